@@ -1,0 +1,4 @@
+// The pause and its blind code console.
+#pragma once
+
+void PauseConsole();

@@ -1,0 +1,4 @@
+// The intro: thirteen pictures from the directory "film".
+#pragma once
+
+void PlayIntro();

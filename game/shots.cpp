@@ -1,0 +1,3 @@
+// Placeholder: replaced by the real routines.
+#include "game/shots.h"
+void MoveShots() {}
