@@ -1,0 +1,16 @@
+// What the common platform code (files, conversions, waits) needs from the
+// backend it is built into, and what each backend's EndProgram must call.
+#pragma once
+
+#include <string_view>
+
+// One line of a run-time error report (IoCheck's line, a missing picture):
+// each backend writes it to stderr; the scripted one also keeps it for the test.
+// The line comes without its '\n'.
+void PlatformError(std::string_view line);
+
+// Removes the temporary files of created files that are still open, so a
+// program ended in the middle of writing leaves the old file as it was.
+// Provided by the common code; every backend's EndProgram calls it before
+// ending. (An atexit handler does it too, for ends through std::exit.)
+void DiscardCreatedFiles();
