@@ -1,12 +1,136 @@
-// Placeholder: replaced by the real routines.
+// The serve that starts every life, the level clock, the status line, the two
+// beeps and the two closing screens (won, game over).
 #include "game/serve.h"
+
+#include <string>
+
+#include "display/font.h"
+#include "display/pages.h"
+#include "game/balls.h"
+#include "game/bricks.h"
+#include "game/paddle.h"
+#include "game/scores.h"
+#include "game/state.h"
 #include "platform/platform.h"
-void ServeBall() {}
-void DrawStatusLine() {}
-void BeepBrick() {}
-void BeepCatch() {}
-void GameWon() { EndProgram(0); }
-void GameOver() { EndProgram(0); }
-void StartLevelClock(int32_t) {}
-int16_t ClockTimeLeft() { return 0; }
-void ShowMessage(const char*) {}
+
+// The clock works on the seconds of the day modulo 65536: the hours x 3600 term
+// does not fit 16 bits, and only the low 16 bits of every term matter. The
+// deadline keeps the 16-bit sum widened with its sign.
+void StartLevelClock(int32_t seconds) {
+    game.deadline = int16_t(uint16_t(SecondsOfDay() + seconds));
+}
+
+int16_t ClockTimeLeft() {
+    return int16_t(uint16_t(game.deadline - SecondsOfDay()));
+}
+
+void ShowMessage(const char* text) {
+    std::string_view message(text);
+    ClearPage(PageScreen);
+    DrawText(PageScreen, int16_t(160 - 3 * int(message.size())), 97, message, TextColour);
+}
+
+void DrawStatusLine() {
+    int lifeCount = game.lives - 1;  // the balls in reserve, not the one in play
+    std::string lives = IntToText(lifeCount);
+    if (lifeCount < 10) lives = "0" + lives;
+    // The time is padded to five characters; a negative time of six characters
+    // (a huge limit read as signed) gets no zero.
+    std::string time = IntToText(game.timeLeft);
+    while (time.size() < 5) time = "0" + time;
+
+    // Drawn in this order over the previous line: a long score runs into the
+    // lives item, which is drawn after it and wins.
+    DrawText(PageCompose, 0, 2, game.playerName + " : " + IntToText(game.score) + ".", TextColour);
+    DrawText(PageCompose, 100, 2, "V : " + lives + ".", TextColour);
+    DrawText(PageCompose, 150, 2, "L : " + IntToText(game.levelNumber) + ".", TextColour);
+    DrawText(PageCompose, 200, 2, "P : " + game.levelCode + ".", TextColour);
+    DrawText(PageCompose, 260, 2, "T : " + time + ".", TextColour);
+}
+
+// The ball's resting place: centred on top of the paddle.
+static int16_t RestingBallX(uint8_t width) {
+    return int16_t(game.paddleX + (game.paddleWidth - width) / 2);
+}
+static int16_t RestingBallY(uint8_t height) {
+    return int16_t(game.paddleY - height);
+}
+
+void ServeBall() {
+    if (game.lives == 0) GameOver();
+
+    // The caller's message stays on black until the click.
+    WaitUntilButtons(ButtonsLeft);
+    WaitWhileButtons(ButtonsLeft);
+
+    game.ballCount = 1;
+    game.clockFrozen = 0;
+    game.paddleMode = PaddleNormal;
+    game.paddleWidth = 20;
+    game.paddleHeight = 5;
+    game.paddleX = uint16_t(160 - game.paddleWidth / 2);
+    game.paddleY = 190;
+
+    // The whole field again: it wipes every moving object drawn on page 1.
+    for (uint8_t column = 0; column < FieldColumns; ++column)
+        for (uint8_t row = 1; row <= FieldRows; ++row) DrawCell(column, row);
+
+    for (int i = 1; i <= MaxCapsules; ++i) game.capsules[i].active = 0;
+    for (int i = 1; i <= MaxShots; ++i) game.shots[i].active = 0;
+
+    // During the aim the status line shows the full limit; the clock starts at the launch.
+    game.timeLeft = int16_t(game.level.timeLimit);
+    DrawStatusLine();
+
+    Ball& ball = game.balls[1];
+    do {
+        ball.width = 7;
+        ball.height = 7;
+        ball.kind = BallNormal;
+        // Removes the ball of the previous aim step before the paddle moves.
+        CopyBlock(7, 7, PageBackground, RestingBallX(7), RestingBallY(7), PageCompose,
+                  RestingBallX(7), RestingBallY(7), true);
+        UpdatePaddle();
+        DrawPaddle();
+        DrawBall(RestingBallX(ball.width), RestingBallY(ball.height), ball.kind);
+        CopyPage(PageCompose, PageScreen);
+        PaceFrame();
+    } while (MouseButtons() != ButtonsLeft);
+    WaitWhileButtons(ButtonsLeft);
+
+    ball.angle = 220;
+    ball.speed = game.baseSpeed;
+    ball.x = RestingBallX(ball.width);
+    ball.y = RestingBallY(ball.height);
+    StartLevelClock(game.level.timeLimit);
+}
+
+static void Beep(uint16_t frequency, uint16_t milliseconds) {
+    if (!game.soundOn) return;
+    ToneOn(frequency);
+    WaitMs(milliseconds);
+    ToneOff();
+}
+
+void BeepBrick() {
+    Beep(4000, 5);
+}
+void BeepCatch() {
+    Beep(2000, 10);
+}
+
+void GameWon() {
+    ShowMessage("BRAVO !");
+    WaitWhileButtons(ButtonsLeft);  // a press held from before is let go first
+    WaitUntilButtons(ButtonsLeft);
+    // The level whose file was missing was never played: record the one before.
+    game.levelNumber = uint16_t(game.levelNumber - 1);
+    ShowScores();
+}
+
+void GameOver() {
+    ShowMessage("GAME OVER...");
+    WaitWhileButtons(ButtonsLeft);
+    WaitUntilButtons(ButtonsLeft);
+    ShowScores();
+}

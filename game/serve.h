@@ -1,6 +1,8 @@
 // The serve, the status line, the two beeps and the two closing screens.
 #pragma once
 
+#include <cstdint>
+
 void ServeBall();
 void DrawStatusLine();
 void BeepBrick();
