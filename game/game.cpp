@@ -8,21 +8,13 @@
 #include "game/console.h"
 #include "game/levelstart.h"
 #include "game/paddle.h"
+#include "game/pixel.h"
 #include "game/scores.h"
 #include "game/serve.h"
 #include "game/shots.h"
 #include "game/startup.h"
 #include "game/state.h"
 #include "platform/platform.h"
-
-// A ball's position as a pixel: truncated toward zero, and kept within 16 bits
-// so that a ball sent far off by a huge speed setting is still a defined value
-// (the copier leaves out whatever lies outside the page).
-static int16_t Pixel(double position) {
-    if (!(position > -32768.0)) return -32768;
-    if (position > 32767.0) return 32767;
-    return int16_t(position);
-}
 
 bool PlayPass() {
     // The first pass of the game comes here too: bricksLeft starts at 0.
@@ -57,7 +49,7 @@ bool PlayPass() {
 
     for (uint8_t i = 1; i <= game.ballCount; ++i) {
         const Ball& ball = game.balls[i];
-        DrawBall(Pixel(ball.x), Pixel(ball.y), ball.kind);
+        DrawBall(PixelOf(ball.x), PixelOf(ball.y), ball.kind);
     }
     DrawCapsules();
     DrawPaddle();
