@@ -1,0 +1,245 @@
+// The platform operations as the scripted machine answers them: every query
+// reads the timeline at the current virtual time, and waits move that time on.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/script/machine.h"
+
+namespace {
+
+// Operations that end a run only make sense inside one.
+Script::Machine& Running(const char* operation) {
+    if (!currentMachine) {
+        std::fprintf(stderr, "zelvanor: %s called outside a scripted run\n", operation);
+        std::abort();
+    }
+    return *currentMachine;
+}
+
+void Stall() {
+    throw ScriptStop{ScriptStalled, -1};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- screen
+uint8_t* ScreenMemory() {
+    return scriptScreen;
+}
+
+void SetGraphicsMode() {
+    Current().owner->graphicsMode = true;
+}
+
+void SetTextMode() {
+    Script::Machine& m = Current();
+    m.owner->graphicsMode = false;
+    // The text mode's sixteen colours; the rest of the table is black.
+    static const uint8_t text[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) m.dac[i][c] = i < 16 ? text[i][c] : 0;
+}
+
+void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    Script::Machine& m = Current();
+    m.dac[index][0] = red & 63;
+    m.dac[index][1] = green & 63;
+    m.dac[index][2] = blue & 63;
+}
+
+void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    Script::Machine& m = Current();
+    red = m.dac[index][0];
+    green = m.dac[index][1];
+    blue = m.dac[index][2];
+}
+
+void PaceFrame() {
+    Script::Machine& m = Running("PaceFrame");
+    uint64_t frame = ++m.owner->framesPaced;
+    m.Catch();
+    m.Advance(m.frameMs);
+    if (m.owner->onFrame && !m.owner->onFrame(frame)) throw ScriptStop{ScriptReturned, -1};
+}
+
+void IdleWait() {
+    Script::Machine& m = Running("IdleWait");
+    m.Catch();
+    if (m.nextEvent < m.events.size()) {
+        m.Advance(std::max(m.events[m.nextEvent].atMs - m.owner->nowMs, 0.01));
+        return;
+    }
+    if (m.owner->nowMs - m.lastEventMs > m.idleLimitMs) Stall();
+    m.Advance(10);
+}
+
+// ---------------------------------------------------------------- mouse
+bool MouseReset() {
+    Script::Machine& m = Current();
+    m.Poll();
+    m.owner->mouseShown = 0;
+    return m.mousePresent;
+}
+
+void MouseSetSensitivity(uint16_t, uint16_t) {
+    Current().Poll();
+}
+
+void MouseSetPosition(uint16_t x, uint16_t y) {
+    Script::Machine& m = Current();
+    m.Poll();
+    m.mouseX = std::min<uint16_t>(x, 639);
+    m.mouseY = std::min<uint16_t>(y, 199);
+}
+
+uint16_t MouseX() {
+    Script::Machine& m = Current();
+    m.Catch();
+    uint16_t x = m.mouseX;
+    m.Advance(0.01);
+    return x;
+}
+
+uint16_t MouseY() {
+    Script::Machine& m = Current();
+    m.Catch();
+    uint16_t y = m.mouseY;
+    m.Advance(0.01);
+    return y;
+}
+
+uint16_t MouseButtons() {
+    Script::Machine& m = Current();
+    m.Catch();
+    uint16_t state = m.buttons;
+    m.Advance(0.01);
+    return state;
+}
+
+void MouseShow() {
+    ++Current().owner->mouseShown;
+}
+void MouseHide() {
+    --Current().owner->mouseShown;
+}
+
+// ---------------------------------------------------------------- keyboard
+bool KeyWaiting() {
+    Script::Machine& m = Current();
+    m.Catch();
+    bool waiting = !m.keys.empty();
+    m.Advance(0.01);
+    return waiting;
+}
+
+uint8_t GetKey() {
+    Script::Machine& m = Running("GetKey");
+    m.Catch();
+    if (m.keys.empty()) {
+        // Jump to the next key of the timeline; the events before it happen too.
+        auto next = std::find_if(
+            m.events.begin() + static_cast<std::ptrdiff_t>(m.nextEvent), m.events.end(),
+            [](const ScriptEvent& e) { return e.kind == EventKey || e.kind == EventExtended; });
+        if (next == m.events.end()) Stall();
+        if (next->atMs - m.owner->nowMs > m.idleLimitMs) Stall();
+        m.Advance(std::max(next->atMs - m.owner->nowMs, 0.0));
+    }
+    uint8_t key = m.keys.front();
+    m.keys.pop_front();
+    m.Advance(0.01);
+    return key;
+}
+
+uint8_t LastScanCode() {
+    Script::Machine& m = Current();
+    m.Catch();
+    uint8_t code = m.lastScan;
+    m.Advance(0.01);
+    return code;
+}
+
+// ---------------------------------------------------------------- speaker and waiting
+void ToneOn(uint16_t frequency) {
+    Script::Machine& m = Current();
+    double now = m.owner->nowMs;
+    if (m.toneOn) m.owner->tones.push_back({m.toneStartMs, m.toneFrequency, now - m.toneStartMs});
+    m.toneOn = true;
+    m.toneStartMs = now;
+    m.toneFrequency = frequency;
+}
+
+void ToneOff() {
+    Script::Machine& m = Current();
+    if (!m.toneOn) return;
+    m.owner->tones.push_back({m.toneStartMs, m.toneFrequency, m.owner->nowMs - m.toneStartMs});
+    m.toneOn = false;
+}
+
+void WaitMs(uint16_t milliseconds) {
+    Current().Advance(milliseconds);
+}
+
+// ---------------------------------------------------------------- clock and calendar
+TimeOfDay GetTimeOfDay() {
+    Script::Machine& m = Current();
+    m.Poll();
+    // The clock wraps at midnight, as the real one does.
+    uint32_t seconds = static_cast<uint32_t>(
+        (m.startSecondsOfDay + static_cast<uint64_t>(m.owner->nowMs / 1000)) % 86400);
+    return {static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
+            static_cast<uint8_t>(seconds % 60)};
+}
+
+Date GetDate() {
+    return Current().today;
+}
+
+// ---------------------------------------------------------------- random numbers
+// Seeded from the script, not the clock: a scripted run is the same every time.
+void SeedRandom() {
+    Script::Machine& m = Current();
+    m.random.seed(m.seed);
+}
+
+uint16_t RandomBelow(uint16_t n) {
+    if (n == 0) return 0;
+    return static_cast<uint16_t>(
+        std::uniform_int_distribution<uint32_t>(0, n - 1u)(Current().random));
+}
+
+// ---------------------------------------------------------------- command line, text, end
+void PlatformStart(int, char**, const char*) {}
+
+std::string ProgramArgument(int index) {
+    const auto& arguments = Current().arguments;
+    if (index < 1 || static_cast<size_t>(index) > arguments.size()) return {};
+    return arguments[static_cast<size_t>(index) - 1];
+}
+
+void WriteTextLine(std::string_view text) {
+    std::string& out = Current().owner->textOutput;
+    out.append(text);
+    out.push_back('\n');
+}
+
+void Bell() {
+    Current().owner->textOutput.push_back('\a');
+}
+
+void EndProgram(uint16_t exitCode) {
+    Running("EndProgram");
+    DiscardCreatedFiles();
+    throw ScriptStop{ScriptEnded, exitCode};
+}
+
+void PlatformError(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::string& out = Current().owner->errorOutput;
+    out.append(line);
+    out.push_back('\n');
+}

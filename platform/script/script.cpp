@@ -1,0 +1,246 @@
+// The scripted machine's timeline and its run: a test lists the inputs with
+// their times, runs a program, and reads back what the machine did.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/script/machine.h"
+
+Script::Machine* currentMachine = nullptr;
+uint8_t scriptScreen[64000];
+
+namespace {
+
+// The keyboard's make code (PC scan code set 1) of a typed character; 0 when
+// the table does not know the key.
+uint8_t MakeCode(uint8_t character) {
+    static const char* const rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t rowStart[] = {2, 16, 30, 44};
+    uint8_t lower = (character >= 'A' && character <= 'Z') ? character - 'A' + 'a' : character;
+    for (int row = 0; row < 4; ++row) {
+        const char* found = std::strchr(rows[row], lower);
+        if (lower != 0 && found) return static_cast<uint8_t>(rowStart[row] + (found - rows[row]));
+    }
+    switch (character) {
+        case 27:
+            return 1;
+        case 8:
+            return 14;
+        case 9:
+            return 15;
+        case 13:
+            return 28;
+        case ' ':
+            return 57;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void Script::Machine::Catch() {
+    while (nextEvent < events.size() && events[nextEvent].atMs <= owner->nowMs) {
+        const ScriptEvent& event = events[nextEvent++];
+        lastEventMs = event.atMs;
+        switch (event.kind) {
+            case EventMouse:
+                mouseX = event.a;
+                mouseY = event.b;
+                break;
+            case EventButtons:
+                buttons = event.a;
+                break;
+            case EventKey:
+                keys.push_back(static_cast<uint8_t>(event.a));
+                lastScan = MakeCode(static_cast<uint8_t>(event.a));
+                break;
+            case EventExtended:
+                keys.push_back(0);
+                keys.push_back(static_cast<uint8_t>(event.a));
+                lastScan = static_cast<uint8_t>(event.a);
+                break;
+            case EventScanCode:
+                lastScan = static_cast<uint8_t>(event.a);
+                break;
+        }
+    }
+}
+
+void Script::Machine::Advance(double ms) {
+    owner->nowMs += ms;
+    if (owner->nowMs > timeLimitMs) throw ScriptStop{ScriptTimedOut, -1};
+    Catch();
+}
+
+void Script::Machine::Poll() {
+    Catch();
+    Advance(0.01);
+}
+
+Script::Machine& Current() {
+    if (currentMachine) return *currentMachine;
+    static Script idle;
+    return *idle.machine;
+}
+
+Script::Script() : machine(new Machine) {
+    machine->owner = this;
+}
+
+Script::~Script() {
+    delete machine;
+}
+
+Script& Script::NoMouse() {
+    machine->mousePresent = false;
+    return *this;
+}
+
+Script& Script::StartTime(uint8_t hours, uint8_t minutes, uint8_t seconds) {
+    machine->startSecondsOfDay = (hours * 3600u + minutes * 60u + seconds) % 86400u;
+    return *this;
+}
+
+Script& Script::Today(uint8_t day, uint8_t month, uint16_t year) {
+    machine->today = {day, month, year};
+    return *this;
+}
+
+Script& Script::Seed(uint32_t seed) {
+    machine->seed = seed;
+    return *this;
+}
+
+Script& Script::Arguments(std::vector<std::string> args) {
+    machine->arguments = std::move(args);
+    return *this;
+}
+
+Script& Script::FrameRate(double framesPerSecond) {
+    machine->frameMs = framesPerSecond > 0 ? 1000.0 / framesPerSecond : 0;
+    return *this;
+}
+
+Script& Script::TimeLimitMs(double ms) {
+    machine->timeLimitMs = ms;
+    return *this;
+}
+
+Script& Script::IdleLimitMs(double ms) {
+    machine->idleLimitMs = ms;
+    return *this;
+}
+
+Script& Script::At(double ms) {
+    machine->cursorMs = ms;
+    return *this;
+}
+
+Script& Script::After(double ms) {
+    machine->cursorMs += ms;
+    return *this;
+}
+
+Script& Script::Mouse(uint16_t x, uint16_t y) {
+    machine->Add(EventMouse, std::min<uint16_t>(x, 639), std::min<uint16_t>(y, 199));
+    return *this;
+}
+
+Script& Script::Buttons(uint16_t state) {
+    machine->Add(EventButtons, state);
+    return *this;
+}
+
+Script& Script::Click() {
+    Buttons(ButtonsLeft).After(50).Buttons(ButtonsNone);
+    return After(50);
+}
+
+Script& Script::RightClick() {
+    Buttons(ButtonsRight).After(50).Buttons(ButtonsNone);
+    return After(50);
+}
+
+Script& Script::Key(uint8_t character) {
+    machine->Add(EventKey, character);
+    return *this;
+}
+
+Script& Script::ExtendedKey(uint8_t scanCode) {
+    machine->Add(EventExtended, scanCode);
+    return *this;
+}
+
+Script& Script::Type(const std::string& text) {
+    for (char c : text) Key(static_cast<uint8_t>(c)).After(20);
+    return *this;
+}
+
+Script& Script::TypeLine(const std::string& text) {
+    Type(text).Key(13);
+    return After(100);
+}
+
+Script& Script::ScanCode(uint8_t code) {
+    machine->Add(EventScanCode, code);
+    return *this;
+}
+
+Script& Script::EscDown() {
+    return ScanCode(ScanEsc);
+}
+
+Script& Script::EscUp() {
+    return ScanCode(ScanEsc + 128);
+}
+
+ScriptEnd Script::Run(const std::function<void()>& program) {
+    if (currentMachine) {
+        std::fputs("zelvanor: a scripted run was started inside another one\n", stderr);
+        std::abort();
+    }
+    Machine& m = *machine;
+    std::stable_sort(m.events.begin(), m.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
+    std::memset(scriptScreen, 0, sizeof scriptScreen);
+    m.random.seed(m.seed);
+    nowMs = 0;
+    TakeIoResult();  // an earlier run's failure is not this machine's
+    currentMachine = &m;
+
+    // Whatever way the run ends, the machine is put away: a sounding tone is
+    // recorded, files left open are closed (created ones discarded).
+    auto finish = [&] {
+        if (m.toneOn) tones.push_back({m.toneStartMs, m.toneFrequency, nowMs - m.toneStartMs});
+        m.toneOn = false;
+        DiscardCreatedFiles();
+        m.screenAfterRun.assign(scriptScreen, scriptScreen + sizeof scriptScreen);
+        currentMachine = nullptr;
+    };
+    ScriptEnd end = ScriptReturned;
+    try {
+        program();
+    } catch (const ScriptStop& stop) {
+        end = stop.end;
+        if (stop.end == ScriptEnded) exitCode = stop.exitCode;
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return end;
+}
+
+const uint8_t* Script::Screen() const {
+    if (currentMachine == machine || machine->screenAfterRun.empty()) return scriptScreen;
+    return machine->screenAfterRun.data();
+}
+
+void Script::Dac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) const {
+    red = machine->dac[index][0];
+    green = machine->dac[index][1];
+    blue = machine->dac[index][2];
+}

@@ -1,0 +1,41 @@
+// Helpers for every test: reading texts back from a page, a scratch
+// directory, and small writers of pictures and files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The characters drawn by DrawText at (x, y): `count` cells, six pixels apart.
+// A cell is read as the glyph whose set cells are exactly its non-zero pixels;
+// ' ' for a cell with no pixel set, '#' for a cell matching no glyph. Pixels
+// off the page read as 0.
+std::string ReadScreenText(const uint8_t* page, int x, int y, int count);
+
+// Whether `text` is drawn anywhere on the page (at any x, y, same cell
+// spacing as DrawText). Spaces in `text` must be blank cells.
+bool PageHasText(const uint8_t* page, std::string_view text);
+
+// A fresh temporary directory that is the current directory for the helper's
+// life; the previous current directory is restored and the directory removed.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;      // absolute
+    std::string previous;  // the current directory before
+};
+
+// A 320x200 version-5 PCX file: a 128-byte header, rows run-length encoded
+// (runs stop at the end of each row, as picture programs write them), the
+// marker byte 12 and the 768-byte palette (8 bits a component).
+std::vector<uint8_t> EncodePcx(const uint8_t* pixels64000, const uint8_t* palette768);
+void WritePcx(const std::string& path, const uint8_t* pixels64000, const uint8_t* palette768);
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
