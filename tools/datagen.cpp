@@ -1,0 +1,107 @@
+// zelvanor-datagen LEVELSOURCES OUTDIR: writes the game's installation data:
+// the sprite sheet, the title, the intro film, the backgrounds and the levels.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "levels/level.h"
+#include "tools/art.h"
+#include "tools/levels_text.h"
+#include "tools/picture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WritePicture(const fs::path& path, const Picture& picture) {
+    if (WriteFileBytes(path.string(), EncodePcx(picture))) return true;
+    std::cerr << path.string() << ": cannot write the file\n";
+    return false;
+}
+
+// Level sources are named NNN.txt; they must number the levels from 1 without a
+// gap, since the game ends at the first missing level file.
+bool CompileLevels(const fs::path& sources, const fs::path& out) {
+    std::vector<std::pair<int, fs::path>> levels;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sources, ec)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".txt") continue;
+        if (stem.empty() || stem.size() > 3 ||
+            !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::cerr << entry.path().string() << ": a level source is named NNN.txt\n";
+            return false;
+        }
+        levels.emplace_back(std::stoi(stem), entry.path());
+    }
+    if (ec) {
+        std::cerr << sources.string() << ": cannot list the level sources\n";
+        return false;
+    }
+    std::sort(levels.begin(), levels.end());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].first != static_cast<int>(i) + 1) {
+            std::cerr << levels[i].second.string() << ": level " << i + 1 << " is missing\n";
+            return false;
+        }
+        std::vector<uint8_t> text;
+        if (!ReadFileBytes(levels[i].second.string(), text)) {
+            std::cerr << levels[i].second.string() << ": cannot read the file\n";
+            return false;
+        }
+        LevelRecord level;
+        TextError error;
+        if (!LevelFromText({reinterpret_cast<const char*>(text.data()), text.size()}, level,
+                           error)) {
+            std::cerr << FormatTextError(levels[i].second.string(), error) << "\n";
+            return false;
+        }
+        std::vector<uint8_t> bytes(LevelRecordSize);
+        LevelToBytes(level, bytes.data());
+        const fs::path file = out / LevelFileName(static_cast<uint16_t>(levels[i].first));
+        if (!WriteFileBytes(file.string(), bytes)) {
+            std::cerr << file.string() << ": cannot write the file\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: zelvanor-datagen LEVELSOURCES OUTDIR\n";
+        return 2;
+    }
+    const fs::path sources = argv[1], out = argv[2];
+    std::error_code ec;
+    for (const char* dir : {"", "film", "fonds", "niveaux"}) fs::create_directories(out / dir, ec);
+    if (ec) {
+        std::cerr << out.string() << ": cannot make the directory\n";
+        return 1;
+    }
+    // Level files left from an earlier pack would be played after the new
+    // one's last level: start the directory afresh.
+    for (const auto& entry : fs::directory_iterator(out / "niveaux", ec))
+        fs::remove(entry.path(), ec);
+
+    bool ok = CompileLevels(sources, out);
+    Picture picture;
+    MakeSpriteSheet(picture);
+    ok = ok && WritePicture(out / "briks.pcx", picture);
+    MakeTitle(picture);
+    ok = ok && WritePicture(out / "tamizo.pcx", picture);
+    for (int n = 1; ok && n <= FilmFrames; ++n) {
+        MakeFilmFrame(n, picture);
+        ok = WritePicture(out / "film" / ("film." + NumberText(static_cast<uint16_t>(n))), picture);
+    }
+    for (int n = 1; ok && n <= BackgroundCount; ++n) {
+        MakeBackground(n, picture);
+        ok =
+            WritePicture(out / "fonds" / ("data." + NumberText(static_cast<uint16_t>(n))), picture);
+    }
+    return ok ? 0 : 1;
+}
