@@ -9,6 +9,8 @@
 #include "platform/script/machine.h"
 
 Script::Machine* currentMachine = nullptr;
+// The machine that ran last: the live page 0 is still its screen.
+static Script::Machine* lastMachine = nullptr;
 uint8_t scriptScreen[64000];
 
 namespace {
@@ -210,6 +212,7 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
     nowMs = 0;
     TakeIoResult();  // an earlier run's failure is not this machine's
     currentMachine = &m;
+    lastMachine = &m;
 
     // Whatever way the run ends, the machine is put away: a sounding tone is
     // recorded, files left open are closed (created ones discarded).
@@ -235,7 +238,7 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
 }
 
 const uint8_t* Script::Screen() const {
-    if (currentMachine == machine || machine->screenAfterRun.empty()) return scriptScreen;
+    if (lastMachine == machine || machine->screenAfterRun.empty()) return scriptScreen;
     return machine->screenAfterRun.data();
 }
 

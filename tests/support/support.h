@@ -38,4 +38,5 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+std::string ReadFileText(const std::string& path);  // the same bytes as text
 bool FileExists(const std::string& path);

@@ -1,0 +1,189 @@
+// The PCX loader: run-length decoding across rows and buffer refills, the
+// colour offset, the palette ranges it loads, and files that are missing or cut short.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "display/pages.h"
+#include "display/pcx.h"
+#include "platform/script/script.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// A picture file as the loader sees it: a header it skips, the pixel stream,
+// the marker and a palette whose entry i is (i, 255 - i, i / 2).
+std::vector<uint8_t> PictureFile(const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> file(128, 0xEE);
+    file.insert(file.end(), stream.begin(), stream.end());
+    file.push_back(12);
+    for (int i = 0; i < 256; ++i) {
+        file.push_back(static_cast<uint8_t>(i));
+        file.push_back(static_cast<uint8_t>(255 - i));
+        file.push_back(static_cast<uint8_t>(i / 2));
+    }
+    return file;
+}
+
+// Runs of 63 pixels of `value` up to `pixels` pixels, then single bytes.
+std::vector<uint8_t> Filler(int pixels, uint8_t value) {
+    std::vector<uint8_t> stream;
+    for (; pixels >= 63; pixels -= 63) stream.insert(stream.end(), {255, value});
+    for (; pixels > 0; --pixels) stream.push_back(value);
+    return stream;
+}
+
+// A scratch directory and a machine whose page 3 and palette hold known values.
+struct Loader : ::testing::Test {
+    TempDir dir;
+    Script script;
+    void SetUp() override {
+        script.Run([] { OpenVideo(); });
+        std::memset(PageMemory(3), 99, PageSize);
+        std::memset(palette, 77, sizeof palette);
+    }
+    void TearDown() override { CloseVideo(); }
+    void Load(const std::vector<uint8_t>& file, uint8_t first, uint16_t count) {
+        WriteFileBytes("pic.pcx", file);
+        LoadPcx("pic.pcx", 3, first, count);
+    }
+    static uint8_t At(int offset) { return PageMemory(3)[offset]; }
+};
+
+}  // namespace
+
+TEST_F(Loader, CountBytesRunsAndSingles) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stream;
+        uint8_t first;
+        // The page's first pixels after the load; the stream's end is followed
+        // by the marker byte 12, decoded like any other byte.
+        std::vector<uint8_t> pixels;
+    };
+    const std::vector<Case> cases = {
+        {"193 7 is one pixel", {193, 7, 1}, 0, {7, 1, 12}},
+        {"192 7 is no pixel", {192, 7, 4, 5}, 0, {4, 5, 12}},
+        {"191 is a single pixel", {191, 2}, 0, {191, 2, 12}},
+        {"the first colour is added", {193, 7, 191}, 40, {47, 231, 52}},
+        {"and wraps at 256", {193, 230, 193, 216, 193, 255}, 40, {14, 0, 39}},
+        {"63 pixels", {255, 7, 1}, 0, std::vector<uint8_t>(63, 7)},
+    };
+    for (const Case& c : cases) {
+        std::memset(PageMemory(3), 99, PageSize);
+        Load(PictureFile(c.stream), c.first, 216);
+        for (size_t i = 0; i < c.pixels.size(); ++i)
+            EXPECT_EQ(At(i), c.pixels[i]) << c.name << " " << i;
+    }
+    Load(PictureFile({255, 7, 1}), 0, 216);
+    EXPECT_EQ(At(63), 1);
+}
+
+TEST_F(Loader, RunsContinueOnTheNextRowAndStopAtThePageEnd) {
+    auto stream = Filler(318, 1);
+    stream.insert(stream.end(), {197, 8, 2});
+    Load(PictureFile(stream), 0, 40);
+    EXPECT_EQ(At(317), 1);
+    EXPECT_EQ(At(318), 8);
+    EXPECT_EQ(At(319), 8);
+    EXPECT_EQ(At(320), 8);
+    EXPECT_EQ(At(322), 8);
+    EXPECT_EQ(At(323), 2);
+
+    stream = Filler(63998, 3);
+    stream.insert(stream.end(), {202, 9, 202, 4});
+    Load(PictureFile(stream), 0, 40);
+    EXPECT_EQ(At(63997), 3);
+    EXPECT_EQ(At(63998), 9);
+    EXPECT_EQ(At(63999), 9);
+}
+
+TEST_F(Loader, ACountByteEndingABufferTakesItsValueFromTheNextFill) {
+    // 999 single bytes, then the count byte as the 1000th byte of the first
+    // fill; its value byte is the first byte of the second fill.
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 999; ++i) stream.push_back(static_cast<uint8_t>(i % 150));
+    stream.insert(stream.end(), {195, 9, 5});
+    // And again at the end of the second fill.
+    for (int i = 0; i < 997; ++i) stream.push_back(6);
+    stream.insert(stream.end(), {194, 11, 12});
+    Load(PictureFile(stream), 0, 40);
+    EXPECT_EQ(At(998), 998 % 150);
+    EXPECT_EQ(At(999), 9);
+    EXPECT_EQ(At(1001), 9);
+    EXPECT_EQ(At(1002), 5);
+    EXPECT_EQ(At(1003 + 996), 6);
+    EXPECT_EQ(At(2000), 11);
+    EXPECT_EQ(At(2001), 11);
+    EXPECT_EQ(At(2002), 12);
+}
+
+TEST_F(Loader, PaletteRangesAndTheColourTable) {
+    struct Case {
+        uint8_t first;
+        uint16_t count;
+    };
+    const Case cases[] = {{0, 40}, {40, 216}, {0, 255}, {0, 256}, {100, 1}};
+    for (const Case& c : cases) {
+        std::memset(palette, 77, sizeof palette);
+        Load(PictureFile({}), c.first, c.count);
+        for (int entry = 0; entry < 256; ++entry) {
+            bool loaded = entry >= c.first && entry < c.first + c.count;
+            int fileEntry = entry - c.first;
+            EXPECT_EQ(palette[3 * entry], loaded ? fileEntry : 77) << entry;
+            EXPECT_EQ(palette[3 * entry + 1], loaded ? 255 - fileEntry : 77) << entry;
+            uint8_t r, g, b;
+            GetDacEntry(static_cast<uint8_t>(entry), r, g, b);
+            EXPECT_EQ(r, palette[3 * entry] >> 2) << "every entry is sent, 6 bits each";
+            EXPECT_EQ(b, palette[3 * entry + 2] >> 2);
+        }
+    }
+}
+
+TEST_F(Loader, UnreadableFilesChangeNothingAndNameTheFile) {
+    std::vector<uint8_t> page(PageMemory(3), PageMemory(3) + PageSize);
+    std::vector<uint8_t> colours(palette, palette + 768);
+    Script run;
+    run.Run([] {
+        LoadPcx("absent.pcx", 3, 0, 255);
+        WriteFileBytes("short.pcx", std::vector<uint8_t>(500, 1));
+        LoadPcx("short.pcx", 3, 0, 255);
+    });
+    EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize), page);
+    EXPECT_EQ(std::vector<uint8_t>(palette, palette + 768), colours);
+    EXPECT_NE(run.errorOutput.find("\"absent.pcx\""), std::string::npos) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("\"short.pcx\""), std::string::npos) << run.errorOutput;
+}
+
+TEST_F(Loader, ACutFileDecodesOnlyWhatItHolds) {
+    // The pixel data stops after 65 pixels; the marker and the palette that
+    // follow decode as pixels (they are really read); the last byte is a count
+    // byte whose value never comes. The rest of the page stays as it was.
+    std::vector<uint8_t> file(128, 0);
+    file.insert(file.end(), {255, 5, 5, 5, 12});
+    file.insert(file.end(), 767, 3);
+    file.push_back(200);
+    Load(file, 0, 40);
+    std::vector<uint8_t> expected(PageSize, 99);
+    std::fill_n(expected.begin(), 65, 5);
+    expected[65] = 12;
+    std::fill_n(expected.begin() + 66, 767, 3);
+    EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize), expected);
+}
+
+TEST_F(Loader, APictureWrittenByThePictureWriterLoadsBack) {
+    std::vector<uint8_t> pixels(PageSize), colours(768);
+    uint32_t state = 12345;
+    for (int i = 0; i < PageSize; ++i) {
+        state = state * 1103515245 + 12345;
+        // Long runs and random bytes, values >= 192 included.
+        pixels[i] =
+            (i / 97) % 3 == 0 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>(i / 700);
+    }
+    for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>(i * 5);
+    WritePcx("sheet.pcx", pixels.data(), colours.data());
+    LoadPcx("sheet.pcx", 3, 0, 256);
+    EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize), pixels);
+    EXPECT_EQ(std::vector<uint8_t>(palette, palette + 768), colours);
+}
