@@ -1,0 +1,279 @@
+// The level editor from its prompts to the saved file: painting, the bar of
+// brick pictures, the first free number, Esc, and the missing mouse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/pages.h"
+#include "editor/editor.h"
+#include "levels/level.h"
+#include "platform/script/script.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// A sprite sheet whose every brick picture is filled with its own kind number,
+// so the screen tells which kind a block shows.
+void WriteSheet() {
+    std::vector<uint8_t> pixels(PageSize, 0), colours(768, 0);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 320; ++x) pixels[x + 320 * y] = uint8_t((y / 10) * 16 + x / 20 + 1);
+    for (int i = 0; i < 256; ++i) colours[3 * i + 1] = uint8_t(i);
+    WritePcx("briks.pcx", pixels.data(), colours.data());
+}
+
+// Driver coordinates: two units to a screen column.
+Script& MouseAt(Script& s, int x, int y) {
+    return s.Mouse(uint16_t(2 * x), uint16_t(y));
+}
+Script& ClickAt(Script& s, int x, int y) {
+    return MouseAt(s, x, y).After(20).Click();
+}
+
+void Prompts(Script& s, const std::string& name = "ESSAI", const std::string& time = "120",
+             const std::string& frequency = "5") {
+    s.At(0).TypeLine(name).TypeLine(time).TypeLine(frequency).After(200);
+}
+
+// The byte of the cell of column c, row r in the file.
+size_t CellByte(int column, int row) {
+    return 54 + 19 * column + (row - 1);
+}
+
+class EditorTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        editor = EditorState{};
+        std::filesystem::create_directory("niveaux");
+        WriteSheet();
+    }
+    ScriptEnd Run(Script& s) {
+        return s.Run([] { RunEditor(); });
+    }
+};
+
+TEST_F(EditorTest, ASessionFromThePromptsToTheSavedFile) {
+    Script s;
+    Prompts(s, std::string(60, 'N').replace(0, 10, "le niveau "), "70000", "300");
+    ClickAt(s, 310, 5);   // forward: the bar shows kinds 12 to 23
+    ClickAt(s, 105, 5);   // slot 3: kind 15
+    ClickAt(s, 150, 15);  // column 7, row 1
+    // A trail: the held button paints every cell the pointer passes, once per pass.
+    MouseAt(s, 5, 25).After(20).Buttons(ButtonsLeft).After(60);
+    MouseAt(s, 45, 25).After(60);
+    MouseAt(s, 85, 28).After(60).Buttons(ButtonsNone).After(20);
+    ClickAt(s, 100, 185);  // row 18 cannot be painted
+    ClickAt(s, 319, 179);  // column 15, row 17: the last cell that can
+    ClickAt(s, 5, 5);      // back: the bar shows kinds 0 to 11
+    ClickAt(s, 50, 5);     // slot 0: the eraser
+    ClickAt(s, 45, 22);    // erases column 2, row 2
+    s.After(100).RightClick();
+
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_FALSE(s.graphicsMode);
+
+    std::vector<uint8_t> expected(LevelRecordSize, 0);
+    std::string name = "LE NIVEAU " + std::string(40, 'N');  // cut to 50, in capitals
+    expected[0] = 50;
+    std::copy(name.begin(), name.end(), expected.begin() + 1);
+    expected[51] = 70000 & 0xFF;  // the low 16 bits: 4464
+    expected[52] = (70000 >> 8) & 0xFF;
+    expected[53] = 300 & 0xFF;  // the low 8 bits: 44
+    expected[CellByte(7, 1)] = 15;
+    expected[CellByte(0, 2)] = 15;
+    expected[CellByte(4, 2)] = 15;
+    expected[CellByte(15, 17)] = 15;
+    EXPECT_EQ(ReadFileBytes("niveaux/niveau.001"), expected);
+
+    const uint8_t* screen = s.Screen();
+    auto at = [&](int x, int y) { return screen[x + 320 * y]; };
+    EXPECT_EQ(at(140, 10), 15);  // column 7, row 1
+    EXPECT_EQ(at(159, 19), 15);
+    EXPECT_EQ(at(40, 20), 0);  // erased
+    EXPECT_EQ(at(20, 20), 0);  // the trail skipped column 1
+    EXPECT_EQ(at(300, 170), 15);
+    EXPECT_EQ(at(100, 185), 0);
+    EXPECT_EQ(at(0, 0), 10);   // back button
+    EXPECT_EQ(at(300, 0), 9);  // forward button
+    EXPECT_EQ(at(60, 0), 1);   // slot 1 shows kind 1
+    EXPECT_EQ(at(40, 0), 0);   // slot 0, the eraser, is blank
+    EXPECT_EQ(ReadScreenText(screen, 21, 2, 3), "000");
+}
+
+TEST_F(EditorTest, NotANumberIsStoredAsZero) {
+    Script s;
+    Prompts(s, "", "abc", "-");
+    s.RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.001");
+    ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[51] | bytes[52] << 8, 0);
+    EXPECT_EQ(bytes[53], 0);
+}
+
+TEST_F(EditorTest, TheBarScrollsSelectsAndHasDeadStrips) {
+    struct Case {
+        int x, y;
+        uint8_t scroll, kind;
+    };
+    // Before each click the bar is scrolled to 1 (kinds 12 to 23) and kind 15 selected.
+    const Case cases[] = {
+        {40, 5, 1, 15},  {30, 5, 1, 15},  {20, 5, 1, 15},   {19, 5, 0, 15},
+        {280, 5, 1, 15}, {290, 5, 1, 15}, {300, 5, 1, 15},  {301, 5, 2, 15},
+        {41, 5, 1, 12},  {279, 5, 1, 23}, {150, 10, 1, 17}, {0, 0, 0, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
+        editor = EditorState{};
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        Script s;
+        Prompts(s);
+        ClickAt(s, 310, 5);
+        ClickAt(s, 105, 5);
+        ClickAt(s, c.x, c.y);
+        s.After(100).RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(editor.paletteScroll, c.scroll);
+        EXPECT_EQ(editor.selectedKind, c.kind);
+        // A click on the bar paints nothing.
+        std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.001");
+        ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+        for (int i = 54; i < LevelRecordSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
+        char number[4];
+        std::snprintf(number, sizeof number, "%03d", c.kind);
+        EXPECT_EQ(ReadScreenText(s.Screen(), 21, 2, 3), number);
+    }
+}
+
+TEST_F(EditorTest, TheBarStopsAtKind251) {
+    Script s;
+    Prompts(s);
+    for (int i = 0; i < 21; ++i) ClickAt(s, 315, 3);
+    ClickAt(s, 270, 5);   // slot 11
+    ClickAt(s, 10, 185);  // nothing
+    ClickAt(s, 10, 150);  // column 0, row 15
+    s.After(100).RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(editor.paletteScroll, 20);
+    EXPECT_EQ(editor.selectedKind, 251);
+    const uint8_t* screen = s.Screen();
+    EXPECT_EQ(screen[260], 251);  // slot 11
+    EXPECT_EQ(screen[40], 240);   // slot 0
+    EXPECT_EQ(ReadScreenText(screen, 21, 2, 3), "251");
+    std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.001");
+    ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+    EXPECT_EQ(bytes[CellByte(0, 15)], 251);
+}
+
+TEST_F(EditorTest, SavesUnderTheFirstFreeNumber) {
+    struct Case {
+        std::vector<int> present;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {{}, "niveaux/niveau.001"},
+        {{1, 2, 4}, "niveaux/niveau.003"},
+        {{1, 2, 3}, "niveaux/niveau.004"},
+        {{2}, "niveaux/niveau.001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        for (int n : c.present) WriteFileBytes(LevelFileName(uint16_t(n)), std::string(358, 'x'));
+        Script s;
+        Prompts(s, "NEUF");
+        s.RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        std::vector<uint8_t> bytes = ReadFileBytes(c.saved);
+        ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+        EXPECT_EQ(bytes[0], 4);
+        for (int n : c.present)  // the levels already there are left alone
+            EXPECT_EQ(ReadFileBytes(LevelFileName(uint16_t(n))),
+                      std::vector<uint8_t>(358, uint8_t('x')));
+    }
+}
+
+TEST_F(EditorTest, ANumberTakenSinceTheProbeIsSkipped) {
+    // A name that cannot be opened but exists: the probe finds 002 free, and
+    // the name is taken by the time the file is put in place, as when another
+    // editor saves 002 meanwhile.
+    WriteFileBytes("niveaux/niveau.001", std::string(358, 'x'));
+    std::filesystem::create_symlink("elsewhere", "niveaux/niveau.002");
+    Script s;
+    Prompts(s, "NEUF");
+    s.RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("niveaux/niveau.002"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+    std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.003");
+    ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+    EXPECT_EQ(bytes[0], 4);
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator("niveaux")) entries += bool(&e);
+    EXPECT_EQ(entries, 3);  // no temporary file left behind
+}
+
+TEST_F(EditorTest, AFailedSaveEndsWithItsErrorAndLeavesNoFile) {
+    std::filesystem::remove_all("niveaux");
+    Script s;
+    Prompts(s);
+    s.RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_NE(s.exitCode, 0);
+    EXPECT_NE(s.errorOutput, "");
+    EXPECT_FALSE(std::filesystem::exists("niveaux"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);  // only the sheet
+}
+
+TEST_F(EditorTest, EscQuitsWithoutSaving) {
+    Script s;
+    Prompts(s, "ESC");
+    ClickAt(s, 100, 50);
+    s.After(100).EscDown().After(50).EscUp();
+    s.After(100).RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_FALSE(s.graphicsMode);
+    EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
+}
+
+TEST_F(EditorTest, EscDuringThePromptsIsOnlyAnIgnoredKey) {
+    Script s;
+    s.At(0)
+        .TypeLine(
+            "A\x1b"
+            "B")
+        .TypeLine("1")
+        .TypeLine("1")
+        .After(200)
+        .RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.001");
+    ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 1 + bytes[0]), "AB");
+}
+
+TEST_F(EditorTest, WithoutAMouseItEndsAtOnceInGraphicsMode) {
+    Script s;
+    s.NoMouse();
+    Prompts(s);
+    s.RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_TRUE(s.graphicsMode);
+    EXPECT_LT(s.nowMs, 100);  // before any prompt
+    EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
+}
+
+}  // namespace
