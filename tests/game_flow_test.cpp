@@ -1,0 +1,253 @@
+// Whole games on the scripted machine: from the prompts through the level
+// titles, serves, lost balls and time up to the score table and its file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/scores.h"
+#include "game/state.h"
+#include "levels/codes.h"
+#include "levels/level.h"
+#include "platform/script/script.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// A level with a row of solid bricks at row 10 and, when plainColumn is a
+// column, one plain brick of 30 points there. A ball launched from the paddle
+// at x 20 meets the solid row and falls far to the right; one launched from
+// x 180 breaks a plain brick in column 12.
+void WriteLevel(uint16_t number, const std::string& name, uint16_t timeLimit, int plainColumn,
+                uint8_t nameLength = 0) {
+    mkdir("niveaux", 0755);
+    LevelRecord level{};
+    SetLevelName(level, name);
+    level.timeLimit = timeLimit;
+    for (int c = 0; c < FieldColumns; ++c) Cell(level, c, 10) = BrickSolid;
+    if (plainColumn >= 0) Cell(level, plainColumn, 10) = 3;
+    uint8_t bytes[LevelRecordSize];
+    LevelToBytes(level, bytes);
+    if (nameLength) bytes[0] = nameLength;
+    WriteFileBytes(LevelFileName(number), std::vector<uint8_t>(bytes, bytes + LevelRecordSize));
+}
+
+// The clicks of the game after the prompts, three seconds apart.
+double ClickTime(int n) {
+    return 6000 + 3000 * (n - 1);
+}
+
+// The title (ended at 0.5 s), the intro (3 s), the six prompts from 4 s: the
+// name ZOE, then `code`, then Enter for the settings.
+void Prompts(Script& s, const std::string& code = "") {
+    s.Today(5, 3, 1998);
+    s.At(500).Click();
+    s.At(3000).Click();
+    s.At(4000).TypeLine("ZOE").TypeLine(code);
+    for (int i = 0; i < 4; ++i) s.TypeLine("");
+}
+
+// The first `count` clicks: the pointer is at x 20 for the first launch (the
+// third click), moves far right once the ball is off, and is at x 180 for the
+// second launch (the fifth click).
+void Clicks(Script& s, int count) {
+    s.At(5000).Mouse(20, 190);
+    s.At(ClickTime(3) + 200).Mouse(300, 190);
+    s.At(ClickTime(5) - 1000).Mouse(180, 190);
+    for (int n = 1; n <= count; ++n) s.At(ClickTime(n)).Click();
+}
+
+ScriptEnd Play(Script& s) {
+    ResetGameState();
+    return s.Run([] { RunGame(); });
+}
+
+ScoreTable ScoreFile() {
+    std::vector<uint8_t> bytes = ReadFileBytes("zelvanor.top");
+    EXPECT_EQ(bytes.size(), 260u);
+    ScoreTable table{};
+    if (bytes.size() == 260) ScoreTableFromBytes(bytes.data(), table);
+    return table;
+}
+
+std::string Name(const ScoreEntry& e) {
+    return std::string(e.name, e.nameLength);
+}
+std::string DateOf(const ScoreEntry& e) {
+    return std::string(e.date, e.dateLength);
+}
+
+// Level 1 (100 seconds) with one plain brick in column 12, level 2 with no
+// time at all and one plain brick in column 0, out of the ball's way.
+void TwoLevels() {
+    WriteLevel(1, "PREMIER NIVEAU", 100, 12);
+    WriteLevel(2, "DEUX", 0, 0);
+}
+
+// The game stopped at each of its screens in turn: given only the first n
+// clicks, it waits at the screen that the next click would end.
+TEST(WholeGame, ScreensInTurn) {
+    struct Case {
+        int clicks;
+        int x, y;
+        std::string text;
+        uint8_t lives;
+        int32_t score;
+    } cases[] = {
+        {1, 139, 97, "READY ?", 3, 0},
+        {3, 115, 97, "PLUS DE BALLE !", 2, 0},  // the first ball met only solid bricks
+        {5, 130, 90, "NIVEAU 002", 2, 30},      // the plain brick was the last to destroy
+        {8, 133, 97, "TIME UP !", 1, 30},       // level 2 has no time: up after one pass
+        {10, 124, 97, "GAME OVER...", 0, 30},   // replaces the second "TIME UP !" at once
+        {11, 103, 30, "TABLEAU DES SCORES.", 0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        TwoLevels();
+        Script s;
+        Prompts(s);
+        Clicks(s, c.clicks);
+        ASSERT_EQ(Play(s), ScriptStalled);
+        EXPECT_EQ(ReadScreenText(s.Screen(), c.x, c.y, int(c.text.size())), c.text);
+        EXPECT_EQ(game.lives, c.lives);
+        EXPECT_EQ(game.score, c.score);
+    }
+}
+
+TEST(WholeGame, EndsInTheScoreFile) {
+    TempDir dir;
+    TwoLevels();
+    Script s;
+    Prompts(s);
+    Clicks(s, 12);
+    ASSERT_EQ(Play(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_FALSE(s.graphicsMode);
+    ScoreTable t = ScoreFile();
+    EXPECT_EQ(Name(t.entries[0]), "ZOE");
+    EXPECT_EQ(DateOf(t.entries[0]), "05/03/1998");
+    EXPECT_EQ(t.entries[0].level, 2);  // the level being played at the game over
+    EXPECT_EQ(t.entries[0].score, 30);
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(Name(t.entries[i]), "TAMIZO");
+        EXPECT_EQ(DateOf(t.entries[i]), "17/01/1998");
+        EXPECT_EQ(t.entries[i].level, 0);
+        EXPECT_EQ(t.entries[i].score, 0);
+    }
+}
+
+TEST(LevelTitle, NumberNameAndCode) {
+    const std::string wide(50, 'W');
+    struct Case {
+        std::string code;    // typed at the prompt
+        uint8_t nameLength;  // written as level 1's length byte; 0: the name's own
+        std::string level;   // shown
+        std::string name;    // shown, centred
+    } cases[] = {
+        {"", 0, "001", "PREMIER NIVEAU"},
+        {MakeLevelCode(2), 0, "002", "DEUX"},
+        {MakeLevelCode(9), 0, "001", "PREMIER NIVEAU"},  // no file for level 9
+        // A length byte beyond the 50 bytes of the name shows those 50.
+        {"", 200, "001", wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level + " " + c.name);
+        TempDir dir;
+        WriteLevel(1, c.nameLength ? wide : "PREMIER NIVEAU", 100, 12, c.nameLength);
+        WriteLevel(2, "DEUX", 0, 0);
+        Script s;
+        Prompts(s, c.code);
+        ASSERT_EQ(Play(s), ScriptStalled);
+        const uint8_t* screen = s.Screen();
+        uint16_t number = uint16_t(std::stoi(c.level));
+        EXPECT_EQ(ReadScreenText(screen, 130, 90, 10), "NIVEAU " + c.level);
+        int nameX = 160 - 3 * int(c.name.size());
+        EXPECT_EQ(ReadScreenText(screen, nameX, 100, int(c.name.size()) + 1), c.name + " ");
+        EXPECT_EQ(ReadScreenText(screen, 118, 110, 15), "PASSWORD : " + MakeLevelCode(number));
+        EXPECT_EQ(game.levelCode, MakeLevelCode(number));
+    }
+}
+
+TEST(GameEnds, EscInPlayGoesToTheScoreTable) {
+    TempDir dir;
+    TwoLevels();
+    Script s;
+    Prompts(s);
+    Clicks(s, 3);
+    s.At(ClickTime(3) + 100).EscDown().After(100).EscUp();
+    s.At(ClickTime(5)).Click();
+    ASSERT_EQ(Play(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    ScoreEntry first = ScoreFile().entries[0];
+    EXPECT_EQ(Name(first), "TAMIZO");  // a score of 0 does not enter
+    EXPECT_EQ(game.levelNumber, 1);
+    EXPECT_EQ(game.lives, 3);
+}
+
+TEST(GameEnds, NoLevelFileAtAllIsWonAtLevelZero) {
+    for (int clicks : {0, 2}) {
+        TempDir dir;
+        // A table of negative scores, so that the game's 0 enters at place 1.
+        ScoreTable old{};
+        for (ScoreEntry& e : old.entries) e.score = -1;
+        std::vector<uint8_t> bytes(260);
+        ScoreTableToBytes(old, bytes.data());
+        WriteFileBytes("zelvanor.top", bytes);
+        Script s;
+        Prompts(s);
+        for (int n = 1; n <= clicks; ++n) s.At(ClickTime(n)).Click();
+        if (clicks == 0) {
+            ASSERT_EQ(Play(s), ScriptStalled);
+            EXPECT_EQ(ReadScreenText(s.Screen(), 139, 97, 7), "BRAVO !");
+        } else {
+            ASSERT_EQ(Play(s), ScriptEnded);
+            ScoreEntry first = ScoreFile().entries[0];
+            EXPECT_EQ(Name(first), "ZOE");
+            EXPECT_EQ(first.level, 0);
+            EXPECT_EQ(first.score, 0);
+        }
+    }
+}
+
+TEST(GameEnds, TheLastLevelFinishedIsWonAndRecorded) {
+    TempDir dir;
+    WriteLevel(1, "SEUL", 100, 12);
+    Script s;
+    Prompts(s);
+    // Title of level 1, READY, a launch from x 180 that breaks the only
+    // brick, "BRAVO !", the table.
+    s.At(5000).Mouse(180, 190);
+    for (int n = 1; n <= 5; ++n) s.At(ClickTime(n)).Click();
+    ASSERT_EQ(Play(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    ScoreEntry first = ScoreFile().entries[0];
+    EXPECT_EQ(Name(first), "ZOE");
+    EXPECT_EQ(first.level, 1);
+    EXPECT_EQ(first.score, 30);
+}
+
+TEST(GameEnds, ALevelWithNothingToDestroyIsServedOnceThenTheNextStarts) {
+    TempDir dir;
+    WriteLevel(1, "MURS", 100, -1);  // solid bricks only
+    Script s;
+    Prompts(s);
+    for (int n = 1; n <= 3; ++n) s.At(ClickTime(n)).Click();  // title, READY, launch
+    ASSERT_EQ(Play(s), ScriptStalled);
+    EXPECT_EQ(ReadScreenText(s.Screen(), 139, 97, 7), "BRAVO !");  // no level 2
+    EXPECT_EQ(game.lives, 3);
+}
+
+TEST(GameEnds, AShortLevelFileEndsWithAReadError) {
+    TempDir dir;
+    mkdir("niveaux", 0755);
+    WriteFileBytes(LevelFileName(1), std::vector<uint8_t>(100, 1));
+    Script s;
+    Prompts(s);
+    ASSERT_EQ(Play(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 100);
+}
+
+}  // namespace
