@@ -1,0 +1,70 @@
+// The event pump: every wait and poll of the machine comes through here, so
+// the window stays responsive (moves, redraws, full screen, close) whatever
+// loop the program is in.
+#include "platform/platform.h"
+#include "platform/sdl/machine.h"
+
+namespace {
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            TheMachine().hasFocus = true;
+            CaptureInputOnFocus();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            TheMachine().hasFocus = false;
+            ReleaseInputOnFocusLoss();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            PresentNow();
+            break;
+        default:
+            break;
+    }
+}
+
+void Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            // Closing the window is the player's way out: at once, a normal end.
+            EndProgram(0);
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window);
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            HandleMouseEvent(event);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            HandleKeyEvent(event);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void PumpEvents() {
+    if (!TheMachine().videoReady) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void WaitForEvents(int timeoutMs) {
+    if (!TheMachine().videoReady) {
+        SDL_Delay(static_cast<uint32_t>(timeoutMs));
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+        Handle(event);
+        PumpEvents();
+    }
+}

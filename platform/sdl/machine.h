@@ -1,0 +1,88 @@
+// The real machine's state, shared by its files: the window and its
+// presenter, the colour table, the pointer, the key buffer, the options.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/options.h"
+#include "platform/sdl/pointer.h"
+#include "platform/sdl/presenter.h"
+
+using Clock = std::chrono::steady_clock;
+
+// The BIOS keyboard buffer: a ring of characters (an extended key takes two
+// places, 0 and its scan code). A full buffer drops new keys, as the BIOS did.
+struct KeyBuffer {
+    std::array<uint8_t, 64> bytes{};
+    int first = 0;
+    int count = 0;
+    bool Push(uint8_t byte);
+    bool PushExtended(uint8_t scanCode);  // both halves or neither
+    bool Empty() const { return count == 0; }
+    uint8_t Pop();
+};
+
+struct Machine {
+    DisplayOptions options;
+    std::string programName = "zelvanor";
+
+    bool videoReady = false;  // SDL's video part is initialised
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Presenter> presenter;
+    bool fullscreen = false;
+    bool hasFocus = false;
+    bool screenshotAsked = false;  // F12: taken at the next showing
+
+    std::array<uint8_t, 64000> screen{};  // page 0
+    std::array<uint8_t, 768> dac{};       // 6-bit components, as the registers hold them
+    std::array<uint32_t, 256> lookup{};   // the same, expanded for the presenter
+
+    Clock::time_point lastPresent{};
+    Clock::time_point nextFrame{};
+    bool framePaced = false;  // nextFrame holds a deadline
+
+    PointerMotion pointer;
+    int pointerShows = 0;  // shows minus hides since the reset: visible when > 0
+    uint16_t buttons = 0;
+
+    KeyBuffer keys;
+    uint8_t lastScanCode = 0;
+};
+
+Machine& TheMachine();
+
+// Initialises SDL's video part (once); with no display, ends the program
+// with a one-line message and exit code 1.
+void EnsureVideo();
+// Handles every pending window, mouse and keyboard event; closing the window
+// ends the program.
+void PumpEvents();
+// Waits for an event or `timeoutMs`, then handles what arrived.
+void WaitForEvents(int timeoutMs);
+// Shows page 0 now (when there is a window).
+void PresentNow();
+// Shows page 0 when at least `periodMs` passed since the last showing.
+void PresentIfDue(double periodMs);
+
+// The display's refresh period in ms (about 16.7 on a 60 Hz screen).
+double RefreshPeriodMs();
+
+// The event handlers of the mouse and the keyboard (mouse.cpp, keyboard.cpp).
+void HandleMouseEvent(const SDL_Event& event);
+void HandleKeyEvent(const SDL_Event& event);
+void ReleaseInputOnFocusLoss();
+void CaptureInputOnFocus();
+
+// Alt+Enter and F12 (video.cpp).
+void ToggleFullscreen();
+void AskScreenshot();
+
+// Closes the sound (speaker.cpp), before SDL_Quit.
+void CloseSpeaker();

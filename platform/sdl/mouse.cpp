@@ -1,0 +1,113 @@
+// The mouse driver: the pointer moved by the host mouse's relative motion,
+// the buttons, the show count.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/sdl/machine.h"
+
+namespace {
+
+uint16_t ButtonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// Polling loops that never pace still keep the window up to date.
+void Poll() {
+    PumpEvents();
+    PresentIfDue(15);
+}
+
+}  // namespace
+
+void CaptureInputOnFocus() {
+    Machine& m = TheMachine();
+    if (!m.window) return;
+    // Relative mode hides the host pointer and reports motion past the
+    // window's edges, so the paddle can cross the whole screen in one sweep.
+    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "%s: the mouse cannot be captured (%s); it may leave the window\n",
+                         m.programName.c_str(), SDL_GetError());
+        told = true;
+    }
+}
+
+void ReleaseInputOnFocusLoss() {
+    Machine& m = TheMachine();
+    if (m.videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
+    // Buttons held when the window lost the mouse would otherwise stay down for ever.
+    m.buttons = 0;
+}
+
+void HandleMouseEvent(const SDL_Event& event) {
+    Machine& m = TheMachine();
+    if (event.type == SDL_MOUSEMOTION) {
+        if (!SDL_GetRelativeMouseMode()) return;  // not ours while another window has the focus
+        SDL_Rect picture = m.presenter ? m.presenter->PictureRect() : SDL_Rect{0, 0, 320, 200};
+        MovePointer(m.pointer, event.motion.xrel, event.motion.yrel, picture.w, picture.h);
+    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (!SDL_GetRelativeMouseMode()) {
+            // A click into an unfocused window only gives it the mouse back.
+            CaptureInputOnFocus();
+            return;
+        }
+        m.buttons |= ButtonBit(event.button.button);
+    } else {
+        m.buttons &= static_cast<uint16_t>(~ButtonBit(event.button.button));
+    }
+}
+
+bool MouseReset() {
+    Machine& m = TheMachine();
+    EnsureVideo();  // a window system is the mouse: without one the program has ended
+    m.pointerShows = 0;
+    SetPointer(m.pointer, 320, 100);
+    return true;
+}
+
+void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical) {
+    Machine& m = TheMachine();
+    // The driver's range is 0 to 100.
+    m.pointer.sensitivityX = std::min<uint16_t>(horizontal, 100);
+    m.pointer.sensitivityY = std::min<uint16_t>(vertical, 100);
+}
+
+void MouseSetPosition(uint16_t x, uint16_t y) {
+    SetPointer(TheMachine().pointer, x, y);
+}
+
+uint16_t MouseX() {
+    Poll();
+    return PointerX(TheMachine().pointer);
+}
+
+uint16_t MouseY() {
+    Poll();
+    return PointerY(TheMachine().pointer);
+}
+
+uint16_t MouseButtons() {
+    Poll();
+    return TheMachine().buttons;
+}
+
+// The arrow is drawn over the picture at each showing, never into page 0, so
+// showing and hiding it costs nothing until the screen is next shown.
+void MouseShow() {
+    ++TheMachine().pointerShows;
+}
+
+void MouseHide() {
+    --TheMachine().pointerShows;
+}

@@ -1,0 +1,96 @@
+// Parsing of the real machine's command-line options.
+#include "platform/sdl/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+// A whole decimal number within [low, high]; anything else is refused.
+bool ReadNumber(std::string_view text, int low, int high, int& value) {
+    int parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    if (parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+DisplayOptions ParseDisplayOptions(int argc, const char* const* argv) {
+    DisplayOptions options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc && options.error.empty(); ++i) {
+        std::string_view arg = argv[i] ? argv[i] : "";
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            options.rest.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view name = arg;
+        std::string_view value;
+        bool hasValue = false;
+        if (auto equals = arg.find('='); equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            hasValue = true;
+        }
+        auto flag = [&](bool& field) {
+            if (hasValue)
+                options.error = "option " + std::string(name) + " takes no value";
+            else
+                field = true;
+        };
+        auto number = [&](int low, int high, int& field) {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    options.error = "option " + std::string(name) + " needs a number";
+                    return;
+                }
+                value = argv[++i] ? argv[i] : "";
+            }
+            if (!ReadNumber(value, low, high, field))
+                options.error = "option " + std::string(name) + " needs a number from " +
+                                std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+                                std::string(value) + "'";
+        };
+        if (name == "--scale") {
+            number(1, MaxScale, options.scale);
+        } else if (name == "--rate") {
+            number(0, MaxRate, options.rate);
+        } else if (name == "--fullscreen") {
+            flag(options.fullscreen);
+        } else if (name == "--no-aspect") {
+            bool squarePixels = false;
+            flag(squarePixels);
+            if (squarePixels) options.aspect = false;
+        } else if (name == "--help" || name == "-h") {
+            flag(options.help);
+        } else if (name == "--version") {
+            flag(options.version);
+        } else {
+            options.error = "unknown option '" + std::string(arg) + "' (try --help)";
+        }
+    }
+    return options;
+}
+
+std::string UsageText(const char* programName) {
+    std::string name = programName ? programName : "zelvanor";
+    return "Usage: " + name +
+           " [options] [--] [arguments]\n"
+           "Options:\n"
+           "  --scale N      window size: N times 320x240 (1 to 16; default: the largest that "
+           "fits)\n"
+           "  --fullscreen   start in full screen (Alt+Enter switches at any time)\n"
+           "  --no-aspect    square pixels (320x200 per unit) instead of the 4:3 picture\n"
+           "  --rate N       frames per second (default 70; 0 = as fast as possible)\n"
+           "  --help         this text\n"
+           "  --version      the program's version\n"
+           "Keys: Alt+Enter full screen, F12 screenshot (zelvanor-NNN.png in the current "
+           "directory).\n";
+}

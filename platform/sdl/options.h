@@ -1,0 +1,27 @@
+// The real machine's own command-line options (window size, full screen,
+// aspect, frame rate, help, version), taken out before the program sees the rest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DisplayOptions {
+    int scale = 0;  // window size in 320x240 (or 320x200) units; 0: the largest that fits
+    bool fullscreen = false;
+    bool aspect = true;  // show the 320x200 frame at 4:3, as a CRT did
+    int rate = 70;       // frames per second of PaceFrame; 0: unpaced
+    bool help = false;
+    bool version = false;
+    std::string error;  // a one-line complaint about a bad option; empty when all is well
+    std::vector<std::string> rest;  // what is left for the program, in order
+};
+
+constexpr int MaxScale = 16;
+constexpr int MaxRate = 1000;
+
+// Reads argv[1..argc-1]. Options may be written "--scale 3" or "--scale=3";
+// "--" ends the options (what follows is kept even if it starts with '-').
+DisplayOptions ParseDisplayOptions(int argc, const char* const* argv);
+
+// The text of --help.
+std::string UsageText(const char* programName);

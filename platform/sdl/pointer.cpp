@@ -1,0 +1,53 @@
+// The pointer's motion and its arrow.
+#include "platform/sdl/pointer.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr double MaxX = 639;
+constexpr double MaxY = 199;
+
+// 11 rows of the arrow: '#' white, 'o' black outline, '.' transparent.
+constexpr const char* arrow[] = {
+    "o.......", "oo......", "o#o.....", "o##o....", "o###o...", "o####o..",
+    "o#####o.", "o###ooo.", "o#o#o...", "oo.o#o..", "o...oo..",
+};
+
+}  // namespace
+
+void MovePointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
+                 int pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) return;
+    double perPixelX = 320.0 / pictureWidth * pointer.sensitivityX / 25.0;
+    double perPixelY = 200.0 / pictureHeight * pointer.sensitivityY / 25.0;
+    pointer.x = std::clamp(pointer.x + dx * perPixelX, 0.0, MaxX);
+    pointer.y = std::clamp(pointer.y + dy * perPixelY, 0.0, MaxY);
+}
+
+void SetPointer(PointerMotion& pointer, uint16_t x, uint16_t y) {
+    pointer.x = std::min<double>(x, MaxX);
+    pointer.y = std::min<double>(y, MaxY);
+}
+
+// Three host pixels of a third of a unit each make one whole unit, not 0.999...
+constexpr double Rounding = 1e-9;
+uint16_t PointerX(const PointerMotion& pointer) {
+    return static_cast<uint16_t>(pointer.x + Rounding);
+}
+uint16_t PointerY(const PointerMotion& pointer) {
+    return static_cast<uint16_t>(pointer.y + Rounding);
+}
+
+void DrawPointerArrow(uint32_t* pixels, int pitch, int column, int row) {
+    for (int r = 0; r < static_cast<int>(std::size(arrow)); ++r) {
+        int y = row + r;
+        if (y < 0 || y >= 200) continue;
+        for (int c = 0; arrow[r][c] != '\0'; ++c) {
+            int x = column + c;
+            if (x < 0 || x >= 320 || arrow[r][c] == '.') continue;
+            pixels[y * pitch + x] = arrow[r][c] == '#' ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+}

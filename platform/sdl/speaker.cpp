@@ -1,0 +1,91 @@
+// The PC speaker on the sound card, and the millisecond wait that times its beeps.
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/sdl/machine.h"
+#include "platform/sdl/tones.h"
+
+namespace {
+
+constexpr int SampleRate = 44100;
+
+struct Speaker {
+    bool tried = false;
+    SDL_AudioDeviceID device = 0;
+    std::unique_ptr<ToneQueue> tones;
+    Clock::time_point toneStart{};
+    bool toneOn = false;
+};
+
+Speaker speaker;
+
+void FillAudio(void* user, Uint8* stream, int bytes) {
+    static_cast<ToneQueue*>(user)->Mix(reinterpret_cast<int16_t*>(stream),
+                                       bytes / static_cast<int>(sizeof(int16_t)));
+}
+
+// Opens the sound card at the first tone. Without one the game runs silent.
+bool OpenSpeaker() {
+    if (speaker.tried) return speaker.device != 0;
+    speaker.tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "%s: no sound (%s); playing on without it\n",
+                     TheMachine().programName.c_str(), SDL_GetError());
+        return false;
+    }
+    speaker.tones = std::make_unique<ToneQueue>(SampleRate);
+    SDL_AudioSpec want{};
+    want.freq = SampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples =
+        512;  // about 12 ms: a beep is heard at most that late, plus the card's own delay
+    want.callback = FillAudio;
+    want.userdata = speaker.tones.get();
+    speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (speaker.device == 0) {
+        std::fprintf(stderr, "%s: cannot open the sound device (%s); playing on without sound\n",
+                     TheMachine().programName.c_str(), SDL_GetError());
+        return false;
+    }
+    SDL_PauseAudioDevice(speaker.device, 0);
+    return true;
+}
+
+}  // namespace
+
+void ToneOn(uint16_t frequency) {
+    if (!OpenSpeaker()) return;
+    speaker.tones->Start(frequency);
+    speaker.toneStart = Clock::now();
+    speaker.toneOn = true;
+}
+
+void ToneOff() {
+    if (!speaker.toneOn) return;
+    speaker.toneOn = false;
+    // The tone lasts as long as the program kept it on, measured here, even
+    // if the card started playing it a buffer later.
+    std::chrono::duration<double> length = Clock::now() - speaker.toneStart;
+    speaker.tones->Stop(static_cast<uint32_t>(length.count() * SampleRate + 0.5));
+}
+
+void CloseSpeaker() {
+    if (speaker.device != 0) SDL_CloseAudioDevice(speaker.device);
+    speaker.device = 0;
+}
+
+void WaitMs(uint16_t milliseconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // Sleep in slices, handling events between them, so a long wait leaves
+    // the window responsive; the last slice ends on the deadline itself.
+    for (;;) {
+        PumpEvents();
+        PresentIfDue(RefreshPeriodMs());
+        auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
+    }
+}

@@ -1,0 +1,229 @@
+// The screen: the window that shows page 0 through the colour table, its
+// pacing, full screen and screenshots.
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/sdl/machine.h"
+#include "platform/sdl/png.h"
+
+namespace {
+
+void TakeScreenshot();
+
+// The first colours the graphics mode starts with: the sixteen text colours
+// and a grey ramp, as the VGA BIOS loads them; the rest black.
+void LoadStartColours() {
+    static constexpr uint8_t text[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t grey[16] = {0,  5,  8,  11, 14, 17, 20, 24,
+                                         28, 32, 36, 40, 45, 50, 56, 63};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = 0, g = 0, b = 0;
+        if (i < 16) {
+            r = text[i][0], g = text[i][1], b = text[i][2];
+        } else if (i < 32) {
+            r = g = b = grey[i - 16];
+        }
+        SetDacEntry(static_cast<uint8_t>(i), r, g, b);
+    }
+}
+
+int DefaultScale(const DisplayOptions& options) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+    int height = options.aspect ? 240 : 200;
+    // Leave room for the window's title bar and frame.
+    int scale = std::min(usable.w / 320, (usable.h - 64) / height);
+    return std::clamp(scale, 1, MaxScale);
+}
+
+[[noreturn]] void VideoFailure(const char* what) {
+    std::fprintf(stderr, "%s: %s: %s\n", TheMachine().programName.c_str(), what, SDL_GetError());
+    EndProgram(1);
+}
+
+}  // namespace
+
+void EnsureVideo() {
+    Machine& m = TheMachine();
+    if (m.videoReady) return;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The pointer's speed is worked out from window pixels (MovePointer); the
+    // renderer must not shrink the motion to its logical size first.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr,
+                     "%s: no display available (%s); run it in a graphical session (DISPLAY or "
+                     "WAYLAND_DISPLAY set)\n",
+                     m.programName.c_str(), SDL_GetError());
+        EndProgram(1);
+    }
+    m.videoReady = true;
+}
+
+uint8_t* ScreenMemory() {
+    return TheMachine().screen.data();
+}
+
+void SetGraphicsMode() {
+    Machine& m = TheMachine();
+    EnsureVideo();
+    LoadStartColours();
+    if (m.window) {
+        SDL_ShowWindow(m.window);
+        PresentNow();
+        return;
+    }
+    int scale = m.options.scale > 0 ? m.options.scale : DefaultScale(m.options);
+    int width = 320 * scale, height = (m.options.aspect ? 240 : 200) * scale;
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (m.options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow("Zelvanor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags);
+    if (!m.window) VideoFailure("cannot open the game's window");
+    m.fullscreen = m.options.fullscreen;
+    std::string title = m.programName == "zelvanor" ? "Zelvanor" : m.programName;
+    SDL_SetWindowTitle(m.window, title.c_str());
+    SDL_SetWindowMinimumSize(m.window, 320, 200);
+    m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    if (!m.renderer) VideoFailure("cannot draw in the window");
+    m.presenter = std::make_unique<Presenter>(m.renderer, SDL_PIXELFORMAT_RGB888, m.options.aspect);
+    if (!m.presenter->Ok()) VideoFailure(m.presenter->Error());
+    SDL_StartTextInput();
+    CaptureInputOnFocus();
+    PresentNow();
+}
+
+void SetTextMode() {
+    Machine& m = TheMachine();
+    ReleaseInputOnFocusLoss();
+    m.presenter.reset();
+    if (m.renderer) SDL_DestroyRenderer(m.renderer);
+    if (m.window) SDL_DestroyWindow(m.window);
+    m.renderer = nullptr;
+    m.window = nullptr;
+    m.framePaced = false;
+}
+
+void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    Machine& m = TheMachine();
+    // The registers keep 6 bits of each component.
+    red &= 63, green &= 63, blue &= 63;
+    m.dac[3 * index] = red;
+    m.dac[3 * index + 1] = green;
+    m.dac[3 * index + 2] = blue;
+    m.lookup[index] = ExpandDacEntry(red, green, blue);
+}
+
+void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    Machine& m = TheMachine();
+    red = m.dac[3 * index];
+    green = m.dac[3 * index + 1];
+    blue = m.dac[3 * index + 2];
+}
+
+void PresentNow() {
+    Machine& m = TheMachine();
+    m.lastPresent = Clock::now();
+    if (!m.presenter) return;
+    if (m.screenshotAsked) TakeScreenshot();
+    bool pointerShown = m.pointerShows > 0;
+    m.presenter->Present(m.screen.data(), m.lookup.data(), pointerShown, PointerX(m.pointer) / 2,
+                         PointerY(m.pointer));
+}
+
+void PresentIfDue(double periodMs) {
+    Machine& m = TheMachine();
+    std::chrono::duration<double, std::milli> since = Clock::now() - m.lastPresent;
+    if (since.count() >= periodMs) PresentNow();
+}
+
+double RefreshPeriodMs() {
+    static double period = 0;
+    if (period == 0) {
+        SDL_DisplayMode mode;
+        int index = TheMachine().window ? SDL_GetWindowDisplayIndex(TheMachine().window) : 0;
+        if (SDL_GetCurrentDisplayMode(std::max(index, 0), &mode) == 0 && mode.refresh_rate > 0)
+            period = 1000.0 / mode.refresh_rate;
+        else
+            period = 1000.0 / 60;
+    }
+    return period;
+}
+
+void PaceFrame() {
+    Machine& m = TheMachine();
+    PumpEvents();
+    if (m.options.rate == 0) {
+        // Unpaced: the program runs flat out; the screen follows at its own rate.
+        PresentIfDue(RefreshPeriodMs());
+        return;
+    }
+    PresentNow();
+    auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / m.options.rate));
+    auto now = Clock::now();
+    if (!m.framePaced || now - m.nextFrame > period) {
+        // First frame, or late by more than a frame: start counting again from now
+        // rather than rushing to catch up.
+        m.nextFrame = now + period;
+        m.framePaced = true;
+    } else {
+        m.nextFrame += period;
+    }
+    std::this_thread::sleep_until(m.nextFrame);
+}
+
+void IdleWait() {
+    Machine& m = TheMachine();
+    PresentIfDue(RefreshPeriodMs() * 0.9);
+    // A short timeout: the caller polls the mouse or the keys after each turn.
+    WaitForEvents(12);
+    PresentIfDue(RefreshPeriodMs() * 0.9);
+    m.framePaced = false;  // a wait is not a late frame
+}
+
+void ToggleFullscreen() {
+    Machine& m = TheMachine();
+    if (!m.window) return;
+    uint32_t flags = m.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(m.window, flags) != 0) {
+        std::fprintf(stderr, "%s: cannot switch full screen: %s\n", m.programName.c_str(),
+                     SDL_GetError());
+        return;
+    }
+    m.fullscreen = !m.fullscreen;
+    PresentNow();
+}
+
+void AskScreenshot() {
+    TheMachine().screenshotAsked = true;
+}
+
+namespace {
+
+// The picture exactly as it is shown next, not page 0 half-drawn at the
+// moment the key came in.
+void TakeScreenshot() {
+    Machine& m = TheMachine();
+    m.screenshotAsked = false;
+    uint8_t rgb[768];
+    for (int i = 0; i < 256; ++i) {
+        uint32_t colour = m.lookup[i];
+        rgb[3 * i] = static_cast<uint8_t>(colour >> 16);
+        rgb[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(colour);
+    }
+    std::string error;
+    std::string name = WriteScreenshot(m.screen.data(), rgb, error);
+    if (name.empty())
+        std::fprintf(stderr, "%s: screenshot: %s\n", m.programName.c_str(), error.c_str());
+    else
+        std::fprintf(stderr, "%s: screenshot %s\n", m.programName.c_str(), name.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// How host keys and typed text reach the program: code-page-437 characters,
+// extended keys as 0 and their scan code, and the keyboard's set-1 codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/machine.h"
+
+namespace {
+
+std::vector<uint8_t> Cp437(std::string_view utf8) {
+    std::vector<uint8_t> codes;
+    ForEachCp437(utf8, [&](uint8_t code) { codes.push_back(code); });
+    return codes;
+}
+
+TEST(SdlKeys, TypedTextBecomesCodePage437) {
+    struct Case {
+        const char* utf8;
+        std::vector<uint8_t> codes;
+    };
+    const Case cases[] = {
+        {"A", {'A'}},
+        {"z9 .", {'z', '9', ' ', '.'}},
+        {"é", {130}},
+        {"è", {138}},
+        {"à", {133}},
+        {"ç", {135}},
+        {"ô", {147}},
+        {"ü", {129}},
+        {"É", {144}},
+        {"ß", {225}},
+        {"£", {156}},
+        {"\u00a0", {255}},
+        {"€", {}},  // no code in the page: dropped
+        {"漢", {}},
+        {"😀x", {'x'}},     // four-byte character dropped, the next kept
+        {"\x7f\x1b", {}},  // controls never come as text
+        {"a\xc3", {'a'}},  // cut in the middle of a character
+        {"\x80"
+         "b",
+         {'b'}},           // stray continuation byte
+        {"\xc3(", {'('}},  // a bad sequence loses only its own byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Cp437(c.utf8), c.codes);
+    }
+}
+
+TEST(SdlKeys, ExtendedKeysGiveTheBiosScanCodes) {
+    struct Case {
+        SDL_Scancode key;
+        uint8_t scan;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_LEFT, 75},     {SDL_SCANCODE_UP, 72},
+        {SDL_SCANCODE_DOWN, 80},   {SDL_SCANCODE_HOME, 71},     {SDL_SCANCODE_END, 79},
+        {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
+        {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_F1, 59},       {SDL_SCANCODE_F10, 68},
+        {SDL_SCANCODE_A, 0},       {SDL_SCANCODE_RETURN, 0},    {SDL_SCANCODE_ESCAPE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        EXPECT_EQ(ExtendedScanFromScancode(c.key), c.scan);
+    }
+    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_RETURN), 13);
+    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_KP_ENTER), 13);
+    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_BACKSPACE), 8);
+    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_ESCAPE), 27);
+    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_TAB), 9);
+    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_A), 0);
+}
+
+TEST(SdlKeys, Set1MakeCodesByPosition) {
+    struct Case {
+        SDL_Scancode key;
+        uint8_t make;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_Q, 16},      {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_L, 38},         {SDL_SCANCODE_Z, 44},
+        {SDL_SCANCODE_M, 50},      {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F10, 68},    {SDL_SCANCODE_F12, 88},       {SDL_SCANCODE_RIGHT, 77},
+        {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_APPLICATION, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        EXPECT_EQ(Set1FromScancode(c.key), c.make);
+    }
+    // Every code is a make code: its break (+128) must not collide with another make.
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+        EXPECT_LT(Set1FromScancode(static_cast<SDL_Scancode>(s)), 128) << s;
+}
+
+TEST(SdlKeys, KeyBufferKeepsExtendedKeysWhole) {
+    KeyBuffer keys;
+    for (int i = 0; i < 63; ++i) ASSERT_TRUE(keys.Push('a'));
+    // One place left: an extended key needs two, so it is refused whole.
+    EXPECT_FALSE(keys.PushExtended(77));
+    EXPECT_TRUE(keys.Push('b'));
+    EXPECT_FALSE(keys.Push('c'));  // full
+    for (int i = 0; i < 63; ++i) ASSERT_EQ(keys.Pop(), 'a');
+    EXPECT_EQ(keys.Pop(), 'b');
+    EXPECT_TRUE(keys.Empty());
+    // Around the ring's end, in order.
+    EXPECT_TRUE(keys.PushExtended(75));
+    EXPECT_TRUE(keys.Push(13));
+    EXPECT_EQ(keys.Pop(), 0);
+    EXPECT_EQ(keys.Pop(), 75);
+    EXPECT_EQ(keys.Pop(), 13);
+    EXPECT_EQ(keys.Pop(), 0);  // empty reads as 0, never outside the ring
+}
+
+}  // namespace

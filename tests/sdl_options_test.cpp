@@ -1,0 +1,80 @@
+// The real machine's command-line options: what is taken out, what is left for
+// the program, and which lines are refused.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/options.h"
+
+namespace {
+
+DisplayOptions Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "zelvanor");
+    return ParseDisplayOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(SdlOptions, AcceptedLines) {
+    struct Case {
+        std::vector<const char*> args;
+        int scale;
+        bool fullscreen;
+        bool aspect;
+        int rate;
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        {{}, 0, false, true, 70, {}},
+        {{"fonds"}, 0, false, true, 70, {"fonds"}},
+        {{"--scale", "3", "fonds"}, 3, false, true, 70, {"fonds"}},
+        {{"fonds", "--scale=16"}, 16, false, true, 70, {"fonds"}},
+        {{"--fullscreen", "--no-aspect"}, 0, true, false, 70, {}},
+        {{"--rate", "0"}, 0, false, true, 0, {}},
+        {{"--rate=140", "a", "b"}, 0, false, true, 140, {"a", "b"}},
+        // After "--" everything is the program's, even what looks like an option.
+        {{"--", "--scale", "-x"}, 0, false, true, 70, {"--scale", "-x"}},
+        // A lone "-" is an argument (a directory could be named so).
+        {{"-"}, 0, false, true, 70, {"-"}},
+    };
+    for (const Case& c : cases) {
+        DisplayOptions o = Parse(c.args);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.scale, c.scale);
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.aspect, c.aspect);
+        EXPECT_EQ(o.rate, c.rate);
+        EXPECT_EQ(o.rest, c.rest);
+        EXPECT_FALSE(o.help);
+        EXPECT_FALSE(o.version);
+    }
+}
+
+TEST(SdlOptions, HelpAndVersion) {
+    EXPECT_TRUE(Parse({"--help"}).help);
+    EXPECT_TRUE(Parse({"-h"}).help);
+    EXPECT_TRUE(Parse({"x", "--version"}).version);
+    EXPECT_NE(UsageText("zelvanor").find("--scale"), std::string::npos);
+}
+
+TEST(SdlOptions, RefusedLines) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--scale"},        // no number at the end of the line
+        {"--scale", "0"},   // below the range
+        {"--scale", "17"},  // above it
+        {"--scale", "3x"},  // not a whole number
+        {"--scale="},       // empty value
+        {"--rate", "-1"},
+        {"--rate", "99999999999999999999"},  // does not fit
+        {"--fullscreen=yes"},                // a flag takes no value
+        {"--zoom", "2"},                     // unknown
+        {"-x"},
+    };
+    for (const auto& args : cases) {
+        DisplayOptions o = Parse(args);
+        SCOPED_TRACE(args[0] + std::string(args.size() > 1 ? std::string(" ") + args[1] : ""));
+        EXPECT_NE(o.error, "");
+        EXPECT_EQ(o.error.find('\n'), std::string::npos);  // one line
+    }
+}
+
+}  // namespace

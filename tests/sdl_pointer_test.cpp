@@ -1,0 +1,90 @@
+// The mouse driver's pointer: how far the host mouse moves it at a given
+// sensitivity, slow motion kept in fractions, and the space's edges.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/pointer.h"
+
+namespace {
+
+TEST(SdlPointer, SweepAcrossThePictureBySensitivity) {
+    struct Case {
+        uint16_t sensitivity;
+        int pictureWidth;
+        int pictureHeight;
+        double columns;  // pointer units moved by a sweep across the picture
+        double rows;     // by a sweep down it
+    };
+    const Case cases[] = {
+        {25, 1280, 960, 320, 200},  // the game's default: the hand crosses the screen once
+        {25, 640, 400, 320, 200},   // the same on a smaller window
+        {50, 1280, 960, 640, 400},  // the driver's normal speed: twice as far (y stops at 199)
+        {20, 1280, 960, 256, 160},  // the editor's setting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sensitivity);
+        PointerMotion p;
+        p.sensitivityX = p.sensitivityY = c.sensitivity;
+        SetPointer(p, 0, 0);
+        MovePointer(p, c.pictureWidth / 2.0, 0, c.pictureWidth, c.pictureHeight);
+        EXPECT_NEAR(p.x, c.columns / 2, 0.01);
+        SetPointer(p, 0, 0);
+        MovePointer(p, 0, c.pictureHeight / 4.0, c.pictureWidth, c.pictureHeight);
+        EXPECT_NEAR(p.y, c.rows / 4, 0.01);
+    }
+}
+
+TEST(SdlPointer, SlowMotionAddsUp) {
+    PointerMotion p;
+    p.sensitivityX = p.sensitivityY = 25;
+    SetPointer(p, 100, 100);
+    // At scale 4, one host pixel is a quarter of a column: four of them make one.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(PointerX(p), 100);
+        MovePointer(p, 1, 0, 1280, 960);
+    }
+    EXPECT_EQ(PointerX(p), 101);
+    for (int i = 0; i < 8; ++i) MovePointer(p, -1, 0, 1280, 960);
+    EXPECT_EQ(PointerX(p), 99);
+    // At scale 3, three pixels of a third each make one whole column.
+    for (int i = 0; i < 3; ++i) MovePointer(p, 1, 0, 960, 720);
+    EXPECT_EQ(PointerX(p), 100);
+}
+
+TEST(SdlPointer, StaysInTheDriverSpace) {
+    PointerMotion p;
+    MovePointer(p, 100000, 100000, 320, 200);
+    EXPECT_EQ(PointerX(p), 639);
+    EXPECT_EQ(PointerY(p), 199);
+    MovePointer(p, -100000, -100000, 320, 200);
+    EXPECT_EQ(PointerX(p), 0);
+    EXPECT_EQ(PointerY(p), 0);
+    SetPointer(p, 65535, 65535);
+    EXPECT_EQ(PointerX(p), 639);
+    EXPECT_EQ(PointerY(p), 199);
+    MovePointer(p, -5, -5, 0, 0);  // a window of no size moves nothing
+    EXPECT_EQ(PointerX(p), 639);
+}
+
+TEST(SdlPointer, ArrowIsCutAtThePictureEdges) {
+    // A picture with a guard row on each side: the arrow must never touch them.
+    std::vector<uint32_t> pixels(322 * 202, 0x12345678u);
+    uint32_t* picture = pixels.data() + 322 + 1;
+    for (auto [column, row] :
+         {std::pair{316, 195}, std::pair{-3, -5}, std::pair{0, 0}, std::pair{319, 199}})
+        DrawPointerArrow(picture, 322, column, row);
+    for (int x = 0; x < 322; ++x) {
+        EXPECT_EQ(pixels[x], 0x12345678u);
+        EXPECT_EQ(pixels[201 * 322 + x], 0x12345678u);
+    }
+    for (int y = 0; y < 202; ++y) {
+        EXPECT_EQ(pixels[y * 322], 0x12345678u);
+        EXPECT_EQ(pixels[y * 322 + 321], 0x12345678u);
+    }
+    // The tip is drawn where the pointer is.
+    EXPECT_NE(picture[0], 0x12345678u);
+    EXPECT_NE(picture[199 * 322 + 319], 0x12345678u);
+}
+
+}  // namespace
