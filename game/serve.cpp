@@ -33,11 +33,11 @@ void ShowMessage(const char* text) {
 void DrawStatusLine() {
     int lifeCount = game.lives - 1;  // the balls in reserve, not the one in play
     std::string lives = IntToText(lifeCount);
-    if (lifeCount < 10) lives = "0" + lives;
+    if (lifeCount < 10) lives.insert(0, 1, '0');
     // The time is padded to five characters; a negative time of six characters
     // (a huge limit read as signed) gets no zero.
     std::string time = IntToText(game.timeLeft);
-    while (time.size() < 5) time = "0" + time;
+    if (time.size() < 5) time.insert(0, 5 - time.size(), '0');
 
     // Drawn in this order over the previous line: a long score runs into the
     // lives item, which is drawn after it and wins.
