@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int Space = 1, WallRamps = 64, GoldRamp = 128, Silver = 192, Spark = 224;
-constexpr int WallX = 80, WallY = 60, WallColumns = 8, WallRows = 6;
+constexpr int WallX = 60, WallY = 60, WallColumns = 10, WallRows = 6;
 constexpr double ImpactX = 160, ImpactY = 90;
 
 Rgb Scale(Rgb c, double f, double toWhite) {
@@ -122,8 +122,9 @@ void MakeFilmFrame(int number, Picture& frame) {
                 continue;
             }
             const double t = after - start;
+            if (number > 10) continue;  // the debris has flown out of sight
             const double norm = distance > 1 ? distance : 1;
-            const int x = static_cast<int>(bx + dx / norm * speed * t * 3);
+            const int x = static_cast<int>(bx + dx / norm * speed * t * 4);
             const int y = static_cast<int>(by + (dy / norm * speed - lift) * t * 3 + 4 * t * t);
             Brick(frame, x, y, r, 0);
         }
