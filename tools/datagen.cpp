@@ -1,11 +1,13 @@
 // zelvanor-datagen LEVELSOURCES OUTDIR: writes the game's installation data:
 // the sprite sheet, the title, the intro film, the backgrounds and the levels.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "levels/codes.h"
 #include "levels/level.h"
 #include "tools/art.h"
 #include "tools/levels_text.h"
@@ -69,11 +71,59 @@ bool CompileLevels(const fs::path& sources, const fs::path& out) {
     return true;
 }
 
+// A picture of a level as the game shows it: the background at palette
+// entries 40 to 255, the sheet's bricks, a ball and the paddle over it.
+Picture LevelPreview(const fs::path& levelFile, int backgroundNumber) {
+    Picture sheet, screen;
+    MakeSpriteSheet(sheet);
+    MakeBackground(backgroundNumber, screen);
+    for (int i = 215; i >= 0; --i)
+        for (int c = 0; c < 3; ++c) screen.palette[3 * (40 + i) + c] = screen.palette[3 * i + c];
+    std::copy(sheet.palette, sheet.palette + 3 * 40, screen.palette);
+    for (uint8_t& v : screen.pixels) v = static_cast<uint8_t>(v + 40);
+    auto copy = [&](int sx, int sy, int w, int h, int dx, int dy) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (sheet.At(sx + x, sy + y) != 0)
+                    screen.Put(dx + x, dy + y, sheet.At(sx + x, sy + y));
+    };
+    std::vector<uint8_t> bytes;
+    LevelRecord level{};
+    if (ReadFileBytes(levelFile.string(), bytes) && bytes.size() >= LevelRecordSize)
+        LevelFromBytes(bytes.data(), level);
+    for (int c = 0; c < FieldColumns; ++c)
+        for (int r = 1; r <= FieldRows; ++r)
+            if (const int k = Cell(level, c, r))
+                copy((k - 1) % 16 * 20, (k - 1) / 16 * 10, 20, 10, 20 * c, 10 * r);
+    FillRect(screen, 0, 0, PictureWidth, 10, 0);
+    // The status line as the game draws it, for a player named JOUEUR.
+    const std::string name = levelFile.filename().string();
+    const uint16_t number =
+        static_cast<uint16_t>(std::atoi(name.substr(name.rfind('.') + 1).c_str()));
+    const std::string items[5][2] = {{"0", "JOUEUR : 1250."},
+                                     {"100", "V : 02."},
+                                     {"150", "L : " + std::to_string(number) + "."},
+                                     {"200", "P : " + MakeLevelCode(number) + "."},
+                                     {"260", "T : 00287."}};
+    for (auto& item : items) DrawText5(screen, std::atoi(item[0].c_str()) + 1, 3, item[1], 38);
+    copy(5, 160, 7, 7, 163, 150);
+    copy(21, 160, 13, 6, 90, 120);
+    copy(0, 171, 1, 5, 150, 190);
+    copy(1, 171, 18, 5, 151, 190);
+    copy(319, 171, 1, 5, 169, 190);
+    return screen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--preview") {
+        // zelvanor-datagen --preview LEVELFILE OUT.pcx: the pictures of the README
+        return WritePicture(argv[3], LevelPreview(argv[2], 3)) ? 0 : 1;
+    }
     if (argc != 3) {
-        std::cerr << "usage: zelvanor-datagen LEVELSOURCES OUTDIR\n";
+        std::cerr << "usage: zelvanor-datagen LEVELSOURCES OUTDIR\n"
+                     "       zelvanor-datagen --preview LEVELFILE OUT.pcx\n";
         return 2;
     }
     const fs::path sources = argv[1], out = argv[2];
