@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "display/pages.h"
@@ -28,38 +29,72 @@ void CannotRead(std::string_view fileName) {
 }
 
 // The pixel stream, read 1000 bytes at a time. Only the bytes a read really
-// delivered are handed out; once the file gives no more, Next reports the end.
+// delivered are handed out. A byte not yet decoded is kept at the front when
+// the next 1000 are read, so a count byte and its value are always in hand
+// together; the buffer's spare bytes make the look-ahead read safe.
 struct PixelStream {
-    std::FILE* file;
-    uint8_t buffer[BufferSize];
-    size_t used = 0;
-    size_t filled = 0;
+    std::FILE* file = nullptr;
+    uint8_t buffer[BufferSize + 2] = {};
+    const uint8_t* next = buffer;
+    const uint8_t* end = buffer;
 
-    bool Next(uint8_t& byte) {
-        if (used == filled) {
-            filled = std::fread(buffer, 1, BufferSize, file);
-            used = 0;
-            if (filled == 0) return false;
-        }
-        byte = buffer[used++];
-        return true;
+    // False when the file gave nothing more.
+    bool Refill() {
+        const size_t left = static_cast<size_t>(end - next);
+        std::memmove(buffer, next, left);
+        const size_t got = std::fread(buffer + left, 1, BufferSize, file);
+        next = buffer;
+        end = buffer + left + got;
+        return got > 0;
     }
 };
+
+// The page as it was before decoding: the fast path writes 16 or 64 pixels
+// for every run or single pixel (the pixels that follow overwrite the excess);
+// a file that ends early gets those pixels back, so the rest of the page
+// stays as it was.
+uint8_t pageBefore[PageSize];
 
 // Runs go on across rows: the picture is one stream of 64000 pixels, and a
 // run that would pass the page's last pixel is cut there.
 void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
-    int32_t offset = 0;
-    uint8_t byte;
-    while (offset < PageSize && stream.Next(byte)) {
-        int32_t count = 1;
-        if (byte >= 192) {
-            count = byte - 192;
-            if (!stream.Next(byte)) return;
+    std::memcpy(pageBefore, page, PageSize);
+    uint8_t* out = page;
+    uint8_t* const pageEnd = page + PageSize;
+    uint8_t* const fastEnd = pageEnd - 64;
+    const uint8_t* next = stream.next;
+    const uint8_t* end = stream.end;
+    while (out < pageEnd) {
+        if (end - next < 2) {
+            stream.next = next;
+            stream.end = end;
+            const bool more = stream.Refill();
+            next = stream.next;
+            end = stream.end;
+            if (next == end) break;
+            if (!more && end - next == 1 && *next >= 192) break;  // its value never comes
         }
-        const uint8_t colour = static_cast<uint8_t>(byte + firstColour);
-        if (count > PageSize - offset) count = PageSize - offset;
-        for (int32_t end = offset + count; offset < end; ++offset) page[offset] = colour;
+        // Without branches on the byte's kind, which a picture's texture makes
+        // unpredictable: a single pixel is a run of one whose value is itself.
+        const uint8_t byte = next[0];
+        const unsigned run = (byte + 64u) >> 8;  // 1 for a count byte (192 to 255)
+        size_t count = static_cast<size_t>(1 + static_cast<int>(run) * (byte - 193));
+        const uint8_t colour = static_cast<uint8_t>(next[run] + firstColour);
+        next += 1 + run;
+        if (out <= fastEnd) {
+            // Most pixels of a textured picture come one or a few at a time:
+            // one 16-byte store, and the rest only for a longer run.
+            std::memset(out, colour, 16);
+            if (count > 16) std::memset(out + 16, colour, 48);
+        } else {
+            count = std::min<size_t>(count, static_cast<size_t>(pageEnd - out));
+            std::memset(out, colour, count);
+        }
+        out += count;
+    }
+    if (out < pageEnd) {
+        const size_t at = static_cast<size_t>(out - page);
+        std::memcpy(out, pageBefore + at, std::min<size_t>(64, PageSize - at));
     }
 }
 

@@ -97,7 +97,8 @@ TEST_F(Pages, BlocksPastAnyEdgeKeepOnlyTheirVisiblePart) {
         {100, 100, 0, 0, -100, 0, true},
         {0, 10, 0, 0, 0, 0, true},
         {10, -3, 0, 0, 0, 0, true},
-        {32767, 32767, -32768, -32768, 5, 5, true},
+        {400, 300, -32768, -32768, 5, 5, true},
+        {32767, 3, -32700, 0, 0, 0, true},
         {40, 40, 0, 0, 32700, 32700, false},
     };
     for (const Case& c : cases) {
