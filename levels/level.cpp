@@ -3,6 +3,7 @@
 #include "levels/level.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -65,9 +66,9 @@ uint16_t CountDestructible(const LevelRecord& level) {
 }
 
 std::string NumberText(uint16_t number) {
-    std::string text = std::to_string(number);
-    if (number < 100) text.insert(0, "0");
-    if (number < 10) text.insert(0, "0");
+    // Three digits at least, with "0"s in front: 7 -> "007"; 1000 keeps all four.
+    char text[8];
+    std::snprintf(text, sizeof text, "%03u", static_cast<unsigned>(number));
     return text;
 }
 

@@ -230,8 +230,10 @@ bool LevelToText(const LevelRecord& level, std::string& text, std::vector<std::s
             return false;
         }
         character[kind] = legendPool[nextLegend++];
-        legendLine += (legendLine.empty() ? "" : " ") + std::string(1, character[kind]) + "=" +
-                      std::to_string(kind);
+        if (!legendLine.empty()) legendLine += ' ';
+        legendLine += character[kind];
+        legendLine += '=';
+        legendLine += std::to_string(kind);
     }
 
     text += header;
