@@ -37,7 +37,8 @@ window="$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool mousemove --window "$window" 640 480
 
-click() { xdotool click 1; sleep "${1:-0.5}"; }
+# A press held a little, as a hand does: a press and release within one frame may be missed.
+click() { xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep "${1:-0.5}"; }
 click 1       # the title
 sleep 2
 click 1       # the intro's last frame

@@ -73,7 +73,9 @@ int InsertScore(ScoreTable& table, const ScoreEntry& entry) {
 }
 
 static std::string TwoDigits(int value) {
-    return (value < 10 ? "0" : "") + IntToText(value);
+    std::string text = IntToText(value);
+    if (value < 10) text.insert(0, 1, '0');
+    return text;
 }
 
 // Today as day/month/year: "05/03/1998".
