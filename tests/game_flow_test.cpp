@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "display/pages.h"
 #include "game/game.h"
+#include "game/levelstart.h"
 #include "game/scores.h"
 #include "game/state.h"
 #include "levels/codes.h"
@@ -248,6 +251,49 @@ TEST(GameEnds, AShortLevelFileEndsWithAReadError) {
     Prompts(s);
     ASSERT_EQ(Play(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, 100);
+}
+
+TEST(LevelStart, BackgroundPicturesInTurn) {
+    TempDir dir;
+    for (uint16_t n = 1; n <= 5; ++n) WriteLevel(n, "L", 100, 0);
+    mkdir("fonds", 0755);
+    std::vector<uint8_t> pixels(64000), palette(768, 0);
+    for (int k = 1; k <= 3; ++k) {
+        std::fill(pixels.begin(), pixels.end(), uint8_t(k - 1));
+        palette[0] = uint8_t(40 * k);  // red of the picture's colour 0
+        WritePcx("fonds/data." + NumberText(uint16_t(k)), pixels.data(), palette.data());
+    }
+    for (int counted : {3, 0}) {
+        SCOPED_TRACE(counted);
+        Script s;
+        s.Arguments({"fonds"});
+        for (int n = 0; n < 5; ++n) s.At(100 + 200 * n).Click();
+        std::vector<int> numbers, shown, red;
+        ResetGameState();
+        s.Run([&] {
+            OpenVideo();
+            game.backgroundCount = uint16_t(counted);
+            for (int n = 0; n < 5; ++n) {
+                std::fill(PageMemory(PageBackground), PageMemory(PageBackground) + PageSize, 7);
+                LoadNextLevel();
+                numbers.push_back(game.backgroundNumber);
+                shown.push_back(PageMemory(PageBackground)[12345]);
+                uint8_t r, g, b;
+                GetDacEntry(40, r, g, b);
+                red.push_back(r);
+            }
+        });
+        if (counted == 3) {
+            EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1, 2}));
+            // The picture's colours become entries 40 onwards.
+            EXPECT_EQ(shown, (std::vector<int>{40, 41, 42, 40, 41}));
+            EXPECT_EQ(red, (std::vector<int>{10, 20, 30, 10, 20}));  // 40 k, in 6 bits
+        } else {
+            EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 0, 0}));  // played on black
+        }
+        EXPECT_EQ(game.levelNumber, 5);
+        EXPECT_EQ(game.bricksLeft, 1);
+    }
 }
 
 }  // namespace
