@@ -63,17 +63,30 @@ TEST(SdlSpeaker, ShortBeepClosedBeforeTheCardPlaysItIsPlayedWhole) {
     EXPECT_LT(std::abs(played.samples[220 + ramp - 1]), ToneQueue::Amplitude / 4);
 }
 
-TEST(SdlSpeaker, OpenToneSoundsAcrossBuffersUntilStopped) {
+TEST(SdlSpeaker, BeepHeldWhileTheCardTakesABufferKeepsItsLength) {
+    ToneQueue tones(Rate);
+    tones.Start(4000);
+    Played during = Mix(tones, 1);  // the card asks while the program still holds the beep
+    EXPECT_EQ(during.Sounding(), 0);
+    tones.Stop(220);
+    Played after = Mix(tones, 2);
+    EXPECT_NEAR(after.Sounding(), 220 + tones.RampSamples(), 2);  // not a whole buffer long
+}
+
+TEST(SdlSpeaker, LongToneSoundsBeforeItsStopAndFadesOut) {
     ToneQueue tones(Rate);
     tones.Start(2000);
-    Played during = Mix(tones, 4);
-    for (int i = tones.RampSamples(); i < static_cast<int>(during.samples.size()); ++i)
+    Played during = Mix(tones, 4);  // 46 ms: more than the hold
+    int hold = Rate / 1000 * ToneQueue::HoldMs;
+    EXPECT_EQ(during.Sounding(), static_cast<int>(during.samples.size()) - hold);
+    for (int i = hold + tones.RampSamples(); i < static_cast<int>(during.samples.size()); ++i)
         ASSERT_EQ(std::abs(during.samples[i]), ToneQueue::Amplitude) << i;
-    // Stopped at 10 ms though 2048 samples (46 ms) were already played: only the
-    // release follows.
+    // Stopped at 10 ms though more was already played: only the release
+    // follows, down to silence, without a click.
     tones.Stop(Rate / 100);
     Played after = Mix(tones, 2);
-    EXPECT_LE(after.Sounding(), tones.RampSamples());
+    EXPECT_EQ(after.Sounding(), tones.RampSamples() - 1);
+    EXPECT_LT(std::abs(after.samples[0]), ToneQueue::Amplitude);
     EXPECT_EQ(after.samples.back(), 0);
 }
 

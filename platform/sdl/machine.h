@@ -44,13 +44,21 @@ struct Machine {
     std::array<uint8_t, 768> dac{};       // 6-bit components, as the registers hold them
     std::array<uint32_t, 256> lookup{};   // the same, expanded for the presenter
 
+    // What the window shows now, so that an unchanged picture is not sent
+    // again: a program waiting for a click costs next to nothing.
+    std::array<uint8_t, 64000> shownScreen{};
+    std::array<uint32_t, 256> shownLookup{};
+    int shownPointer = -1;    // column + 320 * row, -1 when hidden
+    bool windowStale = true;  // new, exposed, resized: must be drawn again
+
     Clock::time_point lastPresent{};
     Clock::time_point nextFrame{};
     bool framePaced = false;  // nextFrame holds a deadline
 
     PointerMotion pointer;
     int pointerShows = 0;  // shows minus hides since the reset: visible when > 0
-    uint16_t buttons = 0;
+    uint16_t buttons = 0;  // held now
+    uint16_t pressed = 0;  // went down since the program last looked
 
     KeyBuffer keys;
     uint8_t lastScanCode = 0;
@@ -66,7 +74,8 @@ void EnsureVideo();
 void PumpEvents();
 // Waits for an event or `timeoutMs`, then handles what arrived.
 void WaitForEvents(int timeoutMs);
-// Shows page 0 now (when there is a window).
+// Shows page 0 now (when there is a window), unless the window already shows
+// exactly that.
 void PresentNow();
 // Shows page 0 when at least `periodMs` passed since the last showing.
 void PresentIfDue(double periodMs);

@@ -48,6 +48,7 @@ void ReleaseInputOnFocusLoss() {
     if (m.videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
     // Buttons held when the window lost the mouse would otherwise stay down for ever.
     m.buttons = 0;
+    m.pressed = 0;
 }
 
 void HandleMouseEvent(const SDL_Event& event) {
@@ -63,6 +64,7 @@ void HandleMouseEvent(const SDL_Event& event) {
             return;
         }
         m.buttons |= ButtonBit(event.button.button);
+        m.pressed |= ButtonBit(event.button.button);
     } else {
         m.buttons &= static_cast<uint16_t>(~ButtonBit(event.button.button));
     }
@@ -72,6 +74,7 @@ bool MouseReset() {
     Machine& m = TheMachine();
     EnsureVideo();  // a window system is the mouse: without one the program has ended
     m.pointerShows = 0;
+    m.pressed = 0;
     SetPointer(m.pointer, 320, 100);
     return true;
 }
@@ -98,8 +101,13 @@ uint16_t MouseY() {
 }
 
 uint16_t MouseButtons() {
+    Machine& m = TheMachine();
     Poll();
-    return TheMachine().buttons;
+    // A press is seen at least once even when the button came up again before
+    // the program looked (a touchpad tap is that short), so no click is lost.
+    uint16_t state = m.buttons | m.pressed;
+    m.pressed = 0;
+    return state;
 }
 
 // The arrow is drawn over the picture at each showing, never into page 0, so

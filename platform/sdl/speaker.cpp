@@ -79,11 +79,14 @@ void CloseSpeaker() {
 
 void WaitMs(uint16_t milliseconds) {
     auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // A beep's wait (5 or 10 ms) must not grow by the time a showing takes:
+    // only the longer waits (the intro's frames) show page 0 meanwhile.
+    bool show = milliseconds >= 20;
     // Sleep in slices, handling events between them, so a long wait leaves
     // the window responsive; the last slice ends on the deadline itself.
     for (;;) {
         PumpEvents();
-        PresentIfDue(RefreshPeriodMs());
+        if (show) PresentIfDue(RefreshPeriodMs());
         auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero()) break;
         std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));

@@ -12,11 +12,11 @@ void ToneQueue::Start(uint16_t frequency) {
         Segment& last = segments[(first + count - 1) % Capacity];
         if (last.open) {
             last.open = false;
-            last.length = 0;
+            last.length = count == 1 ? played : 0;
         }
     }
     if (count == Capacity) return;  // a flood of beeps: the newest are dropped
-    segments[(first + count) % Capacity] = Segment{frequency, true, 0};
+    segments[(first + count) % Capacity] = Segment{frequency, true, 0, clock};
     ++count;
 }
 
@@ -27,16 +27,23 @@ void ToneQueue::Stop(uint32_t lengthSamples) {
     if (!last.open) return;
     last.open = false;
     last.length = lengthSamples;
+    // A long tone already sounding past its measured end still fades out.
+    if (count == 1 && played > 0) last.length = std::max(lengthSamples, played);
 }
 
 void ToneQueue::Mix(int16_t* out, int samples) {
     std::lock_guard guard(lock);
-    for (int i = 0; i < samples; ++i) {
+    uint32_t hold = static_cast<uint32_t>(sampleRate / 1000 * HoldMs);
+    for (int i = 0; i < samples; ++i, ++clock) {
         if (count == 0) {
             out[i] = 0;
             continue;
         }
         const Segment& segment = segments[first];
+        if (segment.open && played == 0 && clock - segment.startedAt < hold) {
+            out[i] = 0;  // a beep being held: it sounds whole once it is stopped
+            continue;
+        }
         uint32_t ramp = static_cast<uint32_t>(rampSamples);
         // A closed segment plays its measured length and then its release; a
         // segment closed already before it reached the card still gets both.
@@ -45,7 +52,7 @@ void ToneQueue::Mix(int16_t* out, int samples) {
             first = (first + 1) % Capacity;
             --count;
             played = 0;
-            --i;  // the next segment (or silence) fills this sample
+            --i, --clock;  // the next segment (or silence) fills this sample
             continue;
         }
         double gain = 1.0;

@@ -1,5 +1,6 @@
 // The speaker's tones as a queue of segments that the sound card plays in
-// full: a beep shorter than one sound buffer is still heard, whole.
+// full: a beep shorter than one sound buffer is still heard, whole, and no
+// longer than the program held it.
 #pragma once
 
 #include <array>
@@ -16,6 +17,9 @@ class ToneQueue {
     // the wall clock measured between Start and Stop), whenever the sound card
     // started playing it.
     void Stop(uint32_t lengthSamples);
+    // A tone still on after this long starts sounding before its Stop (a long
+    // tone); shorter ones wait for their Stop and so keep their exact length.
+    static constexpr int HoldMs = 20;
     // Fills `count` samples of the sound card's buffer (the audio thread).
     void Mix(int16_t* out, int count);
 
@@ -25,8 +29,9 @@ class ToneQueue {
   private:
     struct Segment {
         uint16_t frequency;
-        bool open;        // Stop not called yet: plays on
-        uint32_t length;  // samples, once closed
+        bool open;           // Stop not called yet: plays on
+        uint32_t length;     // samples, once closed
+        uint64_t startedAt;  // the queue's clock at Start
     };
     static constexpr int Capacity = 64;
 
@@ -37,5 +42,6 @@ class ToneQueue {
     int sampleRate;
     int rampSamples;      // attack and release, ~1 ms, so a tone starts and ends without a click
     uint32_t played = 0;  // samples of the first segment played so far (release included)
+    uint64_t clock = 0;   // samples the card has taken so far: the queue's time
     double phase = 0;     // 0 to 1 through one period of the square wave
 };

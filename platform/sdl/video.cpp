@@ -75,6 +75,7 @@ void SetGraphicsMode() {
     LoadStartColours();
     if (m.window) {
         SDL_ShowWindow(m.window);
+        m.windowStale = true;
         PresentNow();
         return;
     }
@@ -95,6 +96,7 @@ void SetGraphicsMode() {
     if (!m.presenter->Ok()) VideoFailure(m.presenter->Error());
     SDL_StartTextInput();
     CaptureInputOnFocus();
+    m.windowStale = true;
     PresentNow();
 }
 
@@ -131,9 +133,16 @@ void PresentNow() {
     m.lastPresent = Clock::now();
     if (!m.presenter) return;
     if (m.screenshotAsked) TakeScreenshot();
-    bool pointerShown = m.pointerShows > 0;
-    m.presenter->Present(m.screen.data(), m.lookup.data(), pointerShown, PointerX(m.pointer) / 2,
-                         PointerY(m.pointer));
+    int pointer = m.pointerShows > 0 ? PointerX(m.pointer) / 2 + 320 * PointerY(m.pointer) : -1;
+    bool same = !m.windowStale && pointer == m.shownPointer && m.lookup == m.shownLookup &&
+                m.screen == m.shownScreen;
+    if (same) return;
+    m.presenter->Present(m.screen.data(), m.lookup.data(), pointer >= 0, pointer % 320,
+                         pointer / 320);
+    m.shownScreen = m.screen;
+    m.shownLookup = m.lookup;
+    m.shownPointer = pointer;
+    m.windowStale = false;
 }
 
 void PresentIfDue(double periodMs) {
@@ -197,6 +206,7 @@ void ToggleFullscreen() {
         return;
     }
     m.fullscreen = !m.fullscreen;
+    m.windowStale = true;
     PresentNow();
 }
 

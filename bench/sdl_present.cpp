@@ -1,0 +1,78 @@
+// What showing one frame costs: palette expansion, texture upload, scaling
+// copy and present, on SDL's software renderer with no display, for the
+// XRGB8888 texture the machine uses against an ARGB8888 one.
+//   SDL_VIDEODRIVER=dummy ./bench_sdl_present
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sdl/presenter.h"
+
+namespace {
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Screen(int width, int height) {
+        window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+        if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    ~Screen() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+// Arguments: texture format (0 XRGB8888, 1 ARGB8888), window width, height.
+void BM_Present(benchmark::State& state) {
+    uint32_t format = state.range(0) == 0 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    Screen screen(width, height);
+    if (!screen.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    Presenter presenter(screen.renderer, format, height * 320 != width * 200);
+    if (!presenter.Ok()) {
+        state.SkipWithError(presenter.Error());
+        return;
+    }
+    std::array<uint8_t, 64000> page;
+    for (int i = 0; i < 64000; ++i) page[i] = static_cast<uint8_t>(i * 7 + i / 320);
+    std::array<uint32_t, 256> lookup;
+    for (int i = 0; i < 256; ++i) lookup[i] = ExpandDacEntry(i >> 2, (i * 3) & 63, 63 - (i >> 2));
+    for (auto _ : state) {
+        presenter.Present(page.data(), lookup.data(), true, 100, 100);
+        page[state.iterations() % 64000] ^= 1;  // a changing frame, as in play
+    }
+    state.SetLabel(state.range(0) == 0 ? "XRGB8888" : "ARGB8888");
+}
+
+BENCHMARK(BM_Present)
+    ->ArgNames({"argb", "w", "h"})
+    ->Args({0, 320, 200})
+    ->Args({1, 320, 200})
+    ->Args({0, 1280, 960})
+    ->Args({1, 1280, 960})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Software rendering straight to the window's surface: without this hint
+    // SDL would route each present through an emulated OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bench_sdl_present: SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}
