@@ -3,8 +3,9 @@
 # at the default rate in a 1280x960 window (--scale 4) under Xvfb.
 # Usage: bench/game_cpu.sh [game binary] [data directory] [seconds]
 # Defaults: build/game/zelvanor, build/data, 10. Needs Xvfb and xdotool.
-# The ball speed is answered 0 so that the ball stays in play: every pass then
-# runs whole (moves, drawing, the page copy, the present) for the whole sample.
+# The ball speed is answered 0 so that the ball stays in play for the whole
+# sample, and the pointer sweeps left and right all the time so that the
+# paddle moves and every frame shown differs from the one before, as in play.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$(realpath "${1:-$root/build/game/zelvanor}")"
@@ -16,6 +17,7 @@ work="$(mktemp -d)"
 xvfb=""
 pid=""
 cleanup() {
+    [ -n "${sweeper:-}" ] && kill "$sweeper" 2>/dev/null || true
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
@@ -52,6 +54,19 @@ click 1       # READY ?
 click 1       # the launch
 sleep 1
 
+sweep() {
+    while kill -0 "$pid" 2>/dev/null; do
+        for _ in $(seq 20); do xdotool mousemove_relative -- 6 0; sleep 0.01; done
+        for _ in $(seq 20); do xdotool mousemove_relative -- -6 0; sleep 0.01; done
+    done
+}
+# SWEEP=0 keeps the pointer still: the frame then rarely changes, which shows
+# what the passes cost without the presenting of new frames.
+if [ "${SWEEP:-1}" = 1 ]; then
+    sweep &
+    sweeper=$!
+fi
+
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz="$(getconf CLK_TCK)"
 before="$(ticks)"
@@ -59,5 +74,6 @@ start="$(date +%s.%N)"
 sleep "$seconds"
 after="$(ticks)"
 end="$(date +%s.%N)"
+xwd -root -display "$display" | convert xwd:- -resize 50% "${SHOT:-/dev/null}" 2>/dev/null || true
 awk -v t=$((after - before)) -v hz="$hz" -v a="$start" -v b="$end" \
     'BEGIN { printf "game CPU while playing: %.3f CPU s per wall s over %.1f s\n", t / hz / (b - a), b - a }'
