@@ -70,7 +70,7 @@ void HandleKeyEvent(const SDL_Event& event) {
     }
     SDL_Scancode scancode = key.keysym.scancode;
     if (uint8_t make = Set1FromScancode(scancode))
-        m.lastScanCode = event.type == SDL_KEYDOWN ? make : static_cast<uint8_t>(make | 0x80);
+        m.scanCodes.Key(make, event.type == SDL_KEYDOWN, NowMs());
     if (event.type != SDL_KEYDOWN) return;
     // Held keys repeat here as the BIOS repeated them. Text comes separately
     // (SDL_TEXTINPUT); the keys below give no text.
@@ -99,5 +99,5 @@ uint8_t GetKey() {
 
 uint8_t LastScanCode() {
     Poll();
-    return TheMachine().lastScanCode;
+    return TheMachine().scanCodes.Read(NowMs());
 }

@@ -13,6 +13,7 @@
 #include "platform/sdl/options.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/presses.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,14 +58,16 @@ struct Machine {
 
     PointerMotion pointer;
     int pointerShows = 0;  // shows minus hides since the reset: visible when > 0
-    uint16_t buttons = 0;  // held now
-    uint16_t pressed = 0;  // went down since the program last looked
+    ButtonPresses buttons;
 
     KeyBuffer keys;
-    uint8_t lastScanCode = 0;
+    ScanCodes scanCodes;
 };
 
 Machine& TheMachine();
+
+// Milliseconds on the machine's steady clock, for the presses.
+double NowMs();
 
 // Initialises SDL's video part (once); with no display, ends the program
 // with a one-line message and exit code 1.

@@ -47,8 +47,7 @@ void ReleaseInputOnFocusLoss() {
     Machine& m = TheMachine();
     if (m.videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
     // Buttons held when the window lost the mouse would otherwise stay down for ever.
-    m.buttons = 0;
-    m.pressed = 0;
+    m.buttons.Clear();
 }
 
 void HandleMouseEvent(const SDL_Event& event) {
@@ -63,10 +62,9 @@ void HandleMouseEvent(const SDL_Event& event) {
             CaptureInputOnFocus();
             return;
         }
-        m.buttons |= ButtonBit(event.button.button);
-        m.pressed |= ButtonBit(event.button.button);
+        m.buttons.Down(ButtonBit(event.button.button), NowMs());
     } else {
-        m.buttons &= static_cast<uint16_t>(~ButtonBit(event.button.button));
+        m.buttons.Up(ButtonBit(event.button.button), NowMs());
     }
 }
 
@@ -74,7 +72,7 @@ bool MouseReset() {
     Machine& m = TheMachine();
     EnsureVideo();  // a window system is the mouse: without one the program has ended
     m.pointerShows = 0;
-    m.pressed = 0;
+    m.buttons.Clear();
     SetPointer(m.pointer, 320, 100);
     return true;
 }
@@ -103,11 +101,8 @@ uint16_t MouseY() {
 uint16_t MouseButtons() {
     Machine& m = TheMachine();
     Poll();
-    // A press is seen at least once even when the button came up again before
-    // the program looked (a touchpad tap is that short), so no click is lost.
-    uint16_t state = m.buttons | m.pressed;
-    m.pressed = 0;
-    return state;
+    // A tap shows for a few frames, so the program's once-a-frame look sees it.
+    return m.buttons.State(NowMs());
 }
 
 // The arrow is drawn over the picture at each showing, never into page 0, so

@@ -18,6 +18,10 @@ Machine& TheMachine() {
     return machine;
 }
 
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
 namespace {
 
 std::mt19937& Generator() {

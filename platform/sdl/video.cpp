@@ -2,6 +2,8 @@
 // pacing, full screen and screenshots.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/platform.h"
@@ -48,6 +50,14 @@ int DefaultScale(const DisplayOptions& options) {
 
 }  // namespace
 
+// SDL falls back on a display that shows nothing when no window system is
+// there; a game nobody can see is no display, unless it was asked for.
+bool NoVisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::getenv("SDL_VIDEODRIVER")) return driver == nullptr;
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 void EnsureVideo() {
     Machine& m = TheMachine();
     if (m.videoReady) return;
@@ -55,11 +65,12 @@ void EnsureVideo() {
     // The pointer's speed is worked out from window pixels (MovePointer); the
     // renderer must not shrink the motion to its logical size first.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool failed = SDL_InitSubSystem(SDL_INIT_VIDEO) != 0;
+    if (failed || NoVisibleDisplay()) {
         std::fprintf(stderr,
                      "%s: no display available (%s); run it in a graphical session (DISPLAY or "
                      "WAYLAND_DISPLAY set)\n",
-                     m.programName.c_str(), SDL_GetError());
+                     m.programName.c_str(), failed ? SDL_GetError() : "no window system found");
         EndProgram(1);
     }
     m.videoReady = true;
