@@ -1,7 +1,8 @@
 // A hand check of the real machine (not a benchmark): a colour pattern, a
 // bar that follows the mouse as the game's paddle does, the pointer's arrow,
-// a beep on each left click, typed keys and pointer moves on stdout. Esc ends it.
+// a beep on each left click, typed keys, pointer moves and the frame rate on stdout. Esc ends it.
 //   bench_sdl_demo_window [--scale N] [--no-aspect] [--fullscreen] [--rate N]
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,16 @@ int main(int argc, char** argv) {
     MouseShow();
     uint16_t previousButtons = 0;
     uint16_t previousX = 0, previousY = 0;
+    auto since = std::chrono::steady_clock::now();
     for (uint32_t frame = 0;; ++frame) {
+        // The pace PaceFrame keeps, every 350 frames (5 s at 70 per second).
+        if (frame % 350 == 0 && frame > 0) {
+            auto now = std::chrono::steady_clock::now();
+            std::printf("frames per second: %.2f\n",
+                        350 / std::chrono::duration<double>(now - since).count());
+            std::fflush(stdout);
+            since = now;
+        }
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x)
                 screen[y * 320 + x] = static_cast<uint8_t>((x + y + frame) & 0xFE);

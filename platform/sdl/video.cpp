@@ -43,6 +43,35 @@ int DefaultScale(const DisplayOptions& options) {
     return std::clamp(scale, 1, MaxScale);
 }
 
+// True when the renderer draws through an OpenGL that the processor emulates
+// (llvmpipe and its kin, on machines without a graphics driver): there SDL's
+// own software renderer is two to three times cheaper.
+bool EmulatedOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned GlRenderer = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    // A renderer the player chose (SDL_RENDER_DRIVER) is kept as it is.
+    if (!renderer || std::getenv("SDL_RENDER_DRIVER") || !EmulatedOpenGl(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    // Straight to the window's pixels, not through the emulated OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
 [[noreturn]] void VideoFailure(const char* what) {
     std::fprintf(stderr, "%s: %s: %s\n", TheMachine().programName.c_str(), what, SDL_GetError());
     EndProgram(1);
@@ -101,7 +130,7 @@ void SetGraphicsMode() {
     std::string title = m.programName == "zelvanor" ? "Zelvanor" : m.programName;
     SDL_SetWindowTitle(m.window, title.c_str());
     SDL_SetWindowMinimumSize(m.window, 320, 200);
-    m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    m.renderer = CreateRenderer(m.window);
     if (!m.renderer) VideoFailure("cannot draw in the window");
     m.presenter = std::make_unique<Presenter>(m.renderer, SDL_PIXELFORMAT_RGB888, m.options.aspect);
     if (!m.presenter->Ok()) VideoFailure(m.presenter->Error());
