@@ -96,5 +96,7 @@ void CaptureInputOnFocus();
 void ToggleFullscreen();
 void AskScreenshot();
 
-// Closes the sound (speaker.cpp), before SDL_Quit.
+// Opens the sound card when the window opens, so the first beep of play does
+// not wait for it; closes it before SDL_Quit (speaker.cpp).
+void PrepareSpeaker();
 void CloseSpeaker();

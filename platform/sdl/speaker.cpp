@@ -1,6 +1,7 @@
 // The PC speaker on the sound card, and the millisecond wait that times its beeps.
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
@@ -17,6 +18,7 @@ struct Speaker {
     std::unique_ptr<ToneQueue> tones;
     Clock::time_point toneStart{};
     bool toneOn = false;
+    std::string failure;  // why there is no sound, told once
 };
 
 Speaker speaker;
@@ -26,13 +28,13 @@ void FillAudio(void* user, Uint8* stream, int bytes) {
                                        bytes / static_cast<int>(sizeof(int16_t)));
 }
 
-// Opens the sound card at the first tone. Without one the game runs silent.
+// Opens the sound card (once). Without one the game runs silent; why is told
+// at the first tone, so a program that never sounds one says nothing.
 bool OpenSpeaker() {
     if (speaker.tried) return speaker.device != 0;
     speaker.tried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "%s: no sound (%s); playing on without it\n",
-                     TheMachine().programName.c_str(), SDL_GetError());
+        speaker.failure = std::string("no sound (") + SDL_GetError() + "); playing on without it";
         return false;
     }
     speaker.tones = std::make_unique<ToneQueue>(SampleRate);
@@ -40,14 +42,14 @@ bool OpenSpeaker() {
     want.freq = SampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples =
-        512;  // about 12 ms: a beep is heard at most that late, plus the card's own delay
+    // About 12 ms: a beep is heard at most that late, plus the card's own delay.
+    want.samples = 512;
     want.callback = FillAudio;
     want.userdata = speaker.tones.get();
     speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (speaker.device == 0) {
-        std::fprintf(stderr, "%s: cannot open the sound device (%s); playing on without sound\n",
-                     TheMachine().programName.c_str(), SDL_GetError());
+        speaker.failure = std::string("cannot open the sound device (") + SDL_GetError() +
+                          "); playing on without sound";
         return false;
     }
     SDL_PauseAudioDevice(speaker.device, 0);
@@ -56,8 +58,18 @@ bool OpenSpeaker() {
 
 }  // namespace
 
+void PrepareSpeaker() {
+    OpenSpeaker();
+}
+
 void ToneOn(uint16_t frequency) {
-    if (!OpenSpeaker()) return;
+    if (!OpenSpeaker()) {
+        if (!speaker.failure.empty())
+            std::fprintf(stderr, "%s: %s\n", TheMachine().programName.c_str(),
+                         speaker.failure.c_str());
+        speaker.failure.clear();
+        return;
+    }
     speaker.tones->Start(frequency);
     speaker.toneStart = Clock::now();
     speaker.toneOn = true;

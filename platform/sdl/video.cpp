@@ -135,6 +135,7 @@ void SetGraphicsMode() {
     m.presenter = std::make_unique<Presenter>(m.renderer, SDL_PIXELFORMAT_RGB888, m.options.aspect);
     if (!m.presenter->Ok()) VideoFailure(m.presenter->Error());
     SDL_StartTextInput();
+    PrepareSpeaker();
     CaptureInputOnFocus();
     m.windowStale = true;
     PresentNow();
