@@ -9,11 +9,9 @@ namespace {
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            TheMachine().hasFocus = true;
             CaptureInputOnFocus();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            TheMachine().hasFocus = false;
             ReleaseInputOnFocusLoss();
             break;
         case SDL_WINDOWEVENT_EXPOSED:

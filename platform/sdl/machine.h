@@ -38,7 +38,6 @@ struct Machine {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<Presenter> presenter;
     bool fullscreen = false;
-    bool hasFocus = false;
     bool screenshotAsked = false;  // F12: taken at the next showing
 
     std::array<uint8_t, 64000> screen{};  // page 0
