@@ -35,6 +35,27 @@ TEST(SdlPointer, SweepAcrossThePictureBySensitivity) {
     }
 }
 
+TEST(SdlPointer, ShownArrowFollowsTheHandWhateverTheSensitivity) {
+    // The editor's setting of 20 would make a designer sweep the mouse two and
+    // a half times across the window to cross the screen; the shown arrow
+    // moves as far as the hand does instead.
+    for (uint16_t sensitivity : {uint16_t(20), uint16_t(50)}) {
+        SCOPED_TRACE(sensitivity);
+        PointerMotion p;
+        p.sensitivityX = p.sensitivityY = sensitivity;
+        SetPointer(p, 0, 0);
+        MoveShownPointer(p, 640, 240, 1280, 960);  // half across, a quarter down
+        EXPECT_EQ(PointerX(p) / 2, 160);           // the screen column the editor reads
+        EXPECT_EQ(PointerY(p), 50);
+    }
+    PointerMotion p;
+    MoveShownPointer(p, 5000, 5000, 1280, 960);
+    EXPECT_EQ(PointerX(p), 639);
+    EXPECT_EQ(PointerY(p), 199);
+    MoveShownPointer(p, -5, -5, 0, 0);  // a window of no size moves nothing
+    EXPECT_EQ(PointerX(p), 639);
+}
+
 TEST(SdlPointer, SlowMotionAddsUp) {
     PointerMotion p;
     p.sensitivityX = p.sensitivityY = 25;

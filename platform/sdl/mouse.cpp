@@ -55,7 +55,10 @@ void HandleMouseEvent(const SDL_Event& event) {
     if (event.type == SDL_MOUSEMOTION) {
         if (!SDL_GetRelativeMouseMode()) return;  // not ours while another window has the focus
         SDL_Rect picture = m.presenter ? m.presenter->PictureRect() : SDL_Rect{0, 0, 320, 200};
-        MovePointer(m.pointer, event.motion.xrel, event.motion.yrel, picture.w, picture.h);
+        if (m.pointerShows > 0)
+            MoveShownPointer(m.pointer, event.motion.xrel, event.motion.yrel, picture.w, picture.h);
+        else
+            MovePointer(m.pointer, event.motion.xrel, event.motion.yrel, picture.w, picture.h);
     } else if (event.type == SDL_MOUSEBUTTONDOWN) {
         if (!SDL_GetRelativeMouseMode()) {
             // A click into an unfocused window only gives it the mouse back.

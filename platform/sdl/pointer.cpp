@@ -26,6 +26,13 @@ void MovePointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
     pointer.y = std::clamp(pointer.y + dy * perPixelY, 0.0, MaxY);
 }
 
+void MoveShownPointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
+                      int pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) return;
+    pointer.x = std::clamp(pointer.x + dx * (MaxX + 1) / pictureWidth, 0.0, MaxX);
+    pointer.y = std::clamp(pointer.y + dy * (MaxY + 1) / pictureHeight, 0.0, MaxY);
+}
+
 void SetPointer(PointerMotion& pointer, uint16_t x, uint16_t y) {
     pointer.x = std::min<double>(x, MaxX);
     pointer.y = std::min<double>(y, MaxY);

@@ -19,6 +19,12 @@ struct PointerMotion {
 // driver's normal speed) moves twice as far. Fractions are kept, so a slow
 // hand is not lost.
 void MovePointer(PointerMotion& pointer, double dx, double dy, int pictureWidth, int pictureHeight);
+// The same while the arrow is shown: the arrow is the hand's pointer on the
+// picture, so it follows the hand as the desktop's pointer does (a sweep
+// across the picture crosses all 640 units, whatever the sensitivity). A
+// program that shows the pointer (the editor) halves x to find the column.
+void MoveShownPointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
+                      int pictureHeight);
 void SetPointer(PointerMotion& pointer, uint16_t x, uint16_t y);
 uint16_t PointerX(const PointerMotion& pointer);
 uint16_t PointerY(const PointerMotion& pointer);
