@@ -30,22 +30,70 @@ void ShowMessage(const char* text) {
     DrawText(PageScreen, int16_t(160 - 3 * int(message.size())), 97, message, TextColour);
 }
 
-void DrawStatusLine() {
-    int lifeCount = game.lives - 1;  // the balls in reserve, not the one in play
-    std::string lives = IntToText(lifeCount);
-    if (lifeCount < 10) lives.insert(0, 1, '0');
-    // The time is padded to five characters; a negative time of six characters
-    // (a huge limit read as signed) gets no zero.
-    std::string time = IntToText(game.timeLeft);
-    if (time.size() < 5) time.insert(0, 5 - time.size(), '0');
+// A short text put together in place: the status line is drawn every pass,
+// and play allocates nothing.
+struct ItemText {
+    char chars[48];
+    size_t length = 0;
+    void Add(std::string_view text) {
+        for (char c : text)
+            if (length < sizeof chars) chars[length++] = c;
+    }
+    // The number with "0"s in front until it has `digits` characters (a longer
+    // or negative text gets none where it already reaches that length).
+    void AddNumber(int32_t value, size_t digits = 0) {
+        char number[12];
+        size_t count = 0;
+        uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+        do {
+            number[count++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) number[count++] = '-';
+        for (size_t i = count; i < digits; ++i) Add("0");
+        while (count > 0) Add(std::string_view(&number[--count], 1));
+    }
+    std::string_view View() const { return {chars, length}; }
+};
 
+void DrawStatusLine() {
     // Drawn in this order over the previous line: a long score runs into the
     // lives item, which is drawn after it and wins.
-    DrawText(PageCompose, 0, 2, game.playerName + " : " + IntToText(game.score) + ".", TextColour);
-    DrawText(PageCompose, 100, 2, "V : " + lives + ".", TextColour);
-    DrawText(PageCompose, 150, 2, "L : " + IntToText(game.levelNumber) + ".", TextColour);
-    DrawText(PageCompose, 200, 2, "P : " + game.levelCode + ".", TextColour);
-    DrawText(PageCompose, 260, 2, "T : " + time + ".", TextColour);
+    ItemText name;
+    name.Add(game.playerName);
+    name.Add(" : ");
+    name.AddNumber(game.score);
+    name.Add(".");
+    DrawText(PageCompose, 0, 2, name.View(), TextColour);
+
+    // The balls in reserve, not the one in play, with one "0" below 10.
+    ItemText lives;
+    lives.Add("V : ");
+    if (game.lives - 1 < 10) lives.Add("0");
+    lives.AddNumber(game.lives - 1);
+    lives.Add(".");
+    DrawText(PageCompose, 100, 2, lives.View(), TextColour);
+
+    ItemText level;
+    level.Add("L : ");
+    level.AddNumber(game.levelNumber);
+    level.Add(".");
+    DrawText(PageCompose, 150, 2, level.View(), TextColour);
+
+    ItemText code;
+    code.Add("P : ");
+    code.Add(game.levelCode);
+    code.Add(".");
+    DrawText(PageCompose, 200, 2, code.View(), TextColour);
+
+    // Five characters; a negative time of six characters (a huge limit read
+    // as signed) gets no zero, and a short negative one gets them in front of
+    // its sign, as the original drew it.
+    ItemText time;
+    time.Add("T : ");
+    time.AddNumber(game.timeLeft, 5);
+    time.Add(".");
+    DrawText(PageCompose, 260, 2, time.View(), TextColour);
 }
 
 // The ball's resting place: centred on top of the paddle.
