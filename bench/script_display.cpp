@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +64,18 @@ struct PictureFile {
     std::vector<uint8_t> bytes;
     std::string path;
     PictureFile() : bytes(EncodePcx(TypicalPicture())) {
+        // ZELVANOR_BENCH_PICTURE names a PCX file to load instead, such as
+        // one of the shipped pictures.
+        if (const char* given = std::getenv("ZELVANOR_BENCH_PICTURE"); given && *given) {
+            std::FILE* file = std::fopen(given, "rb");
+            if (!file) {
+                std::perror(given);
+                std::exit(1);
+            }
+            bytes.assign(1 << 20, 0);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            std::fclose(file);
+        }
         char pattern[] = "/tmp/zelvanor-bench-XXXXXX";
         int descriptor = mkstemp(pattern);
         path = pattern;

@@ -74,16 +74,18 @@ void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
             if (next == end) break;
             if (!more && end - next == 1 && *next >= 192) break;  // its value never comes
         }
-        // Without branches on the byte's kind, which a picture's texture makes
-        // unpredictable: a single pixel is a run of one whose value is itself.
+        // The common case first: a single pixel. Its branch lets the processor
+        // run ahead to the next byte without waiting for this one.
         const uint8_t byte = next[0];
-        const unsigned run = (byte + 64u) >> 8;  // 1 for a count byte (192 to 255)
-        size_t count = static_cast<size_t>(1 + static_cast<int>(run) * (byte - 193));
-        const uint8_t colour = static_cast<uint8_t>(next[run] + firstColour);
-        next += 1 + run;
+        if (byte < 192) {
+            *out++ = static_cast<uint8_t>(byte + firstColour);
+            ++next;
+            continue;
+        }
+        size_t count = byte - 192u;
+        const uint8_t colour = static_cast<uint8_t>(next[1] + firstColour);
+        next += 2;
         if (out <= fastEnd) {
-            // Most pixels of a textured picture come one or a few at a time:
-            // one 16-byte store, and the rest only for a longer run.
             std::memset(out, colour, 16);
             if (count > 16) std::memset(out + 16, colour, 48);
         } else {
