@@ -68,11 +68,14 @@ void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
         if (end - next < 2) {
             stream.next = next;
             stream.end = end;
-            const bool more = stream.Refill();
+            // A fill may bring a single byte: a count byte then needs the next
+            // fill for its value before it can be decoded.
+            while (stream.end - stream.next < 2 && stream.Refill()) {
+            }
             next = stream.next;
             end = stream.end;
             if (next == end) break;
-            if (!more && end - next == 1 && *next >= 192) break;  // its value never comes
+            if (end - next == 1 && *next >= 192) break;  // its value never comes
         }
         // The common case first: a single pixel. Its branch lets the processor
         // run ahead to the next byte without waiting for this one.

@@ -187,3 +187,85 @@ TEST_F(Loader, APictureWrittenByThePictureWriterLoadsBack) {
     EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize), pixels);
     EXPECT_EQ(std::vector<uint8_t>(palette, palette + 768), colours);
 }
+
+namespace {
+
+// The decoding rule taken byte by byte from offset 128: a byte of 192 or more
+// is a count (minus 192) followed by its value, any other byte one pixel; runs
+// go on across rows and stop at the page's end. Decoding also stops where the
+// file ends, and a count byte whose value never comes writes nothing.
+std::vector<uint8_t> Decoded(const std::vector<uint8_t>& file, std::vector<uint8_t> page,
+                             uint8_t first) {
+    size_t at = 128;
+    int out = 0;
+    while (out < PageSize && at < file.size()) {
+        const uint8_t byte = file[at++];
+        int count = 1;
+        uint8_t value = byte;
+        if (byte >= 192) {
+            if (at == file.size()) break;
+            count = byte - 192;
+            value = file[at++];
+        }
+        for (; count > 0 && out < PageSize; --count)
+            page[out++] = static_cast<uint8_t>(value + first);
+    }
+    return page;
+}
+
+// Random pixel streams: single bytes, runs of every length 0 to 63 (so many
+// cross a row's end), values of 192 and more inside runs, and enough pixels
+// to pass the page's end.
+std::vector<uint8_t> RandomStream(uint32_t seed) {
+    std::vector<uint8_t> stream;
+    int pixels = 0;
+    while (pixels < PageSize + 200) {
+        seed = seed * 1103515245 + 12345;
+        const uint8_t byte = static_cast<uint8_t>(seed >> 24);
+        const uint8_t value = static_cast<uint8_t>(seed >> 16);
+        if (byte >= 192) {
+            stream.insert(stream.end(), {byte, value});
+            pixels += byte - 192;
+        } else {
+            stream.push_back(byte);
+            ++pixels;
+        }
+    }
+    return stream;
+}
+
+}  // namespace
+
+TEST_F(Loader, DecodesEveryStreamAsTheByteByByteRule) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint8_t first;
+    };
+    std::vector<Case> cases;
+    for (uint32_t seed = 1; seed <= 6; ++seed)
+        cases.push_back({"whole picture", PictureFile(RandomStream(seed)), uint8_t(seed * 40)});
+    // Files cut inside the pixel data, their last byte a count byte whose
+    // value never comes, at several places of a 1000-byte fill.
+    for (size_t cut : {1001u, 1500u, 2001u}) {
+        std::vector<uint8_t> file(128, 0);
+        const std::vector<uint8_t> stream = RandomStream(static_cast<uint32_t>(cut));
+        file.insert(file.end(), stream.begin(), stream.begin() + cut);
+        file.back() = 200;
+        cases.push_back({"cut after a count byte", file, 40});
+    }
+    // Only single bytes up to the cut, then a count byte alone in the next fill.
+    std::vector<uint8_t> singles(128, 0);
+    singles.insert(singles.end(), 1000, 5);
+    singles.push_back(200);
+    cases.push_back({"a count byte alone at the file's end", singles, 0});
+
+    for (const Case& c : cases) {
+        std::memset(PageMemory(3), 99, PageSize);
+        const std::vector<uint8_t> before(PageMemory(3), PageMemory(3) + PageSize);
+        Load(c.file, c.first, 216);
+        EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize),
+                  Decoded(c.file, before, c.first))
+            << c.name << ", file of " << c.file.size() << " bytes";
+    }
+}
