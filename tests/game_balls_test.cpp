@@ -49,6 +49,7 @@ TEST(MoveBall, PaddleDeflection) {
         {"past the right end", 64, 170.1, 183, 64, 0},
         {"moving up passes through", 192, 157, 183, 192, 0},
         {"top exactly on the paddle's top", 64, 157, 190, 192, 1},
+        {"top already below the paddle's top passes", 10, 157, 190.5, 10, 0},
         {"next bottom edge short of the paddle", 64, 157, 180.9, 64, 0},
     };
     for (const Case& c : cases) {
@@ -156,43 +157,56 @@ TEST(MoveBall, FastBallSlipsPastThePaddle) {
     }
 }
 
+// Both probes look ahead with the angle and speed of that moment: the first
+// bounce turns the second probe, and a speed brick found by the first one
+// lengthens the second.
 TEST(MoveBall, ProbesHitBricksAndBounce) {
+    struct Brick {
+        int col, row;
+        uint8_t kind, after;  // kind 0: no brick
+    };
     struct Case {
         const char* what;
         double x, y;
-        uint8_t angle;
-        uint8_t cellsAfter[2];  // cells (5, 9) and (4, 10), or (4, 9) twice
+        Brick bricks[2];
         int32_t score;
         uint8_t expected;
+        double speed;
         int beeps;
     };
+    // Every ball is a normal one at angle 32 and speed 5.
     const Case cases[] = {
         // Centre (98, 98): the x probe lands in (5, 9), then the y probe in (4, 10).
-        {"both probes, two bricks", 95, 95, 32, {0, 0}, 20, 160, 2},
+        {"both probes, two bricks", 95, 95, {{5, 9, 1, 0}, {4, 10, 1, 0}}, 20, 160, 5, 2},
         // Centre (96, 96): both probes land in (4, 9); a kind 5 there is hit twice.
-        {"both probes, one cell hit twice", 93, 93, 32, {7, 7}, 0, 160, 2},
+        {"both probes, one cell hit twice", 93, 93, {{4, 9, 5, 7}, {0, 0, 0, 0}}, 0, 160, 5, 2},
+        // Centre (98, 96.3): at speed 5 the y probe would stop at y 99.84, in
+        // the empty (4, 9); the faster brick makes it 100.19, in (4, 10).
+        {"a faster brick lengthens the y probe",
+         95,
+         93.3,
+         {{5, 9, 9, 9}, {4, 10, 1, 0}},
+         10,
+         160,
+         5.5,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Script s;
         RunOnPlayfield(s, [&] {
-            const bool sameCell = c.x == 93;
-            if (sameCell) {
-                Cell(game.level, 4, 9) = 5;
-            } else {
-                Cell(game.level, 5, 9) = 1;
-                Cell(game.level, 4, 10) = 1;
-            }
+            for (const Brick& b : c.bricks)
+                if (b.kind) Cell(game.level, b.col, b.row) = b.kind;
             game.bricksLeft = 2;
-            Ball& ball = OnlyBall(MakeBall(c.x, c.y, c.angle, 5));
+            Ball& ball = OnlyBall(MakeBall(c.x, c.y, 32, 5));
             MoveBall(1);
             EXPECT_EQ(ball.angle, c.expected);
             EXPECT_EQ(game.score, c.score);
-            if (sameCell) {
-                EXPECT_EQ(Cell(game.level, 4, 9), c.cellsAfter[0]);
-            } else {
-                EXPECT_EQ(Cell(game.level, 5, 9), c.cellsAfter[0]);
-                EXPECT_EQ(Cell(game.level, 4, 10), c.cellsAfter[1]);
+            EXPECT_DOUBLE_EQ(ball.speed, c.speed);
+            for (const Brick& b : c.bricks) {
+                if (b.kind) {
+                    EXPECT_EQ(Cell(game.level, b.col, b.row), b.after) << b.col << "," << b.row;
+                }
             }
         });
         EXPECT_EQ(TonesAt(s, BrickTone), c.beeps);
