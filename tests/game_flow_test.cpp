@@ -11,10 +11,12 @@
 #include "game/game.h"
 #include "game/levelstart.h"
 #include "game/scores.h"
+#include "game/serve.h"
 #include "game/state.h"
 #include "levels/codes.h"
 #include "levels/level.h"
 #include "platform/script/script.h"
+#include "play_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -293,6 +295,79 @@ TEST(LevelStart, BackgroundPicturesInTurn) {
         }
         EXPECT_EQ(game.levelNumber, 5);
         EXPECT_EQ(game.bricksLeft, 1);
+    }
+}
+
+// One pass on a field with a brick left (no level start): three balls falling,
+// the middle one about to be lost. The ball that closes up into its slot is
+// still moved in that pass, and every ball moves exactly once.
+TEST(Pass, ALostBallLeavesEveryOtherBallMovedOnce) {
+    Script s;
+    s.Mouse(600, 190);  // the paddle far right, under none of the balls
+    RunOnPlayfield(s, [] {
+        game.bricksLeft = 1;
+        game.balls[1] = MakeBall(50, 100, 64, 2);
+        game.balls[2] = MakeBall(100, 190, 64, 5);  // its next step passes the bottom
+        game.balls[3] = MakeBall(200, 100, 64, 2);
+        game.ballCount = 3;
+        StartLevelClock(100);
+        EXPECT_TRUE(PlayPass());
+    });
+    EXPECT_EQ(game.ballCount, 2);
+    EXPECT_EQ(game.balls[1].x, 50);
+    EXPECT_EQ(game.balls[1].y, 102);
+    EXPECT_EQ(game.balls[2].x, 200);
+    EXPECT_EQ(game.balls[2].y, 102);
+}
+
+// What a pass leads to: a lost last ball costs a life at the top of the next
+// pass, time up at the end of the same pass (once, even with the last ball
+// lost in it), and a frozen clock keeps its time however late the deadline.
+TEST(Pass, LostBallTimeUpAndFrozenClock) {
+    struct Case {
+        const char* what;
+        bool ballLost;
+        int32_t limit;  // the clock started with this many seconds
+        bool frozen;
+        int passes;
+        bool clicks;          // the serve's two clicks are given
+        const char* message;  // shown on the screen at the end, or nullptr
+        uint8_t lives;
+        uint8_t ballCount;
+    } cases[] = {
+        {"lost ball", true, 100, false, 2, false, "PLUS DE BALLE !", 2, 0},
+        {"time up", false, 0, false, 1, false, "TIME UP !", 2, 1},
+        {"both in one pass", true, -5, false, 1, false, "TIME UP !", 2, 0},
+        // The serve puts a ball back: the next pass finds one and costs nothing.
+        {"both, then the next pass", true, 0, false, 2, true, nullptr, 2, 1},
+        {"frozen clock", false, -50, true, 2, false, nullptr, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script s;
+        s.Mouse(600, 190);
+        if (c.clicks) s.At(1000).Click().At(2000).Click();
+        ScriptEnd end = s.Run([&] {
+            OpenPlayfield();
+            game.bricksLeft = 1;
+            game.level.timeLimit = 100;
+            game.balls[1] = c.ballLost ? MakeBall(100, 190, 64, 5) : MakeBall(50, 100, 64, 1);
+            game.ballCount = 1;
+            StartLevelClock(c.limit);
+            game.timeLeft = 7;
+            game.clockFrozen = c.frozen;
+            for (int n = 0; n < c.passes; ++n) PlayPass();
+        });
+        EXPECT_EQ(end, c.message ? ScriptStalled : ScriptReturned);
+        if (c.message) {
+            std::string m = c.message;
+            EXPECT_EQ(ReadScreenText(s.Screen(), 160 - 3 * int(m.size()), 97, int(m.size())), m);
+        }
+        EXPECT_EQ(game.lives, c.lives);
+        EXPECT_EQ(game.ballCount, c.ballCount);
+        if (c.frozen) {
+            EXPECT_EQ(game.timeLeft, 7);
+        }
     }
 }
 
