@@ -85,6 +85,10 @@ TEST(MoveBall, EdgesOfThePlayfield) {
         {"top line", 100, 12, 192, 64, 100, 12, 1},
         {"top-left corner: both", 1, 12, 160, 32, r, 10 + r, 2},
         {"free flight", 100, 100, 0, 0, 102, 100, 0},
+        // The next step would end exactly on the line: no bounce yet.
+        {"left edge reached exactly", 4, 100, 128, 128, 2, 100, 0},
+        {"right edge reached exactly", 308, 100, 0, 0, 310, 100, 0},
+        {"top line reached exactly", 100, 14, 192, 192, 100, 12, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,7 +145,9 @@ TEST(MoveBall, FastBallSlipsPastThePaddle) {
         double startY;
         bool deflected;
     };
-    const Case cases[] = {{164.5, false}, {165.5, true}};
+    // From 174 the bottom edge would end exactly on 199 at the next step: still
+    // in play, so the paddle deflects it.
+    const Case cases[] = {{164.5, false}, {165.5, true}, {174, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startY);
         Script s;
