@@ -189,12 +189,14 @@ TEST(MoveCapsules, CatchTest) {
     const Case cases[] = {
         {"centred above", 155, 183, 190, 5, true},
         {"still too high", 155, 180, 190, 5, false},
+        {"next bottom edge exactly on the paddle's top", 155, 181, 190, 5, true},
         {"top already below the paddle's top", 155, 191, 190, 5, true},
         {"right edge on the paddle's left", 145, 183, 190, 5, true},
         {"a pixel short on the left", 144, 183, 190, 5, false},
         {"left edge on the paddle's right", 170, 183, 190, 5, true},
         {"a pixel past the right", 171, 183, 190, 5, false},
         {"flying paddle high up", 155, 93, 100, 9, true},
+        {"top exactly on a flying paddle's bottom", 155, 107, 100, 9, true},
         {"under a flying paddle", 155, 108, 100, 9, false},
     };
     for (const Case& c : cases) {
