@@ -323,10 +323,13 @@ TEST(DrawBall, EachKindItsSpriteAndSize) {
         SCOPED_TRACE(int(c.kind));
         Script s;
         RunOnPlayfield(s, [&] {
+            // The sprites' top-left corners are colour 0: the background shows there.
+            for (int x : {0, 5, 12}) PageMemory(PageSprites)[x + 320 * 160] = 0;
             DrawBall(40, 50, c.kind);
             for (int y = 49; y <= 60; ++y)
                 for (int x = 39; x <= 50; ++x) {
-                    const bool inside = x >= 40 && x < 40 + c.size && y >= 50 && y < 50 + c.size;
+                    const bool inside = x >= 40 && x < 40 + c.size && y >= 50 && y < 50 + c.size &&
+                                        !(x == 40 && y == 50);
                     ASSERT_EQ(ComposedAt(x, y), inside ? c.colour : BackgroundAt(x, y))
                         << x << "," << y;
                 }

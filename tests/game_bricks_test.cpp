@@ -59,11 +59,14 @@ TEST(HitCell, EachKindOfBrick) {
 TEST(HitCell, RedrawsTheCellOverWhatPageOneHeld) {
     Script s;
     RunOnPlayfield(s, [&] {
-        Cell(game.level, 15, 19) = 22;  // a sprite of the sheet's second row
+        Cell(game.level, 15, 19) = 22;                // a sprite of the sheet's second row
+        PageMemory(PageSprites)[100 + 320 * 10] = 0;  // its corner is colour 0
         std::fill_n(PageMemory(PageCompose), PageSize, uint8_t(7));
         HitCell(15, 19);
         for (int y = 190; y < 200; ++y)
-            for (int x = 300; x < 320; ++x) ASSERT_EQ(ComposedAt(x, y), 22) << x << "," << y;
+            for (int x = 300; x < 320; ++x)
+                ASSERT_EQ(ComposedAt(x, y), x == 300 && y == 190 ? BackgroundAt(x, y) : 22)
+                    << x << "," << y;
         EXPECT_EQ(ComposedAt(299, 195), 7);
         EXPECT_EQ(ComposedAt(310, 189), 7);
         // An empty cell gets its background back.

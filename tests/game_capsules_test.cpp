@@ -298,6 +298,7 @@ TEST(DrawCapsules, ActiveCapsulesOfKnownKinds) {
     RunOnPlayfield(s, [&] {
         game.capsules[1] = MakeCapsule(0, 10, 20.7, 1);
         game.capsules[5] = MakeCapsule(11, 100, 50, 1);
+        PageMemory(PageSprites)[72 + 320 * 166] = 0;  // a hole in kind 11's picture
         game.capsules[3] = MakeCapsule(4, 200, 100, 1);
         game.capsules[3].active = 0;
         game.capsules[7] = MakeCapsule(0, 250, 100, 1);
@@ -312,6 +313,7 @@ TEST(DrawCapsules, ActiveCapsulesOfKnownKinds) {
         EXPECT_EQ(ComposedAt(10, 26), BackgroundAt(10, 26));
         EXPECT_EQ(ComposedAt(100, 50), CapsuleColour + 11);
         EXPECT_EQ(ComposedAt(112, 55), CapsuleColour + 11);
+        EXPECT_EQ(ComposedAt(101, 51), BackgroundAt(101, 51));    // colour 0 lets it through
         EXPECT_EQ(ComposedAt(200, 100), BackgroundAt(200, 100));  // not falling
         EXPECT_EQ(ComposedAt(250, 100), BackgroundAt(250, 100));  // no such kind
     });

@@ -202,7 +202,9 @@ TEST(PaddleChanges, WidthModeAndLine) {
 }
 
 // The normal paddle is two end columns around the first w - 2 columns of the
-// bar; the cannon and flying paddles are one picture each.
+// bar; the cannon and flying paddles are one picture each. The second row of
+// every paddle picture is colour 0 on the sheet: the ends and the cannon and
+// flying pictures let the background through, the bar's middle is copied as is.
 TEST(DrawPaddle, EachModeItsPicture) {
     struct Case {
         uint8_t mode;
@@ -219,6 +221,8 @@ TEST(DrawPaddle, EachModeItsPicture) {
         Script s;
         RunOnPlayfield(s, [&] {
             SetPaddle(c.mode, c.x, c.y, c.width, c.height);
+            FillSheetRect(0, 172, 320, 1, 0);
+            FillSheetRect(0, 177, 60, 1, 0);
             DrawPaddle();
             for (int y = c.y - 1; y <= std::min(199, c.y + c.height); ++y) {
                 for (int x = std::max(0, c.x - 1); x <= std::min(319, c.x + c.width); ++x) {
@@ -231,6 +235,11 @@ TEST(DrawPaddle, EachModeItsPicture) {
                                                         : BarColour;
                     if (inside && c.mode == PaddleCannon) expected = CannonColour;
                     if (inside && c.mode == PaddleFlying) expected = FlyingColour;
+                    if (inside && y == c.y + 1) {
+                        const bool middle =
+                            c.mode == PaddleNormal && col != 0 && col != c.width - 1;
+                        expected = middle ? 0 : BackgroundAt(x, y);
+                    }
                     ASSERT_EQ(ComposedAt(x, y), expected) << x << "," << y;
                 }
             }
