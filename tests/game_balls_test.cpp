@@ -69,6 +69,33 @@ TEST(MoveBall, PaddleDeflection) {
     }
 }
 
+// The limits of the way off the paddle, each side of each bound: a ball
+// coming straight down (angle 64) leaves at 192 - t, with paddleEffect 255
+// so that t can reach past 128.
+TEST(MoveBall, PaddleDeflectionLimits) {
+    struct Case {
+        int t;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {129, 236},  // 63 is too flat to the right
+        {128, 148},  // 64 would go on down
+        {44, 148},  {43, 149}, {-43, 235}, {-44, 236},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        Script s;
+        RunOnPlayfield(s, [&] {
+            game.paddleEffect = 255;
+            // Half a step off the wanted t, so that it truncates to it.
+            const double x = 157 - (c.t + (c.t < 0 ? -0.5 : 0.5)) * 20.0 / 255;
+            Ball& ball = OnlyBall(MakeBall(x - AngleTable.cosTable[64] * 2, 181, 64, 2));
+            MoveBall(1);
+            EXPECT_EQ(ball.angle, c.expected);
+        });
+    }
+}
+
 TEST(MoveBall, EdgesOfThePlayfield) {
     struct Case {
         const char* what;
