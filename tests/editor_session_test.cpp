@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -217,9 +218,8 @@ TEST_F(EditorTest, ANumberTakenSinceTheProbeIsSkipped) {
     std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.003");
     ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
     EXPECT_EQ(bytes[0], 4);
-    int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator("niveaux")) entries += bool(&e);
-    EXPECT_EQ(entries, 3);  // no temporary file left behind
+    auto listing = std::filesystem::directory_iterator("niveaux");
+    EXPECT_EQ(std::distance(begin(listing), end(listing)), 3);  // no temporary file left behind
 }
 
 TEST_F(EditorTest, AFailedSaveEndsWithItsErrorAndLeavesNoFile) {
