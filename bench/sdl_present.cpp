@@ -1,6 +1,6 @@
-// What showing one frame costs: palette expansion, texture upload, scaling
-// copy and present, on SDL's software renderer with no display, for the
-// XRGB8888 texture the machine uses against an ARGB8888 one.
+// What showing one frame costs: palette expansion, scaling, texture upload
+// and present, on SDL's software renderer with no display, for the XRGB8888
+// texture the machine uses against an ARGB8888 one.
 //   SDL_VIDEODRIVER=dummy ./bench_sdl_present
 #include <benchmark/benchmark.h>
 
@@ -56,6 +56,7 @@ BENCHMARK(BM_Present)
     ->Args({1, 320, 200})
     ->Args({0, 1280, 960})
     ->Args({1, 1280, 960})
+    ->Args({0, 1366, 768})  // a laptop's full screen: letterboxed, 3.2 window pixels a column
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

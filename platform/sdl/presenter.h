@@ -1,10 +1,13 @@
 // Putting page 0 on the window: palette expansion into a streaming texture,
-// then one copy to the renderer (which scales it) and the present.
+// then one copy to the renderer and the present. On a renderer that draws with
+// the processor the picture is scaled here, a row at a time, into a texture of
+// the window's size: the renderer's own per-pixel stretch costs twice as much.
 #pragma once
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 class Presenter {
   public:
@@ -28,9 +31,23 @@ class Presenter {
     SDL_Rect PictureRect() const;
 
   private:
+    // The picture's place in the renderer's output, letterboxed at its shape.
+    SDL_Rect PlaceInOutput() const;
+    bool MakeScaledTexture(int width, int height);
+    void PresentScaled(const uint32_t* frame);
+
     SDL_Renderer* renderer;
+    uint32_t format;
+    bool aspect;
+    bool scalesItself = false;  // the processor draws: scale here
     SDL_Texture* texture = nullptr;
     const char* error = "";
+
+    std::vector<uint32_t> frame;    // the page in colours, with the arrow
+    std::vector<int> sourceColumn;  // for each column of the scaled picture
+    SDL_Rect place{0, 0, 0, 0};     // where the scaled texture goes
+    int outputWidth = 0;
+    int outputHeight = 0;
 };
 
 // The lookup entry of a colour register: 6-bit components stretched to the
