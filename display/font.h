@@ -27,5 +27,4 @@ constexpr int MaxLineLength = 255;
 
 // Draws the prompt, reads a line with echo until Enter and returns it with
 // small letters in capitals.
-std::string ReadLine(int16_t page, int16_t x, int16_t y, std::string_view prompt,
-                     uint8_t colour);
+std::string ReadLine(int16_t page, int16_t x, int16_t y, std::string_view prompt, uint8_t colour);

@@ -22,9 +22,8 @@ void ClearPage(int16_t page);
 // Copies a width x height rectangle between two pages; with opaque false the
 // source's colour 0 leaves the destination as it was. Whatever part of either
 // rectangle lies outside its page is left out.
-void CopyBlock(int16_t width, int16_t height, int16_t sourcePage, int16_t sourceX,
-               int16_t sourceY, int16_t destinationPage, int16_t destinationX,
-               int16_t destinationY, bool opaque);
+void CopyBlock(int16_t width, int16_t height, int16_t sourcePage, int16_t sourceX, int16_t sourceY,
+               int16_t destinationPage, int16_t destinationX, int16_t destinationY, bool opaque);
 // Outside the page: PutPixel writes nothing, GetPixel reads 0.
 void PutPixel(int16_t page, int16_t x, int16_t y, uint8_t colour);
 uint8_t GetPixel(int16_t page, int16_t x, int16_t y);

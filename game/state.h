@@ -20,7 +20,7 @@ struct Ball {
     uint8_t angle;  // 256ths of a turn: 0 right, 64 down, 128 left, 192 up
     uint8_t width;
     uint8_t height;
-    uint8_t kind;   // BallKind
+    uint8_t kind;  // BallKind
 };
 
 struct Shot {
@@ -57,13 +57,13 @@ enum PaddleMode : uint8_t { PaddleNormal = 0, PaddleCannon = 1, PaddleFlying = 2
 // Brick kinds (cell values); 22 to 255 are inert walls.
 enum BrickKind : uint8_t {
     BrickEmpty = 0,
-    BrickPlain = 1,      // 1 to 3
+    BrickPlain = 1,  // 1 to 3
     BrickSolid = 4,
-    BrickMultiHit = 5,   // 5 to 8
+    BrickMultiHit = 5,  // 5 to 8
     BrickFaster = 9,
     BrickSlower = 10,
     BrickExplosive = 11,
-    BrickBonus = 12,     // 12 to 21
+    BrickBonus = 12,  // 12 to 21
 };
 
 // Page roles during play.

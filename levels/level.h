@@ -7,7 +7,7 @@
 #include <string_view>
 
 constexpr int FieldColumns = 16;
-constexpr int FieldRows = 19;   // rows 1 to 19; row 0 is the status line
+constexpr int FieldRows = 19;  // rows 1 to 19; row 0 is the status line
 constexpr int LevelRecordSize = 358;
 constexpr int LevelNameLength = 50;
 

@@ -74,8 +74,8 @@ TimeOfDay GetTimeOfDay();
 Date GetDate();
 
 // ---------------------------------------------------------------- random numbers
-void SeedRandom();                  // from the time of day: every run differs
-uint16_t RandomBelow(uint16_t n);   // uniform, 0 to n - 1; n is never 0
+void SeedRandom();                 // from the time of day: every run differs
+uint16_t RandomBelow(uint16_t n);  // uniform, 0 to n - 1; n is never 0
 
 // ---------------------------------------------------------------- command line, text, end
 // Called first by each program's main: takes the display options (--scale N,
@@ -105,12 +105,12 @@ enum IoError : uint16_t {
 };
 
 struct DosFile {
-    void* handle = nullptr;   // the backend's own
+    void* handle = nullptr;  // the backend's own
     uint16_t recordSize = 1;
     bool writing = false;
-    int mode = 0;             // how the file was created (backend's own)
-    std::string name;         // as the program named it
-    std::string tempName;     // a created file is written here, then put in place at close
+    int mode = 0;          // how the file was created (backend's own)
+    std::string name;      // as the program named it
+    std::string tempName;  // a created file is written here, then put in place at close
 };
 
 // Opens an existing file for reading at record 0.

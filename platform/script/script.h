@@ -29,53 +29,53 @@ struct ScriptTone {
 
 // How a scripted run ended.
 enum ScriptEnd : int {
-    ScriptEnded = 0,      // the program called EndProgram (see exitCode)
-    ScriptReturned = 1,   // the program function returned
-    ScriptStalled = 2,    // the program waited for input the timeline never gives
-    ScriptTimedOut = 3,   // virtual time passed the limit
+    ScriptEnded = 0,     // the program called EndProgram (see exitCode)
+    ScriptReturned = 1,  // the program function returned
+    ScriptStalled = 2,   // the program waited for input the timeline never gives
+    ScriptTimedOut = 3,  // virtual time passed the limit
 };
 
 class Script {
-public:
+  public:
     // ---- the machine before the run
-    Script& NoMouse();                         // MouseReset answers false
+    Script& NoMouse();                                                   // MouseReset answers false
     Script& StartTime(uint8_t hours, uint8_t minutes, uint8_t seconds);  // default 12:00:00
-    Script& Today(uint8_t day, uint8_t month, uint16_t year);           // default 16/12/2026
-    Script& Seed(uint32_t seed);               // the random generator's seed (default 1)
+    Script& Today(uint8_t day, uint8_t month, uint16_t year);            // default 16/12/2026
+    Script& Seed(uint32_t seed);                       // the random generator's seed (default 1)
     Script& Arguments(std::vector<std::string> args);  // ProgramArgument(1), (2), ...
     Script& FrameRate(double framesPerSecond);         // 0: PaceFrame takes no time
-    Script& TimeLimitMs(double ms);            // default 10 minutes of virtual time
-    Script& IdleLimitMs(double ms);            // default 60 seconds
+    Script& TimeLimitMs(double ms);                    // default 10 minutes of virtual time
+    Script& IdleLimitMs(double ms);                    // default 60 seconds
 
     // ---- the timeline: each call adds an event at the current cursor time
-    Script& At(double ms);                     // moves the cursor (absolute)
-    Script& After(double ms);                  // moves the cursor (relative)
-    Script& Mouse(uint16_t x, uint16_t y);     // the pointer moves (driver coordinates)
-    Script& Buttons(uint16_t state);           // the button state becomes `state`
-    Script& Click();                           // left down now, up 50 ms later; cursor +100 ms
-    Script& RightClick();                      // likewise with the right button
-    Script& Key(uint8_t character);            // a typed character (Esc 27, Enter 13, ...)
-    Script& ExtendedKey(uint8_t scanCode);     // 0 then the scan code
-    Script& Type(const std::string& text);     // one Key per character, 20 ms apart
-    Script& TypeLine(const std::string& text); // Type, then Enter; cursor +100 ms after
-    Script& ScanCode(uint8_t code);            // only the keyboard's last scan code changes
-    Script& EscDown();                         // scan code 1 (Esc held); no key in the buffer
-    Script& EscUp();                           // scan code 129
+    Script& At(double ms);                      // moves the cursor (absolute)
+    Script& After(double ms);                   // moves the cursor (relative)
+    Script& Mouse(uint16_t x, uint16_t y);      // the pointer moves (driver coordinates)
+    Script& Buttons(uint16_t state);            // the button state becomes `state`
+    Script& Click();                            // left down now, up 50 ms later; cursor +100 ms
+    Script& RightClick();                       // likewise with the right button
+    Script& Key(uint8_t character);             // a typed character (Esc 27, Enter 13, ...)
+    Script& ExtendedKey(uint8_t scanCode);      // 0 then the scan code
+    Script& Type(const std::string& text);      // one Key per character, 20 ms apart
+    Script& TypeLine(const std::string& text);  // Type, then Enter; cursor +100 ms after
+    Script& ScanCode(uint8_t code);             // only the keyboard's last scan code changes
+    Script& EscDown();                          // scan code 1 (Esc held); no key in the buffer
+    Script& EscUp();                            // scan code 129
 
     // ---- running
     // Runs `program` on the scripted machine until it ends. May be called once.
     ScriptEnd Run(const std::function<void()>& program);
 
     // ---- what the machine showed, played and wrote
-    int exitCode = -1;                 // EndProgram's code; IoCheck's error number
-    double nowMs = 0;                  // virtual time at the end
-    std::vector<ScriptTone> tones;     // every tone, in order
-    std::string textOutput;            // WriteTextLine lines, each ended by '\n'; Bell adds '\a'
-    std::string errorOutput;           // what the platform wrote to stderr (IoCheck's line, ...)
-    uint64_t framesPaced = 0;          // PaceFrame calls
-    bool graphicsMode = false;         // the mode at the end
-    int mouseShown = 0;                // show count minus hide count at the end
-    const uint8_t* Screen() const;     // page 0 as it is now (64000 bytes)
+    int exitCode = -1;              // EndProgram's code; IoCheck's error number
+    double nowMs = 0;               // virtual time at the end
+    std::vector<ScriptTone> tones;  // every tone, in order
+    std::string textOutput;         // WriteTextLine lines, each ended by '\n'; Bell adds '\a'
+    std::string errorOutput;        // what the platform wrote to stderr (IoCheck's line, ...)
+    uint64_t framesPaced = 0;       // PaceFrame calls
+    bool graphicsMode = false;      // the mode at the end
+    int mouseShown = 0;             // show count minus hide count at the end
+    const uint8_t* Screen() const;  // page 0 as it is now (64000 bytes)
     void Dac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) const;
 
     // Called at every PaceFrame with the frame number, so a test can look at
@@ -87,6 +87,6 @@ public:
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    struct Machine;   // the backend's own
+    struct Machine;  // the backend's own
     Machine* machine;
 };
