@@ -2,9 +2,14 @@
 #include "display/pcx.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "display/pages.h"
 #include "platform/backend.h"
@@ -24,36 +29,136 @@ constexpr long HeaderSize = 128;
 constexpr long PaletteSize = 768;
 constexpr size_t BufferSize = 1000;
 
+#if defined(__SSE2__)
+// The fast path decodes 32 stream bytes at a time; it needs them all in hand.
+constexpr std::ptrdiff_t ChunkBytes = 32;
+#else
+constexpr std::ptrdiff_t ChunkBytes = 2;
+#endif
+
 void CannotRead(std::string_view fileName) {
     PlatformError("zelvanor: cannot read the picture \"" + std::string(fileName) + "\"");
 }
 
 // The pixel stream, read 1000 bytes at a time. Only the bytes a read really
-// delivered are handed out. A byte not yet decoded is kept at the front when
-// the next 1000 are read, so a count byte and its value are always in hand
-// together; the buffer's spare bytes make the look-ahead read safe.
+// delivered are handed out. The bytes not yet decoded (fewer than a chunk)
+// are kept at the front when the next 1000 are read, so a count byte and its
+// value are always in hand together.
 struct PixelStream {
     std::FILE* file = nullptr;
-    uint8_t buffer[BufferSize + 2] = {};
+    bool drained = false;
+    // Room for the bytes kept from the last fill, and for the chunk path's
+    // reads of a whole chunk past the bytes it decodes.
+    uint8_t buffer[BufferSize + 2 * ChunkBytes] = {};
     const uint8_t* next = buffer;
     const uint8_t* end = buffer;
 
     // False when the file gave nothing more.
     bool Refill() {
+        if (drained) return false;
         const size_t left = static_cast<size_t>(end - next);
         std::memmove(buffer, next, left);
         const size_t got = std::fread(buffer + left, 1, BufferSize, file);
         next = buffer;
         end = buffer + left + got;
+        drained = got == 0;
         return got > 0;
     }
 };
 
-// The page as it was before decoding: the fast path writes 16 or 64 pixels
-// for every run or single pixel (the pixels that follow overwrite the excess);
-// a file that ends early gets those pixels back, so the rest of the page
-// stays as it was.
+// The page as it was before decoding: the fast paths write up to 64 pixels
+// past the last one decoded (the pixels that follow overwrite the excess); a
+// file that ends early gets those pixels back, so the rest of the page stays
+// as it was.
 uint8_t pageBefore[PageSize];
+
+#if defined(__SSE2__)
+// A chunk holds at most 16 count bytes of 63 pixels, and a run's stores reach
+// 64 pixels past its start: the chunk path runs only while the page has room.
+constexpr std::ptrdiff_t ChunkRoom = 16 * 63 + 64;
+
+// The count bytes of a chunk that begins at a token: bit i of `high` is set
+// when byte i is 192 or more. Such a byte is a count byte unless the byte
+// before is a count byte (it is then that count's value), so in each stretch
+// of set bits the count bytes are its 1st, 3rd, 5th... Adding the stretch
+// starts that sit on even bits carries through exactly those stretches,
+// which tells the stretches starting on even bits from those starting on odd
+// ones without a loop over the bytes.
+inline uint32_t CountBytes(uint32_t high) {
+    constexpr uint32_t even = 0x55555555u;
+    const uint32_t starts = high & ~(high << 1);
+    const uint32_t evenStretches = high & ~(high + (starts & even));
+    const uint32_t oddStretches = high & ~evenStretches;
+    return (evenStretches & even) | (oddStretches & ~even);
+}
+
+// Bytes of 192 or more (unsigned: max(b, 192) == b).
+inline uint32_t HighBytes(__m128i bytes) {
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(192));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, limit), bytes)));
+}
+
+// Decodes 32-byte chunks while the buffer holds one and the page has room.
+// Within a chunk the position of every token is known from the bit masks at
+// once, so nothing waits on the byte-to-byte chain and nothing branches on a
+// byte's kind: the stretch of single pixels before each count byte is copied
+// 16 bytes at a time and each run is stored 32 or 64 pixels wide, the next
+// store overwriting the excess.
+void DecodeChunks(const uint8_t*& next, const uint8_t* end, uint8_t*& out, uint8_t* pageEnd,
+                  uint8_t firstColour) {
+    const __m128i offset = _mm_set1_epi8(static_cast<char>(firstColour));
+    // Copies the single pixels of bytes `from` to `to` of the chunk, 16 or 32
+    // at a time: the bytes after them (up to 64 bytes from the chunk's start,
+    // inside the buffer's spare room) are written too and overwritten by what
+    // follows. They are read from the buffer itself: a copy staged in a local
+    // array would be loaded across its own stores, which stalls.
+    const auto copySingles = [&](uint32_t from, uint32_t to) {
+        const uint8_t* bytes = next + from;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(first, offset));
+        // More than 16 single pixels in a row are rare between count bytes.
+        if (to - from > 16) {
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_add_epi8(second, offset));
+        }
+    };
+    while (end - next >= ChunkBytes && pageEnd - out >= ChunkRoom) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 16));
+        uint32_t counts = CountBytes(HighBytes(low) | HighBytes(high) << 16);
+        // A count byte in the last place has its value in the next chunk: it
+        // starts the next chunk instead.
+        const uint32_t used = ChunkBytes - (counts >> 31);
+        counts &= 0x7FFFFFFFu;
+        uint32_t from = 0;
+        while (counts != 0) {
+            const uint32_t at = static_cast<uint32_t>(__builtin_ctz(counts));
+            counts &= counts - 1;
+            copySingles(from, at);
+            out += at - from;
+            // The run's colour in every byte: the multiplication copies the
+            // value byte into all 4 bytes of a word in fewer steps than a
+            // byte broadcast.
+            const uint32_t word = next[at + 1] * 0x01010101u;
+            const __m128i colour = _mm_add_epi8(
+                _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(word)), 0), offset);
+            const uint32_t count = next[at] - 192u;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), colour);
+            if (count > 32) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), colour);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), colour);
+            }
+            out += count;
+            from = at + 2;
+        }
+        copySingles(from, used);
+        out += used - from;
+        next += used;
+    }
+}
+#endif
 
 // Runs go on across rows: the picture is one stream of 64000 pixels, and a
 // run that would pass the page's last pixel is cut there.
@@ -65,20 +170,27 @@ void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
     const uint8_t* next = stream.next;
     const uint8_t* end = stream.end;
     while (out < pageEnd) {
-        if (end - next < 2) {
+        if (end - next < ChunkBytes) {
             stream.next = next;
             stream.end = end;
             // A fill may bring a single byte: a count byte then needs the next
             // fill for its value before it can be decoded.
-            while (stream.end - stream.next < 2 && stream.Refill()) {
+            while (stream.end - stream.next < ChunkBytes && stream.Refill()) {
             }
             next = stream.next;
             end = stream.end;
             if (next == end) break;
             if (end - next == 1 && *next >= 192) break;  // its value never comes
         }
-        // The common case first: a single pixel. Its branch lets the processor
-        // run ahead to the next byte without waiting for this one.
+#if defined(__SSE2__)
+        if (end - next >= ChunkBytes && pageEnd - out >= ChunkRoom) {
+            DecodeChunks(next, end, out, pageEnd, firstColour);
+            continue;
+        }
+#endif
+        // The page's last pixels and the file's last bytes, one token at a
+        // time. The common case first: a single pixel. Its branch lets the
+        // processor run ahead to the next byte without waiting for this one.
         const uint8_t byte = next[0];
         if (byte < 192) {
             *out++ = static_cast<uint8_t>(byte + firstColour);
@@ -111,6 +223,9 @@ void LoadPcx(std::string_view fileName, int16_t page, uint8_t firstColour, uint1
         CannotRead(fileName);
         return;
     }
+    // A picture fits in one system read instead of sixteen.
+    static char fileBuffer[1 << 16];
+    std::setvbuf(file, fileBuffer, _IOFBF, sizeof fileBuffer);
     // A file too short to hold a header and a palette is no picture at all:
     // nothing is changed.
     long size = -1;

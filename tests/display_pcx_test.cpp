@@ -234,6 +234,34 @@ std::vector<uint8_t> RandomStream(uint32_t seed) {
     return stream;
 }
 
+// Streams where `countShare` percent of the tokens are count bytes, mostly
+// short runs whose value is 192 or more, so that long chains of bytes of 192
+// or more (odd and even, count or value) fall at every place of a 32-byte
+// block and of a 1000-byte fill; the single pixels come in stretches of 1 to
+// 40 bytes.
+std::vector<uint8_t> ChainStream(uint32_t seed, uint32_t countShare) {
+    std::vector<uint8_t> stream;
+    int pixels = 0;
+    const auto random = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    while (pixels < PageSize + 200) {
+        if (random() % 100 < countShare) {
+            const uint8_t count =
+                static_cast<uint8_t>(random() % 8 == 0 ? random() % 64 : random() % 4);
+            const uint8_t value =
+                static_cast<uint8_t>(random() % 4 == 0 ? random() : 192 + random() % 64);
+            stream.insert(stream.end(), {static_cast<uint8_t>(192 + count), value});
+            pixels += count;
+        } else {
+            for (uint32_t n = 1 + random() % 40; n > 0; --n, ++pixels)
+                stream.push_back(static_cast<uint8_t>(random() % 192));
+        }
+    }
+    return stream;
+}
+
 }  // namespace
 
 TEST_F(Loader, DecodesEveryStreamAsTheByteByByteRule) {
@@ -259,6 +287,20 @@ TEST_F(Loader, DecodesEveryStreamAsTheByteByByteRule) {
     singles.insert(singles.end(), 1000, 5);
     singles.push_back(200);
     cases.push_back({"a count byte alone at the file's end", singles, 0});
+
+    for (uint32_t share : {0u, 10u, 50u, 90u, 100u})
+        cases.push_back({"chains of bytes of 192 or more", PictureFile(ChainStream(share, share)),
+                         uint8_t(share + 100)});
+    // The same streams cut at every place around the end of the first and
+    // of the second fill.
+    for (uint32_t share : {50u, 100u})
+        for (size_t cut = 960; cut < 1045; ++cut)
+            for (size_t fills : {0u, 1000u}) {
+                std::vector<uint8_t> file(128, 0);
+                const std::vector<uint8_t> stream = ChainStream(share + 7, share);
+                file.insert(file.end(), stream.begin(), stream.begin() + cut + fills);
+                cases.push_back({"a chain cut near a fill's end", file, 3});
+            }
 
     for (const Case& c : cases) {
         std::memset(PageMemory(3), 99, PageSize);
