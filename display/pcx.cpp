@@ -30,8 +30,8 @@ constexpr long PaletteSize = 768;
 constexpr size_t BufferSize = 1000;
 
 #if defined(__SSE2__)
-// The fast path decodes 32 stream bytes at a time; it needs them all in hand.
-constexpr std::ptrdiff_t ChunkBytes = 32;
+// The fast path decodes 64 stream bytes at a time; it needs them all in hand.
+constexpr std::ptrdiff_t ChunkBytes = 64;
 #else
 constexpr std::ptrdiff_t ChunkBytes = 2;
 #endif
@@ -73,9 +73,9 @@ struct PixelStream {
 uint8_t pageBefore[PageSize];
 
 #if defined(__SSE2__)
-// A chunk holds at most 16 count bytes of 63 pixels, and a run's stores reach
+// A chunk holds at most 32 count bytes of 63 pixels, and a run's stores reach
 // 64 pixels past its start: the chunk path runs only while the page has room.
-constexpr std::ptrdiff_t ChunkRoom = 16 * 63 + 64;
+constexpr std::ptrdiff_t ChunkRoom = 32 * 63 + 64;
 
 // The count bytes of a chunk that begins at a token: bit i of `high` is set
 // when byte i is 192 or more. Such a byte is a count byte unless the byte
@@ -84,22 +84,23 @@ constexpr std::ptrdiff_t ChunkRoom = 16 * 63 + 64;
 // starts that sit on even bits carries through exactly those stretches,
 // which tells the stretches starting on even bits from those starting on odd
 // ones without a loop over the bytes.
-inline uint32_t CountBytes(uint32_t high) {
-    constexpr uint32_t even = 0x55555555u;
-    const uint32_t starts = high & ~(high << 1);
-    const uint32_t evenStretches = high & ~(high + (starts & even));
-    const uint32_t oddStretches = high & ~evenStretches;
+inline uint64_t CountBytes(uint64_t high) {
+    constexpr uint64_t even = 0x5555555555555555u;
+    const uint64_t starts = high & ~(high << 1);
+    const uint64_t evenStretches = high & ~(high + (starts & even));
+    const uint64_t oddStretches = high & ~evenStretches;
     return (evenStretches & even) | (oddStretches & ~even);
 }
 
 // Bytes of 192 or more (unsigned: max(b, 192) == b).
-inline uint32_t HighBytes(__m128i bytes) {
+inline uint64_t HighBytes(const uint8_t* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i limit = _mm_set1_epi8(static_cast<char>(192));
-    return static_cast<uint32_t>(
+    return static_cast<uint64_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, limit), bytes)));
 }
 
-// Decodes 32-byte chunks while the buffer holds one and the page has room.
+// Decodes 64-byte chunks while the buffer holds one and the page has room.
 // Within a chunk the position of every token is known from the bit masks at
 // once, so nothing waits on the byte-to-byte chain and nothing branches on a
 // byte's kind: the stretch of single pixels before each count byte is copied
@@ -108,32 +109,31 @@ inline uint32_t HighBytes(__m128i bytes) {
 void DecodeChunks(const uint8_t*& next, const uint8_t* end, uint8_t*& out, uint8_t* pageEnd,
                   uint8_t firstColour) {
     const __m128i offset = _mm_set1_epi8(static_cast<char>(firstColour));
-    // Copies the single pixels of bytes `from` to `to` of the chunk, 16 or 32
-    // at a time: the bytes after them (up to 64 bytes from the chunk's start,
-    // inside the buffer's spare room) are written too and overwritten by what
-    // follows. They are read from the buffer itself: a copy staged in a local
-    // array would be loaded across its own stores, which stalls.
+    // Copies the single pixels of bytes `from` to `to` of the chunk, 16 at a
+    // time: the bytes after them (at most 16 bytes past the chunk, inside the
+    // buffer's spare room) are written too and overwritten by what follows. They are read from the
+    // buffer itself: a copy staged in a local array would be loaded across its own stores, which
+    // stalls.
     const auto copySingles = [&](uint32_t from, uint32_t to) {
         const uint8_t* bytes = next + from;
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(first, offset));
         // More than 16 single pixels in a row are rare between count bytes.
-        if (to - from > 16) {
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_add_epi8(second, offset));
+        for (uint32_t i = 16; i < to - from; i += 16) {
+            const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(more, offset));
         }
     };
     while (end - next >= ChunkBytes && pageEnd - out >= ChunkRoom) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 16));
-        uint32_t counts = CountBytes(HighBytes(low) | HighBytes(high) << 16);
+        uint64_t counts = CountBytes(HighBytes(next) | HighBytes(next + 16) << 16 |
+                                     HighBytes(next + 32) << 32 | HighBytes(next + 48) << 48);
         // A count byte in the last place has its value in the next chunk: it
         // starts the next chunk instead.
-        const uint32_t used = ChunkBytes - (counts >> 31);
-        counts &= 0x7FFFFFFFu;
+        const uint32_t used = ChunkBytes - static_cast<uint32_t>(counts >> 63);
+        counts &= ~(uint64_t{1} << 63);
         uint32_t from = 0;
         while (counts != 0) {
-            const uint32_t at = static_cast<uint32_t>(__builtin_ctz(counts));
+            const uint32_t at = static_cast<uint32_t>(__builtin_ctzll(counts));
             counts &= counts - 1;
             copySingles(from, at);
             out += at - from;
@@ -146,6 +146,8 @@ void DecodeChunks(const uint8_t*& next, const uint8_t* end, uint8_t*& out, uint8
             const uint32_t count = next[at] - 192u;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), colour);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), colour);
+            // Runs of more than 32 pixels are rare where runs and single
+            // pixels mix: this branch is nearly always guessed right.
             if (count > 32) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), colour);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), colour);

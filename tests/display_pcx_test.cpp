@@ -236,7 +236,7 @@ std::vector<uint8_t> RandomStream(uint32_t seed) {
 
 // Streams where `countShare` percent of the tokens are count bytes, mostly
 // short runs whose value is 192 or more, so that long chains of bytes of 192
-// or more (odd and even, count or value) fall at every place of a 32-byte
+// or more (odd and even, count or value) fall at every place of a 64-byte
 // block and of a 1000-byte fill; the single pixels come in stretches of 1 to
 // 40 bytes.
 std::vector<uint8_t> ChainStream(uint32_t seed, uint32_t countShare) {
