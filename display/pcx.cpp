@@ -106,8 +106,12 @@ inline uint64_t HighBytes(const uint8_t* at) {
 // byte's kind: the stretch of single pixels before each count byte is copied
 // 16 bytes at a time and each run is stored 32 or 64 pixels wide, the next
 // store overwriting the excess.
-void DecodeChunks(const uint8_t*& next, const uint8_t* end, uint8_t*& out, uint8_t* pageEnd,
-                  uint8_t firstColour) {
+void DecodeChunks(const uint8_t*& nextByte, const uint8_t* end, uint8_t*& nextPixel,
+                  uint8_t* pageEnd, uint8_t firstColour) {
+    // Local copies: the pixel stores could otherwise change the pointers as
+    // far as the compiler knows, and it would reload them after every store.
+    const uint8_t* next = nextByte;
+    uint8_t* out = nextPixel;
     const __m128i offset = _mm_set1_epi8(static_cast<char>(firstColour));
     // Copies the single pixels of bytes `from` to `to` of the chunk, 16 at a
     // time: the bytes after them (at most 16 bytes past the chunk, inside the
@@ -159,6 +163,8 @@ void DecodeChunks(const uint8_t*& next, const uint8_t* end, uint8_t*& out, uint8
         out += used - from;
         next += used;
     }
+    nextByte = next;
+    nextPixel = out;
 }
 #endif
 
@@ -171,6 +177,9 @@ void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
     uint8_t* const fastEnd = pageEnd - 64;
     const uint8_t* next = stream.next;
     const uint8_t* end = stream.end;
+#if defined(__SSE2__)
+    uint8_t pageTail[2 * ChunkRoom];
+#endif
     while (out < pageEnd) {
         if (end - next < ChunkBytes) {
             stream.next = next;
@@ -185,14 +194,25 @@ void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
             if (end - next == 1 && *next >= 192) break;  // its value never comes
         }
 #if defined(__SSE2__)
-        if (end - next >= ChunkBytes && pageEnd - out >= ChunkRoom) {
-            DecodeChunks(next, end, out, pageEnd, firstColour);
+        if (end - next >= ChunkBytes) {
+            if (pageEnd - out >= ChunkRoom) {
+                DecodeChunks(next, end, out, pageEnd, firstColour);
+                continue;
+            }
+            // Near the page's end the chunks are decoded into a scratch area,
+            // and only the pixels that fit on the page are copied there.
+            uint8_t* tailOut = pageTail;
+            DecodeChunks(next, end, tailOut, pageTail + sizeof pageTail, firstColour);
+            const size_t fit = std::min<size_t>(static_cast<size_t>(tailOut - pageTail),
+                                                static_cast<size_t>(pageEnd - out));
+            std::memcpy(out, pageTail, fit);
+            out += fit;
             continue;
         }
 #endif
-        // The page's last pixels and the file's last bytes, one token at a
-        // time. The common case first: a single pixel. Its branch lets the
-        // processor run ahead to the next byte without waiting for this one.
+        // One token at a time: the file's last bytes (every byte where SSE2
+        // is missing). The common case first: a single pixel. Its branch lets
+        // the processor run ahead to the next byte without waiting for this.
         const uint8_t byte = next[0];
         if (byte < 192) {
             *out++ = static_cast<uint8_t>(byte + firstColour);

@@ -302,6 +302,14 @@ TEST_F(Loader, DecodesEveryStreamAsTheByteByByteRule) {
                 cases.push_back({"a chain cut near a fill's end", file, 3});
             }
 
+    // Streams that end in the page's last 2000 pixels or so.
+    for (size_t dropped : {40u, 300u, 700u}) {
+        std::vector<uint8_t> file(128, 0);
+        const std::vector<uint8_t> stream = ChainStream(11, 50);
+        file.insert(file.end(), stream.begin(), stream.end() - dropped);
+        cases.push_back({"a stream ending near the page's end", file, 1});
+    }
+
     for (const Case& c : cases) {
         std::memset(PageMemory(3), 99, PageSize);
         const std::vector<uint8_t> before(PageMemory(3), PageMemory(3) + PageSize);
