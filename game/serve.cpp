@@ -30,11 +30,12 @@ void ShowMessage(const char* text) {
     DrawText(PageScreen, int16_t(160 - 3 * int(message.size())), 97, message, TextColour);
 }
 
-// A short text put together in place: the status line is drawn every pass,
-// and play allocates nothing.
-struct ItemText {
+// One item of the status line, put together in place (the line is drawn
+// every pass, and play allocates nothing): its label, its value, a full stop.
+struct StatusItem {
     char chars[48];
     size_t length = 0;
+    explicit StatusItem(std::string_view label) { Add(label); }
     void Add(std::string_view text) {
         for (char c : text)
             if (length < sizeof chars) chars[length++] = c;
@@ -53,47 +54,40 @@ struct ItemText {
         for (size_t i = count; i < digits; ++i) Add("0");
         while (count > 0) Add(std::string_view(&number[--count], 1));
     }
-    std::string_view View() const { return {chars, length}; }
+    void Draw(int16_t x) {
+        Add(".");
+        DrawText(PageCompose, x, 2, std::string_view(chars, length), TextColour);
+    }
 };
 
 void DrawStatusLine() {
     // Drawn in this order over the previous line: a long score runs into the
     // lives item, which is drawn after it and wins.
-    ItemText name;
-    name.Add(game.playerName);
+    StatusItem name(game.playerName);
     name.Add(" : ");
     name.AddNumber(game.score);
-    name.Add(".");
-    DrawText(PageCompose, 0, 2, name.View(), TextColour);
+    name.Draw(0);
 
     // The balls in reserve, not the one in play, with one "0" below 10.
-    ItemText lives;
-    lives.Add("V : ");
+    StatusItem lives("V : ");
     if (game.lives - 1 < 10) lives.Add("0");
     lives.AddNumber(game.lives - 1);
-    lives.Add(".");
-    DrawText(PageCompose, 100, 2, lives.View(), TextColour);
+    lives.Draw(100);
 
-    ItemText level;
-    level.Add("L : ");
+    StatusItem level("L : ");
     level.AddNumber(game.levelNumber);
-    level.Add(".");
-    DrawText(PageCompose, 150, 2, level.View(), TextColour);
+    level.Draw(150);
 
-    ItemText code;
-    code.Add("P : ");
+    StatusItem code("P : ");
     code.Add(game.levelCode);
-    code.Add(".");
-    DrawText(PageCompose, 200, 2, code.View(), TextColour);
+    code.Draw(200);
 
     // Five characters; a negative time of six characters (a huge limit read
     // as signed) gets no zero, and a short negative one gets them in front of
     // its sign, as the original drew it.
-    ItemText time;
-    time.Add("T : ");
+    StatusItem time("T : ");
     time.AddNumber(game.timeLeft, 5);
-    time.Add(".");
-    DrawText(PageCompose, 260, 2, time.View(), TextColour);
+    time.Draw(260);
 }
 
 // The ball's resting place: centred on top of the paddle.
