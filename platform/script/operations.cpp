@@ -22,6 +22,17 @@ void Stall() {
     throw ScriptStop{ScriptStalled, -1};
 }
 
+// A look at the machine's state: it sees every event due by now, and takes a
+// moment of virtual time, so a loop that only polls still reaches later events.
+template <typename Read>
+auto Look(Read read) {
+    Script::Machine& m = Current();
+    m.Catch();
+    auto value = read(m);
+    m.Advance(0.01);
+    return value;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- screen
@@ -98,27 +109,15 @@ void MouseSetPosition(uint16_t x, uint16_t y) {
 }
 
 uint16_t MouseX() {
-    Script::Machine& m = Current();
-    m.Catch();
-    uint16_t x = m.mouseX;
-    m.Advance(0.01);
-    return x;
+    return Look([](Script::Machine& m) -> uint16_t { return m.mouseX; });
 }
 
 uint16_t MouseY() {
-    Script::Machine& m = Current();
-    m.Catch();
-    uint16_t y = m.mouseY;
-    m.Advance(0.01);
-    return y;
+    return Look([](Script::Machine& m) -> uint16_t { return m.mouseY; });
 }
 
 uint16_t MouseButtons() {
-    Script::Machine& m = Current();
-    m.Catch();
-    uint16_t state = m.buttons;
-    m.Advance(0.01);
-    return state;
+    return Look([](Script::Machine& m) -> uint16_t { return m.buttons; });
 }
 
 void MouseShow() {
@@ -130,11 +129,7 @@ void MouseHide() {
 
 // ---------------------------------------------------------------- keyboard
 bool KeyWaiting() {
-    Script::Machine& m = Current();
-    m.Catch();
-    bool waiting = !m.keys.empty();
-    m.Advance(0.01);
-    return waiting;
+    return Look([](Script::Machine& m) -> bool { return !m.keys.empty(); });
 }
 
 uint8_t GetKey() {
@@ -156,11 +151,7 @@ uint8_t GetKey() {
 }
 
 uint8_t LastScanCode() {
-    Script::Machine& m = Current();
-    m.Catch();
-    uint8_t code = m.lastScan;
-    m.Advance(0.01);
-    return code;
+    return Look([](Script::Machine& m) -> uint8_t { return m.lastScan; });
 }
 
 // ---------------------------------------------------------------- speaker and waiting
