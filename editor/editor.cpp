@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/font.h"
+#include "display/installation.h"
 #include "display/pages.h"
 #include "display/pcx.h"
 #include "platform/platform.h"
@@ -105,13 +106,14 @@ void DrawSelectedKind() {
 }
 
 void RunEditor() {
+    RequireSpriteSheet("zelvanor-editor", "start the editor with ./play editor");
     OpenVideo();
     // Without a mouse the editor stops at once, left in graphics mode.
     if (!MouseReset()) EndProgram(0);
     MouseSetSensitivity(20, 20);
     MouseSetPosition(160, 100);
     // The whole palette is the sheet's: nothing else is shown.
-    LoadPcx("briks.pcx", PageSprites, 0, 256);
+    LoadPcx(SpriteSheetFile, PageSprites, 0, 256);
 
     AskLevel();
 
@@ -125,7 +127,8 @@ void RunEditor() {
     DrawSelectedKind();
 
     EditLevel();
-    SaveLevel();
+    uint16_t number = SaveLevel();
     CloseVideo();
+    ReportSave(number);
     EndProgram(0);
 }

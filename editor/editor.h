@@ -35,3 +35,8 @@ uint16_t FindFreeLevelNumber(uint16_t from);
 // found free: that number is skipped for the next free one. Any other failure
 // ends the program with its error number and leaves no level file behind.
 uint16_t SaveLevel();
+// Back in text mode after the save: one line on stdout says where the level
+// went and its level code; a line on stderr warns when its time limit makes
+// the game time it out the moment it is served (0, or 32768 and above, which
+// the game reads as negative).
+void ReportSave(uint16_t number);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "levels/codes.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 
@@ -43,4 +44,28 @@ uint16_t SaveLevel() {
         // Another editor saved this number since it was found free: the next one.
         number = FindFreeLevelNumber(uint16_t(number + 1));
     }
+}
+
+void ReportSave(uint16_t number) {
+    std::string name = LevelFileName(number);
+    std::string line = "saved level " + IntToText(number) + " as " + name;
+    // The level prompt and the console's jump reach levels 1 to 999 only.
+    if (number <= 999)
+        line += ", level code " + MakeLevelCode(number);
+    else
+        line += " (no level code: codes reach level 999)";
+    WriteTextLine(line);
+
+    // The game reads the limit as a signed 16-bit number of seconds, and a
+    // serve whose time left is 0 or less ends at the first pass.
+    int16_t seconds = int16_t(editor.level.timeLimit);
+    if (seconds > 0) return;
+    std::string warning = "zelvanor-editor: warning: level " + IntToText(number) +
+                          " has a time limit of " + IntToText(editor.level.timeLimit) + " seconds";
+    if (seconds < 0) warning += ", which the game reads as " + IntToText(seconds);
+    warning +=
+        ": it times out the moment it is served (TIME UP !), so every game that reaches it ends "
+        "there; remove " +
+        name + ", or set its TIME (1 to 32767) with zelvanor-levels show and build";
+    PlatformError(warning);
 }

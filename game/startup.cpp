@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/font.h"
+#include "display/installation.h"
 #include "display/pages.h"
 #include "display/pcx.h"
 #include "game/balls.h"
@@ -77,6 +78,9 @@ static void CountBackgrounds() {
 }
 
 void StartUp() {
+    // First of all, so that a game started without its data says so in the
+    // terminal instead of playing on noise and black screens.
+    RequireSpriteSheet("zelvanor", "start the game with ./play");
     SeedRandom();
     if (!MouseReset()) {
         // Still in text mode: nothing has been drawn or read yet.
@@ -91,7 +95,7 @@ void StartUp() {
     PlayIntro();
     ClearPage(PageScreen);
     ClearPage(PageCompose);
-    LoadPcx("briks.pcx", PageSprites, 0, 40);
+    LoadPcx(SpriteSheetFile, PageSprites, 0, 40);
 
     // Keys pressed during the title and the intro must not reach the name.
     while (KeyWaiting()) GetKey();

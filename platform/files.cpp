@@ -271,6 +271,12 @@ void FileClose(DosFile& file) {
     file.tempName.clear();
 }
 
+std::string CurrentDirectory() {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return "?";
+    return buffer;
+}
+
 uint16_t TakeIoResult() {
     uint16_t result = ioResult;
     ioResult = IoOk;

@@ -131,6 +131,9 @@ void FileSeek(DosFile& file, uint32_t record);
 uint32_t FileSize(DosFile& file);  // in records
 void FileClose(DosFile& file);
 uint16_t TakeIoResult();  // the last failure's number, then 0
+// The directory relative file names start from, as an absolute path ("?" if
+// it cannot be found out), for messages that tell the player where to look.
+std::string CurrentDirectory();
 // Ends the program when a file operation failed: a line on stderr names the
 // error number, the operation and the file; the exit code is the number.
 void IoCheck();

@@ -2,6 +2,7 @@
 // brick pictures, the first free number, Esc, and the missing mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "display/pages.h"
 #include "editor/editor.h"
+#include "levels/codes.h"
 #include "levels/level.h"
 #include "platform/script/script.h"
 #include "tests/support/support.h"
@@ -246,6 +248,7 @@ TEST_F(EditorTest, EscQuitsWithoutSaving) {
     EXPECT_EQ(s.exitCode, 0);
     EXPECT_FALSE(s.graphicsMode);
     EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
+    EXPECT_EQ(s.textOutput, "");  // no "saved" line
 }
 
 TEST_F(EditorTest, EscDuringThePromptsIsOnlyAnIgnoredKey) {
@@ -273,6 +276,73 @@ TEST_F(EditorTest, WithoutAMouseItEndsAtOnceInGraphicsMode) {
     EXPECT_EQ(s.exitCode, 0);
     EXPECT_TRUE(s.graphicsMode);
     EXPECT_LT(s.nowMs, 100);  // before any prompt
+    EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
+}
+
+TEST_F(EditorTest, SaysWhereItSavedAndWarnsOfATimeThatEndsEveryServe) {
+    struct Case {
+        int levelsBefore;
+        std::string time;
+        std::string warning;  // "" when none
+    };
+    const Case cases[] = {
+        {0, "120", ""},
+        {30, "32767", ""},                           // the longest limit the game reads as positive
+        {30, "", "has a time limit of 0 seconds:"},  // Enter through the prompt
+        {4, "40000", "has a time limit of 40000 seconds, which the game reads as -25536:"},
+        {4, "65536", "has a time limit of 0 seconds:"},  // the low 16 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        for (int n = 1; n <= c.levelsBefore; ++n)
+            WriteFileBytes(LevelFileName(uint16_t(n)), std::string(358, 'x'));
+        Script s;
+        Prompts(s, "NEUF", c.time);
+        s.RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        const uint16_t number = uint16_t(c.levelsBefore + 1);
+        const std::string file = LevelFileName(number);
+        ASSERT_EQ(ReadFileBytes(file).size(), size_t(LevelRecordSize));  // saved all the same
+
+        // One line, whose code brings a player to the level just saved.
+        const std::string start =
+            "saved level " + std::to_string(number) + " as " + file + ", level code ";
+        ASSERT_EQ(s.textOutput.rfind(start, 0), 0u) << s.textOutput;
+        const std::string code = s.textOutput.substr(start.size());
+        ASSERT_EQ(code.size(), 5u) << s.textOutput;
+        EXPECT_EQ(code[4], '\n');
+        EXPECT_EQ(LevelFromCode(code.substr(0, 4)), number);
+
+        if (c.warning.empty()) {
+            EXPECT_EQ(s.errorOutput, "");
+        } else {
+            EXPECT_NE(
+                s.errorOutput.find("warning: level " + std::to_string(number) + " " + c.warning),
+                std::string::npos)
+                << s.errorOutput;
+            EXPECT_NE(s.errorOutput.find("times out the moment it is served"), std::string::npos);
+            EXPECT_EQ(std::count(s.errorOutput.begin(), s.errorOutput.end(), '\n'), 1);
+        }
+    }
+}
+
+TEST_F(EditorTest, WithoutTheSpriteSheetItSaysSoAndStopsBeforeAnyWindow) {
+    std::filesystem::remove("briks.pcx");
+    Script s;
+    Prompts(s);
+    s.RightClick();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_FALSE(s.graphicsMode);
+    EXPECT_EQ(s.textOutput, "");
+    const std::string& line = s.errorOutput;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_EQ(line.rfind("zelvanor-editor: briks.pcx", 0), 0u) << line;
+    EXPECT_NE(line.find("is missing in " + dir.path + ";"), std::string::npos) << line;
+    EXPECT_NE(line.find("./play editor"), std::string::npos) << line;
     EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
 }
 

@@ -66,6 +66,7 @@ void Clicks(Script& s, int count) {
 
 ScriptEnd Play(Script& s) {
     ResetGameState();
+    WriteBlankSpriteSheet();
     return s.Run([] { RunGame(); });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ void AnswerPrompts(Script& s, const std::vector<std::string>& answers,
     for (const std::string& a : answers) s.TypeLine(a);
 }
 
+// The start-up in the current directory, with a sprite sheet there.
+ScriptEnd RunStartUp(Script& s) {
+    WriteBlankSpriteSheet();
+    return s.Run(StartUp);
+}
+
 class StartUpTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetGameState(); }
@@ -58,7 +65,7 @@ TEST_F(StartUpTest, Settings) {
         ResetGameState();
         Script s;
         AnswerPrompts(s, c.answers);
-        ASSERT_EQ(s.Run(StartUp), ScriptReturned);
+        ASSERT_EQ(RunStartUp(s), ScriptReturned);
         EXPECT_EQ(game.playerName, c.name);
         EXPECT_EQ(game.baseSpeed, c.speed) << c.answers[2];
         EXPECT_EQ(game.paddleEffect, c.effect) << c.answers[3];
@@ -71,7 +78,7 @@ TEST_F(StartUpTest, Settings) {
 TEST_F(StartUpTest, PromptsOneBelowTheOther) {
     Script s;
     AnswerPrompts(s, {"ZOE", "", "", "", "", ""});
-    ASSERT_EQ(s.Run(StartUp), ScriptReturned);
+    ASSERT_EQ(RunStartUp(s), ScriptReturned);
     const char* prompts[] = {"NOM ? ZOE",    "PASSWORD ?",         "VITESSE (5) ?",
                              "EFFET (50) ?", "SENSIBILITE (25) ?", "SON (N) ?"};
     for (int i = 0; i < 6; ++i) {
@@ -83,7 +90,7 @@ TEST_F(StartUpTest, PromptsOneBelowTheOther) {
 TEST_F(StartUpTest, KeysTypedDuringTheTitleAreDropped) {
     Script s;
     AnswerPrompts(s, {"ZOE", "", "", "", "", ""}, "AB");
-    ASSERT_EQ(s.Run(StartUp), ScriptReturned);
+    ASSERT_EQ(RunStartUp(s), ScriptReturned);
     EXPECT_EQ(game.playerName, "ZOE");
 }
 
@@ -95,7 +102,7 @@ TEST_F(StartUpTest, ACodeChoosesItsLevelOnlyWhenTheFileIsThere) {
         if (present) WriteLevel(12);
         Script s;
         AnswerPrompts(s, {"", MakeLevelCode(12), "", "", "", ""});
-        ASSERT_EQ(s.Run(StartUp), ScriptReturned);
+        ASSERT_EQ(RunStartUp(s), ScriptReturned);
         // The level before it: the level start adds one before it reads.
         EXPECT_EQ(game.levelNumber, present ? 11 : 0);
     }
@@ -120,7 +127,7 @@ TEST_F(StartUpTest, BackgroundsCountedWithoutAGap) {
         Script s;
         if (c.inDirectory) s.Arguments({"fonds"});
         AnswerPrompts(s, {"", "", "", "", "", ""});
-        ASSERT_EQ(s.Run(StartUp), ScriptReturned);
+        ASSERT_EQ(RunStartUp(s), ScriptReturned);
         EXPECT_EQ(game.backgroundCount, c.count) << c.pictures.size();
     }
 }
@@ -128,10 +135,26 @@ TEST_F(StartUpTest, BackgroundsCountedWithoutAGap) {
 TEST_F(StartUpTest, NoMouseEndsBeforeTheScreenChanges) {
     Script s;
     s.NoMouse();
-    ASSERT_EQ(s.Run(StartUp), ScriptEnded);
+    ASSERT_EQ(RunStartUp(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, 0);
     EXPECT_EQ(s.textOutput, "Need a mouse !\n\a");
     EXPECT_FALSE(s.graphicsMode);
+}
+
+TEST_F(StartUpTest, WithoutItsSpriteSheetItSaysSoAndStopsBeforeAnyWindow) {
+    Script s;
+    AnswerPrompts(s, {"", "", "", "", "", ""});
+    ASSERT_EQ(s.Run(StartUp), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_FALSE(s.graphicsMode);
+    EXPECT_EQ(s.framesPaced, 0u);
+    EXPECT_EQ(s.textOutput, "");
+    // One line: what, where, and how to get it.
+    const std::string& line = s.errorOutput;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_EQ(line.rfind("zelvanor: briks.pcx", 0), 0u) << line;
+    EXPECT_NE(line.find("is missing in " + dir.path + ";"), std::string::npos) << line;
+    EXPECT_NE(line.find("./play"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -110,6 +110,11 @@ void WritePcx(const std::string& path, const uint8_t* pixels, const uint8_t* pal
     WriteFileBytes(path, EncodePcx(pixels, palette));
 }
 
+void WriteBlankSpriteSheet() {
+    std::vector<uint8_t> pixels(64000, 0), colours(768, 0);
+    WritePcx("briks.pcx", pixels.data(), colours.data());
+}
+
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

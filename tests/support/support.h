@@ -34,6 +34,10 @@ struct TempDir {
 std::vector<uint8_t> EncodePcx(const uint8_t* pixels64000, const uint8_t* palette768);
 void WritePcx(const std::string& path, const uint8_t* pixels64000, const uint8_t* palette768);
 
+// An all-transparent sprite sheet, briks.pcx, in the current directory: both
+// programs stop at once without one.
+void WriteBlankSpriteSheet();
+
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // The whole file; empty when it cannot be read.

@@ -1,0 +1,30 @@
+// The check that the installation's data is there before a program starts.
+#include "display/installation.h"
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+void RequireSpriteSheet(std::string_view program, std::string_view start) {
+    DosFile probe;
+    FileOpen(probe, SpriteSheetFile, 1);
+    uint16_t result = TakeIoResult();
+    if (result == IoOk) {
+        FileClose(probe);
+        TakeIoResult();  // a probe's close tells nothing about the data
+        return;
+    }
+    std::string line(program);
+    line += ": ";
+    line += SpriteSheetFile;
+    line += ", the game's sprite sheet, ";
+    line += result == IoFileNotFound ? "is missing in " : "cannot be read in ";
+    line += CurrentDirectory();
+    line += "; ";
+    line += start;
+    line +=
+        " in the source tree (it builds and installs the data), or install the zelvanor package";
+    PlatformError(line);
+    EndProgram(1);
+}
