@@ -50,3 +50,9 @@ constexpr int FilmFrames = 13;
 void MakeFilmFrame(int number, Picture& frame);  // 1 to 13
 constexpr int BackgroundCount = 10;
 void MakeBackground(int number, Picture& background);  // 1 to BackgroundCount
+
+// The labelled pictures of the player's manual, cut from the sprite sheet.
+void MakeCapsuleChart(const Picture& sheet, Picture& out);
+void MakeBrickChart(const Picture& sheet, Picture& out);
+void MakeStatusLineChart(const Picture& sheet, Picture& out);
+void MakeEditorBarChart(const Picture& sheet, Picture& out);

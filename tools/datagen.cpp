@@ -121,9 +121,26 @@ int main(int argc, char** argv) {
         // zelvanor-datagen --preview LEVELFILE OUT.pcx: the pictures of the README
         return WritePicture(argv[3], LevelPreview(argv[2], 3)) ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--manual") {
+        // zelvanor-datagen --manual OUTDIR: the labelled pictures of docs/manual.md
+        Picture sheet, picture;
+        MakeSpriteSheet(sheet);
+        const fs::path out = argv[2];
+        bool ok = true;
+        MakeCapsuleChart(sheet, picture);
+        ok = ok && WritePicture(out / "capsules.pcx", picture);
+        MakeBrickChart(sheet, picture);
+        ok = ok && WritePicture(out / "bricks.pcx", picture);
+        MakeStatusLineChart(sheet, picture);
+        ok = ok && WritePicture(out / "status-line.pcx", picture);
+        MakeEditorBarChart(sheet, picture);
+        ok = ok && WritePicture(out / "editor-bar.pcx", picture);
+        return ok ? 0 : 1;
+    }
     if (argc != 3) {
         std::cerr << "usage: zelvanor-datagen LEVELSOURCES OUTDIR\n"
-                     "       zelvanor-datagen --preview LEVELFILE OUT.pcx\n";
+                     "       zelvanor-datagen --preview LEVELFILE OUT.pcx\n"
+                     "       zelvanor-datagen --manual OUTDIR\n";
         return 2;
     }
     const fs::path sources = argv[1], out = argv[2];
