@@ -177,6 +177,49 @@ TEST(LevelTitle, NumberNameAndCode) {
     }
 }
 
+// The times the player's manual gives for the speed prompt: a served ball
+// from the launch to its bounce off the top line, at the default 70 frames a
+// second. A change to the serve, the pacing or the speed's meaning shows here.
+TEST(ManualFigures, ServedBallReachesTheTopLine) {
+    struct Case {
+        std::string speed;  // typed at "VITESSE (5) ? "
+        double seconds;     // as the manual says it
+    } cases[] = {{"", 0.6}, {"3", 1.1}, {"2", 1.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("speed '" + c.speed + "'");
+        TempDir dir;
+        mkdir("niveaux", 0755);
+        LevelRecord open{};  // one brick far left, out of the ball's way
+        SetLevelName(open, "OUVERT");
+        open.timeLimit = 100;
+        Cell(open, 0, 5) = 1;
+        uint8_t bytes[LevelRecordSize];
+        LevelToBytes(open, bytes);
+        WriteFileBytes(LevelFileName(1), std::vector<uint8_t>(bytes, bytes + LevelRecordSize));
+        Script s;
+        s.At(500).Click();
+        s.At(3000).Click();
+        s.At(4000).TypeLine("ZOE").TypeLine("").TypeLine(c.speed);
+        for (int i = 0; i < 3; ++i) s.TypeLine("");
+        s.At(5000).Mouse(300, 190);
+        for (int n = 1; n <= 3; ++n) s.At(ClickTime(n)).Click();  // title, READY ?, launch
+        uint64_t launched = 0, bounced = 0;
+        s.onFrame = [&](uint64_t frame) {
+            const Ball& ball = game.balls[1];
+            if (launched == 0 && ball.angle == 220 && ball.speed > 0) launched = frame;
+            if (launched != 0 && ball.angle < 128) {
+                bounced = frame;
+                return false;
+            }
+            return true;
+        };
+        Play(s);
+        ASSERT_NE(bounced, 0u);
+        const double seconds = double(bounced - launched + 1) / 70.0;
+        EXPECT_NEAR(seconds, c.seconds, 0.05);
+    }
+}
+
 TEST(GameEnds, EscInPlayGoesToTheScoreTable) {
     TempDir dir;
     TwoLevels();
