@@ -92,6 +92,10 @@ void HitCell(uint8_t col, uint8_t row) {
 }
 
 uint8_t CellKindAt(int32_t x, int32_t y) {
-    if (x < 0 || x >= 320 || y < 10 || y >= 200) return BrickEmpty;
-    return Cell(game.level, x / CellWidth, y / CellHeight);
+    // Division rounds toward zero: x from -19 to -1 lies in column 0, which is
+    // a real cell; y from -9 to 9 is row 0, the status line.
+    const int32_t col = x / CellWidth;
+    const int32_t row = y / CellHeight;
+    if (col < 0 || col > 15 || row < 1 || row > 19) return BrickEmpty;
+    return Cell(game.level, col, row);
 }

@@ -313,6 +313,25 @@ TEST(MoveBall, ProbesOutsideTheFieldFindNothing) {
     }
 }
 
+// x from -19 to -1 is column 0: a ball at the left edge whose horizontal probe
+// lands just left of the page still hits the brick in column 0 and bounces.
+TEST(MoveBall, AProbeJustLeftOfThePageHitsColumnZero) {
+    Script s;
+    RunOnPlayfield(s, [&] {
+        Cell(game.level, 0, 10) = 1;
+        game.bricksLeft = 1;
+        Ball& ball = OnlyBall(MakeBall(0.3, 98, 148, 5));
+        // The probe's x: 0.3 + 3 + cos(148) x 5.
+        ASSERT_NEAR(0.3 + 3 + AngleTable.cosTable[148] * 5, -1.11, 0.01);
+        MoveBall(1);
+        EXPECT_EQ(Cell(game.level, 0, 10), 0);
+        EXPECT_EQ(game.score, 10);
+        EXPECT_EQ(game.bricksLeft, 0);
+        EXPECT_EQ(ball.angle, 236);
+    });
+    EXPECT_EQ(TonesAt(s, BrickTone), 1);
+}
+
 // The erase restores the box from the background and redraws the cells under
 // x, y, x + w and y + h: a ball wholly inside cell (4, 9) also has the cells
 // right of and below it redrawn, and nothing further.

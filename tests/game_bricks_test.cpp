@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "game/bricks.h"
 #include "play_fixture.h"
@@ -205,15 +206,18 @@ TEST(HitCell, SpeedBricksHoldTheSpeedWithinHalfAndTwiceTheBase) {
     }
 }
 
+// Column and row round toward zero: x from -19 to -1 is column 0, a real
+// cell; column 16, row 0 (y from -9 to 9) and farther off are empty.
 TEST(CellKindAt, PointsOutsideTheFieldAreEmpty) {
     struct Case {
         int32_t x, y;
         uint8_t kind;
     };
     const Case cases[] = {
-        {0, 10, 1},    {319, 199, 1},    {-1, 50, 0},     {-20, 50, 0}, {320, 50, 0},
-        {339, 50, 0},  {50, 9, 0},       {50, 0, 0},      {50, -1, 0},  {50, 200, 0},
-        {319, 200, 0}, {-100000, 50, 0}, {50, 100000, 0},
+        {0, 10, 1},    {319, 199, 1},    {-1, 50, 1},     {-19, 199, 1},      {-19, 10, 1},
+        {-20, 50, 0},  {-19, 9, 0},      {320, 50, 0},    {339, 50, 0},       {50, 9, 0},
+        {50, 0, 0},    {50, -1, 0},      {50, -10, 0},    {-1, -1, 0},        {50, 200, 0},
+        {319, 200, 0}, {-100000, 50, 0}, {50, 100000, 0}, {INT32_MIN, 50, 0}, {50, INT32_MIN, 0},
     };
     Script s;
     RunOnPlayfield(s, [&] {
