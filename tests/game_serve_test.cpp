@@ -85,6 +85,10 @@ TEST_F(Serve, LevelClockCountsInSixteenBits) {
         // Across midnight the seconds of the day fall back by 86400, which is
         // 20864 modulo 65536: the time left jumps up by that much.
         {23, 59, 50, 100, 20, (86390 + 100) % 65536, 80 + 20864},
+        // Up to 11903 seconds left at midnight stay positive; one more reads
+        // as negative time, so the time is up at once.
+        {23, 59, 50, 11913, 10, 32767, 32767},
+        {23, 59, 50, 11914, 10, -32768, -32768},
     };
     for (const Case& c : cases) {
         Script s;
