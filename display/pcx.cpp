@@ -27,6 +27,8 @@ namespace {
 
 constexpr long HeaderSize = 128;
 constexpr long PaletteSize = 768;
+// The marker byte before the palette: the pixels end before it.
+constexpr long MarkerSize = 1;
 constexpr size_t BufferSize = 1000;
 
 #if defined(__SSE2__)
@@ -40,12 +42,19 @@ void CannotRead(std::string_view fileName) {
     PlatformError("zelvanor: cannot read the picture \"" + std::string(fileName) + "\"");
 }
 
-// The pixel stream, read 1000 bytes at a time. Only the bytes a read really
-// delivered are handed out. The bytes not yet decoded (fewer than a chunk)
-// are kept at the front when the next 1000 are read, so a count byte and its
-// value are always in hand together.
+void CutShort(std::string_view fileName) {
+    PlatformError("zelvanor: the picture \"" + std::string(fileName) +
+                  "\" is cut short; nothing of it is loaded");
+}
+
+// The pixel stream, read 1000 bytes at a time from the bytes between the
+// header and the palette's marker: what lies past them is never taken for
+// pixels. Only the bytes a read really delivered are handed out. The bytes
+// not yet decoded (fewer than a chunk) are kept at the front when the next
+// 1000 are read, so a count byte and its value are always in hand together.
 struct PixelStream {
     std::FILE* file = nullptr;
+    size_t unread = 0;  // bytes of the pixel area not read yet
     bool drained = false;
     // Room for the bytes kept from the last fill, and for the chunk path's
     // reads of a whole chunk past the bytes it decodes.
@@ -58,7 +67,8 @@ struct PixelStream {
         if (drained) return false;
         const size_t left = static_cast<size_t>(end - next);
         std::memmove(buffer, next, left);
-        const size_t got = std::fread(buffer + left, 1, BufferSize, file);
+        const size_t got = std::fread(buffer + left, 1, std::min(BufferSize, unread), file);
+        unread -= got;
         next = buffer;
         end = buffer + left + got;
         drained = got == 0;
@@ -66,10 +76,8 @@ struct PixelStream {
     }
 };
 
-// The page as it was before decoding: the fast paths write up to 64 pixels
-// past the last one decoded (the pixels that follow overwrite the excess); a
-// file that ends early gets those pixels back, so the rest of the page stays
-// as it was.
+// The page as it was before decoding: a picture whose pixels end early gets
+// it back whole.
 uint8_t pageBefore[PageSize];
 
 #if defined(__SSE2__)
@@ -169,8 +177,9 @@ void DecodeChunks(const uint8_t*& nextByte, const uint8_t* end, uint8_t*& nextPi
 #endif
 
 // Runs go on across rows: the picture is one stream of 64000 pixels, and a
-// run that would pass the page's last pixel is cut there.
-void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
+// run that would pass the page's last pixel is cut there. False when the
+// stream ends first: the page is then as it was.
+bool Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
     std::memcpy(pageBefore, page, PageSize);
     uint8_t* out = page;
     uint8_t* const pageEnd = page + PageSize;
@@ -232,14 +241,17 @@ void Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
         out += count;
     }
     if (out < pageEnd) {
-        const size_t at = static_cast<size_t>(out - page);
-        std::memcpy(out, pageBefore + at, std::min<size_t>(64, PageSize - at));
+        std::memcpy(page, pageBefore, PageSize);
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
 void LoadPcx(std::string_view fileName, int16_t page, uint8_t firstColour, uint16_t colourCount) {
+    uint8_t* memory = PageMemory(page);
+    if (!memory) return;
     std::FILE* file = std::fopen(std::string(fileName).c_str(), "rb");
     if (!file) {
         CannotRead(fileName);
@@ -248,28 +260,35 @@ void LoadPcx(std::string_view fileName, int16_t page, uint8_t firstColour, uint1
     // A picture fits in one system read instead of sixteen.
     static char fileBuffer[1 << 16];
     std::setvbuf(file, fileBuffer, _IOFBF, sizeof fileBuffer);
-    // A file too short to hold a header and a palette is no picture at all:
-    // nothing is changed.
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < HeaderSize + PaletteSize || std::fseek(file, size - PaletteSize, SEEK_SET) != 0) {
+    if (size < 0 || std::fseek(file, HeaderSize, SEEK_SET) != 0) {
         std::fclose(file);
         CannotRead(fileName);
+        return;
+    }
+    // The pixels first: a file cut short (its pixels running into the last
+    // 769 bytes, which would then be taken for a palette) changes nothing.
+    PixelStream stream;
+    stream.file = file;
+    stream.unread = static_cast<size_t>(std::max(0L, size - HeaderSize - MarkerSize - PaletteSize));
+    if (!Decode(stream, memory, firstColour)) {
+        std::fclose(file);
+        CutShort(fileName);
         return;
     }
     const size_t entries = std::min<size_t>(colourCount, 256u - firstColour);
     uint8_t filePalette[PaletteSize];
-    const size_t read = std::fread(filePalette, 1, entries * 3, file);
-    if (read != entries * 3 || std::fseek(file, HeaderSize, SEEK_SET) != 0) {
+    if (std::fseek(file, size - PaletteSize, SEEK_SET) != 0 ||
+        std::fread(filePalette, 1, entries * 3, file) != entries * 3) {
+        std::memcpy(memory, pageBefore, PageSize);
         std::fclose(file);
         CannotRead(fileName);
         return;
     }
-    std::copy(filePalette, filePalette + read, palette + 3 * firstColour);
-    SetDacPalette();
-
-    PixelStream stream;
-    stream.file = file;
-    if (uint8_t* memory = PageMemory(page)) Decode(stream, memory, firstColour);
     std::fclose(file);
+    std::copy(filePalette, filePalette + entries * 3, palette + 3 * firstColour);
+    // Nothing is shown between the pixels and the colours: the picture
+    // appears with its own colours at the next frame.
+    SetDacPalette();
 }

@@ -2,7 +2,9 @@
 // colour offset, the palette ranges it loads, and files that are missing or cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/pages.h"
@@ -12,11 +14,36 @@
 
 namespace {
 
-// A picture file as the loader sees it: a header it skips, the pixel stream,
-// the marker and a palette whose entry i is (i, 255 - i, i / 2).
+// Runs of 63 pixels of `value` up to `pixels` pixels, then single bytes.
+std::vector<uint8_t> Filler(int pixels, uint8_t value) {
+    std::vector<uint8_t> stream;
+    for (; pixels >= 63; pixels -= 63) stream.insert(stream.end(), {255, value});
+    for (; pixels > 0; --pixels) stream.push_back(value);
+    return stream;
+}
+
+// How many pixels a stream of whole tokens gives.
+int StreamPixels(const std::vector<uint8_t>& stream) {
+    int pixels = 0;
+    for (size_t at = 0; at < stream.size(); ++at) {
+        if (stream[at] >= 192) {
+            pixels += stream[at] - 192;
+            ++at;
+        } else {
+            ++pixels;
+        }
+    }
+    return pixels;
+}
+
+// A picture file as the loader sees it: a header it skips, the pixel stream
+// (made up to 64000 pixels with pixels of 0), the marker and a palette whose
+// entry i is (i, 255 - i, i / 2).
 std::vector<uint8_t> PictureFile(const std::vector<uint8_t>& stream) {
     std::vector<uint8_t> file(128, 0xEE);
     file.insert(file.end(), stream.begin(), stream.end());
+    const std::vector<uint8_t> rest = Filler(std::max(0, PageSize - StreamPixels(stream)), 0);
+    file.insert(file.end(), rest.begin(), rest.end());
     file.push_back(12);
     for (int i = 0; i < 256; ++i) {
         file.push_back(static_cast<uint8_t>(i));
@@ -24,14 +51,6 @@ std::vector<uint8_t> PictureFile(const std::vector<uint8_t>& stream) {
         file.push_back(static_cast<uint8_t>(i / 2));
     }
     return file;
-}
-
-// Runs of 63 pixels of `value` up to `pixels` pixels, then single bytes.
-std::vector<uint8_t> Filler(int pixels, uint8_t value) {
-    std::vector<uint8_t> stream;
-    for (; pixels >= 63; pixels -= 63) stream.insert(stream.end(), {255, value});
-    for (; pixels > 0; --pixels) stream.push_back(value);
-    return stream;
 }
 
 // A scratch directory and a machine whose page 3 and palette hold known values.
@@ -58,15 +77,15 @@ TEST_F(Loader, CountBytesRunsAndSingles) {
         const char* name;
         std::vector<uint8_t> stream;
         uint8_t first;
-        // The page's first pixels after the load; the stream's end is followed
-        // by the marker byte 12, decoded like any other byte.
+        // The page's first pixels after the load; the stream's end is
+        // followed by pixels of 0.
         std::vector<uint8_t> pixels;
     };
     const std::vector<Case> cases = {
-        {"193 7 is one pixel", {193, 7, 1}, 0, {7, 1, 12}},
-        {"192 7 is no pixel", {192, 7, 4, 5}, 0, {4, 5, 12}},
-        {"191 is a single pixel", {191, 2}, 0, {191, 2, 12}},
-        {"the first colour is added", {193, 7, 191}, 40, {47, 231, 52}},
+        {"193 7 is one pixel", {193, 7, 1}, 0, {7, 1, 0}},
+        {"192 7 is no pixel", {192, 7, 4, 5}, 0, {4, 5, 0}},
+        {"191 is a single pixel", {191, 2}, 0, {191, 2, 0}},
+        {"the first colour is added", {193, 7, 191}, 40, {47, 231, 40}},
         {"and wraps at 256", {193, 230, 193, 216, 193, 255}, 40, {14, 0, 39}},
         {"63 pixels", {255, 7, 1}, 0, std::vector<uint8_t>(63, 7)},
     };
@@ -156,20 +175,60 @@ TEST_F(Loader, UnreadableFilesChangeNothingAndNameTheFile) {
     EXPECT_NE(run.errorOutput.find("\"short.pcx\""), std::string::npos) << run.errorOutput;
 }
 
-TEST_F(Loader, ACutFileDecodesOnlyWhatItHolds) {
-    // The pixel data stops after 65 pixels; the marker and the palette that
-    // follow decode as pixels (they are really read); the last byte is a count
-    // byte whose value never comes. The rest of the page stays as it was.
-    std::vector<uint8_t> file(128, 0);
-    file.insert(file.end(), {255, 5, 5, 5, 12});
-    file.insert(file.end(), 767, 3);
-    file.push_back(200);
-    Load(file, 0, 40);
-    std::vector<uint8_t> expected(PageSize, 99);
-    std::fill_n(expected.begin(), 65, 5);
-    expected[65] = 12;
-    std::fill_n(expected.begin() + 66, 767, 3);
-    EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize), expected);
+// A file cut short would hand its last pixels to the palette: nothing of it
+// is taken, and one line names it. Bytes between the picture's end and the
+// marker are no fault.
+TEST_F(Loader, ACutPictureChangesNothing) {
+    const std::vector<uint8_t> whole = PictureFile(Filler(PageSize, 5));
+    const size_t pixelsEnd = whole.size() - 769;
+    auto cut = [&](size_t size) {
+        return std::vector<uint8_t>(whole.begin(), whole.begin() + size);
+    };
+    // The pixels stop after 65: the marker and the palette follow at once.
+    std::vector<uint8_t> early(128, 0);
+    early.insert(early.end(), {255, 5, 5, 5, 12});
+    early.insert(early.end(), 768, 3);
+    std::vector<uint8_t> padded(whole.begin(), whole.begin() + pixelsEnd);
+    padded.insert(padded.end(), 300, 9);
+    padded.insert(padded.end(), whole.end() - 769, whole.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"whole", whole, true},
+        {"bytes between the picture and the marker", padded, true},
+        {"cut in the middle of its pixels", cut(128 + (pixelsEnd - 128) / 2), false},
+        {"cut where its pixels end", cut(pixelsEnd), false},
+        {"without the palette's last byte", cut(whole.size() - 1), false},
+        {"too few pixels before the palette", early, false},
+        {"the header alone", cut(128), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(PageMemory(3), 99, PageSize);
+        std::memset(palette, 77, sizeof palette);
+        Script run;
+        uint8_t red = 0, green = 0, blue = 0;
+        run.Run([&] {
+            SetDacPalette();
+            Load(c.file, 0, 40);
+            GetDacEntry(39, red, green, blue);
+        });
+        const std::vector<uint8_t> page(PageMemory(3), PageMemory(3) + PageSize);
+        EXPECT_EQ(page, std::vector<uint8_t>(PageSize, c.loads ? 5 : 99));
+        EXPECT_EQ(palette[3 * 39], c.loads ? 39 : 77);
+        EXPECT_EQ(palette[3 * 40], 77);
+        EXPECT_EQ(red, (c.loads ? 39 : 77) >> 2) << "the colour table as the palette";
+        if (c.loads) {
+            EXPECT_EQ(run.errorOutput, "");
+        } else {
+            EXPECT_EQ(run.errorOutput,
+                      "zelvanor: the picture \"pic.pcx\" is cut short; nothing of it is loaded\n");
+        }
+    }
 }
 
 TEST_F(Loader, APictureWrittenByThePictureWriterLoadsBack) {
@@ -190,27 +249,31 @@ TEST_F(Loader, APictureWrittenByThePictureWriterLoadsBack) {
 
 namespace {
 
-// The decoding rule taken byte by byte from offset 128: a byte of 192 or more
-// is a count (minus 192) followed by its value, any other byte one pixel; runs
-// go on across rows and stop at the page's end. Decoding also stops where the
-// file ends, and a count byte whose value never comes writes nothing.
-std::vector<uint8_t> Decoded(const std::vector<uint8_t>& file, std::vector<uint8_t> page,
-                             uint8_t first) {
+// The decoding rule taken byte by byte from offset 128 up to the marker, the
+// file's 769th byte from the end: a byte of 192 or more is a count (minus 192)
+// followed by its value, any other byte one pixel; runs go on across rows and
+// stop at the page's end. A stream that ends before the page is full (a count
+// byte whose value lies past the end included) leaves the page as it was.
+std::vector<uint8_t> Decoded(const std::vector<uint8_t>& file, const std::vector<uint8_t>& before,
+                             uint8_t first, bool& whole) {
+    const size_t end = file.size() >= 128 + 769 ? file.size() - 769 : 128;
+    std::vector<uint8_t> page = before;
     size_t at = 128;
     int out = 0;
-    while (out < PageSize && at < file.size()) {
+    while (out < PageSize && at < end) {
         const uint8_t byte = file[at++];
         int count = 1;
         uint8_t value = byte;
         if (byte >= 192) {
-            if (at == file.size()) break;
+            if (at == end) break;
             count = byte - 192;
             value = file[at++];
         }
         for (; count > 0 && out < PageSize; --count)
             page[out++] = static_cast<uint8_t>(value + first);
     }
-    return page;
+    whole = out == PageSize;
+    return whole ? page : before;
 }
 
 // Random pixel streams: single bytes, runs of every length 0 to 63 (so many
@@ -273,6 +336,13 @@ TEST_F(Loader, DecodesEveryStreamAsTheByteByByteRule) {
     std::vector<Case> cases;
     for (uint32_t seed = 1; seed <= 6; ++seed)
         cases.push_back({"whole picture", PictureFile(RandomStream(seed)), uint8_t(seed * 40)});
+    // Whole pictures whose pixel bytes end 0 to 70 bytes before the marker,
+    // their last tokens decoded with fewer than a block's bytes in hand.
+    for (size_t junk = 0; junk <= 70; ++junk) {
+        std::vector<uint8_t> stream = ChainStream(3, 50);
+        stream.resize(stream.size() + junk, 200);
+        cases.push_back({"whole picture with bytes before the marker", PictureFile(stream), 7});
+    }
     // Files cut inside the pixel data, their last byte a count byte whose
     // value never comes, at several places of a 1000-byte fill.
     for (size_t cut : {1001u, 1500u, 2001u}) {
@@ -312,10 +382,16 @@ TEST_F(Loader, DecodesEveryStreamAsTheByteByByteRule) {
 
     for (const Case& c : cases) {
         std::memset(PageMemory(3), 99, PageSize);
+        std::memset(palette, 77, sizeof palette);
         const std::vector<uint8_t> before(PageMemory(3), PageMemory(3) + PageSize);
-        Load(c.file, c.first, 216);
-        EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize),
-                  Decoded(c.file, before, c.first))
-            << c.name << ", file of " << c.file.size() << " bytes";
+        Script run;  // takes the line a cut file writes
+        run.Run([&] { Load(c.file, c.first, 1); });
+        bool whole = false;
+        const std::vector<uint8_t> expected = Decoded(c.file, before, c.first, whole);
+        SCOPED_TRACE(std::string(c.name) + ", file of " + std::to_string(c.file.size()) + " bytes");
+        EXPECT_EQ(std::vector<uint8_t>(PageMemory(3), PageMemory(3) + PageSize), expected);
+        // Only a whole picture gives its colours (the file's entry 0 is black).
+        EXPECT_EQ(palette[3 * c.first], whole ? 0 : 77);
+        EXPECT_EQ(run.errorOutput.empty(), whole);
     }
 }
