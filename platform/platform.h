@@ -115,13 +115,23 @@ struct DosFile {
 
 // Opens an existing file for reading at record 0.
 void FileOpen(DosFile& file, std::string_view name, uint16_t recordSize);
+// Whether anything at all is under the name: a file, a directory, a link
+// (even one that leads nowhere).
+bool FileNameTaken(std::string_view name);
 // Creates the file, replacing an existing one. The new contents take the old
 // file's place only when the file is closed without error: a failed write
-// never leaves a broken or empty file.
+// never leaves a broken or empty file. The new file keeps the old one's
+// permission bits and owner; a symbolic link stays one (the file it names is
+// replaced). Where the directory takes no new file, or the old file's owner
+// cannot be kept, or other names share it, the old file is rewritten in place
+// at the close instead. Temporary files left by a save that was killed are
+// removed by the next save of the same file.
 void FileCreate(DosFile& file, std::string_view name, uint16_t recordSize);
 // Creates a file that must not exist yet. Nothing appears under the name until
 // the file is closed without error; if by then a file of that name exists, the
-// close fails with IoFileExists and nothing is written.
+// close fails with IoFileExists and nothing is written. (On a file system with
+// neither exclusive renames nor hard links the close writes the file under its
+// name directly, and removes it again if that fails.)
 void FileCreateNew(DosFile& file, std::string_view name, uint16_t recordSize);
 void FileRead(DosFile& file, void* record);         // one whole record; short is an error
 void FileWrite(DosFile& file, const void* record);  // one whole record

@@ -1,21 +1,60 @@
 // Files of records with the DOS result numbers: probes, short reads, atomic
-// and exclusive creation, and the run-time error that ends the program.
+// and exclusive creation on every kind of file system, the score file's
+// replacement (links, permission bits, owner, directories that take no new
+// file, leftovers of killed saves), and the run-time error that ends the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/filecalls.h"
 #include "platform/platform.h"
 #include "platform/script/script.h"
 #include "tests/support/support.h"
 
 namespace {
 
+// What the replaced calls saw.
+int exclusiveRenames = 0, links = 0, directCreates = 0;
+
+bool IsTemporary(const char* path) {
+    return std::strstr(path, ".saving-") != nullptr;
+}
+
 struct Files : ::testing::Test {
     TempDir dir;
-    void SetUp() override { TakeIoResult(); }
+    void SetUp() override {
+        TakeIoResult();
+        exclusiveRenames = links = directCreates = 0;
+    }
+    void TearDown() override { fileCalls = SystemFileCalls(); }
+    // Saves `text` (one record) through a create of the given kind.
+    static uint16_t Save(const std::string& name, std::string_view text, bool exclusive) {
+        DosFile file;
+        if (exclusive) {
+            FileCreateNew(file, name, uint16_t(text.size()));
+        } else {
+            FileCreate(file, name, uint16_t(text.size()));
+        }
+        uint16_t result = TakeIoResult();
+        if (result != IoOk) return result;
+        FileWrite(file, text.data());
+        FileClose(file);
+        return TakeIoResult();
+    }
+    static struct stat Stat(const char* name) {
+        struct stat info {};
+        EXPECT_EQ(stat(name, &info), 0) << name;
+        return info;
+    }
     // The names in the directory, so a leftover temporary file is seen.
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
@@ -25,6 +64,49 @@ struct Files : ::testing::Test {
         return names;
     }
 };
+
+// The file systems a level may be saved on: with an exclusive rename (ext4,
+// btrfs, tmpfs), with hard links only (older NFS, some FUSE mounts), with
+// neither (vfat, exFAT, SMB shares).
+struct FileSystem {
+    const char* what;
+    bool exclusiveRename;
+    bool hardLinks;
+};
+const FileSystem fileSystems[] = {
+    {"exclusive rename", true, true},
+    {"hard links only", false, true},
+    {"neither", false, false},
+};
+
+void Emulate(const FileSystem& system) {
+    if (system.exclusiveRename) {
+        fileCalls.renameNoReplace = [](const char* from, const char* to) {
+            ++exclusiveRenames;
+            return SystemFileCalls().renameNoReplace(from, to);
+        };
+    } else {
+        fileCalls.renameNoReplace = [](const char*, const char*) {
+            errno = EINVAL;
+            return -1;
+        };
+    }
+    if (system.hardLinks) {
+        fileCalls.link = [](const char* from, const char* to) {
+            ++links;
+            return link(from, to);
+        };
+    } else {
+        fileCalls.link = [](const char*, const char*) {
+            errno = EPERM;
+            return -1;
+        };
+    }
+    fileCalls.open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_EXCL) && !IsTemporary(path)) ++directCreates;
+        return open(path, flags, mode);
+    };
+}
 
 }  // namespace
 
@@ -171,6 +253,217 @@ TEST_F(Files, ExclusiveCreateRefusesANameThatAppeared) {
     FileClose(file);
     EXPECT_EQ(TakeIoResult(), IoOk);
     EXPECT_EQ(ReadFileText("niveaux/niveau.005"), "xyz");
+}
+
+// On every file system the level is saved, never over a name that appeared
+// meanwhile (a file or a link that leads nowhere), and no temporary is left.
+TEST_F(Files, ExclusiveCreateOnEveryFileSystem) {
+    for (const FileSystem& system : fileSystems) {
+        SCOPED_TRACE(system.what);
+        exclusiveRenames = links = directCreates = 0;
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        Emulate(system);
+        EXPECT_EQ(Save("niveaux/niveau.001", "abc", true), IoOk);
+        EXPECT_EQ(ReadFileText("niveaux/niveau.001"), "abc");
+        EXPECT_EQ(exclusiveRenames, system.exclusiveRename ? 1 : 0);
+        EXPECT_EQ(links, !system.exclusiveRename && system.hardLinks ? 1 : 0);
+        EXPECT_EQ(directCreates, system.hardLinks ? 0 : 1);
+
+        for (bool asLink : {false, true}) {
+            DosFile file;
+            FileCreateNew(file, "niveaux/niveau.002", 3);
+            FileWrite(file, "new");
+            if (asLink) {
+                std::filesystem::remove("niveaux/niveau.002");
+                std::filesystem::create_symlink("nowhere", "niveaux/niveau.002");
+            } else {
+                WriteFileBytes("niveaux/niveau.002", std::string("other"));
+            }
+            FileClose(file);
+            EXPECT_EQ(TakeIoResult(), IoFileExists);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink("niveaux/niveau.002"));
+        EXPECT_FALSE(std::filesystem::exists("niveaux/nowhere"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("niveaux"),
+                                std::filesystem::directory_iterator()),
+                  2)
+            << "no temporary file left";
+    }
+}
+
+// Where the file must be written under its name, a failed write removes it.
+TEST_F(Files, AFailedDirectWriteLeavesNoFile) {
+    std::filesystem::create_directory("niveaux");
+    Emulate(fileSystems[2]);
+    fileCalls.open = [](const char* path, int flags, mode_t mode) {
+        // The name is made, but writes to it fail.
+        if ((flags & O_EXCL) && !IsTemporary(path)) flags = (flags & ~O_ACCMODE) | O_RDONLY;
+        return open(path, flags, mode);
+    };
+    EXPECT_EQ(Save("niveaux/niveau.001", "abc", true), IoWriteError);
+    EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
+}
+
+// A score file in a directory that takes no new file (no write permission on
+// it, or a mount that refuses new names) is rewritten in place; with no file
+// there, the create fails as before.
+TEST_F(Files, ADirectoryThatTakesNoNewFileGetsARewriteInPlace) {
+    fileCalls.open = [](const char* path, int flags, mode_t mode) {
+        if (IsTemporary(path)) {
+            errno = EACCES;
+            return -1;
+        }
+        return open(path, flags, mode);
+    };
+    WriteFileBytes("zelvanor.top", std::string("the old table"));
+    const ino_t inode = Stat("zelvanor.top").st_ino;
+    EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
+    EXPECT_EQ(ReadFileText("zelvanor.top"), "new!") << "the longer old file is cut";
+    EXPECT_EQ(Stat("zelvanor.top").st_ino, inode);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
+
+    std::filesystem::remove("zelvanor.top");
+    EXPECT_EQ(Save("zelvanor.top", "new!", false), IoAccessDenied);
+    EXPECT_TRUE(Names().empty());
+    fileCalls = SystemFileCalls();
+
+    // The same for real, where permissions hold (not for root).
+    if (geteuid() != 0) {
+        std::filesystem::create_directory("locked");
+        WriteFileBytes("locked/zelvanor.top", std::string("the old table"));
+        chmod("locked", 0555);
+        EXPECT_EQ(Save("locked/zelvanor.top", "new!", false), IoOk);
+        EXPECT_EQ(Save("locked/other.top", "new!", false), IoAccessDenied);
+        chmod("locked", 0755);
+        EXPECT_EQ(ReadFileText("locked/zelvanor.top"), "new!");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+// A score file that is a symbolic link stays one: the file it leads to (through
+// any chain, even to a name not made yet) takes the new table.
+TEST_F(Files, ALinkedScoreFileStaysALink) {
+    std::filesystem::create_directory("keep");
+    WriteFileBytes("keep/table.bin", std::string("old!"));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it leads to
+        const char* file;
+    };
+    const Case cases[] = {
+        {"relative", {{"zelvanor.top", "keep/table.bin"}}, "keep/table.bin"},
+        {"absolute", {{"zelvanor.top", dir.path + "/keep/table.bin"}}, "keep/table.bin"},
+        {"a chain, relative to each link",
+         {{"zelvanor.top", "keep/hop"}, {"keep/hop", "table.bin"}},
+         "keep/table.bin"},
+        {"to a file not made yet", {{"zelvanor.top", "keep/new.bin"}}, "keep/new.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, to] : c.links) std::filesystem::create_symlink(to, name);
+        EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
+        EXPECT_EQ(ReadFileText(c.file), "new!");
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(name)) << name;
+            EXPECT_EQ(std::filesystem::read_symlink(name).string(), to);
+            std::filesystem::remove(name);
+        }
+        EXPECT_EQ(Names(), std::vector<std::string>{"keep"});
+        WriteFileBytes("keep/table.bin", std::string("old!"));
+        std::filesystem::remove("keep/new.bin");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("keep"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+    // A loop of links leads to no file: nothing is changed.
+    std::filesystem::create_symlink("zelvanor.bis", "zelvanor.top");
+    std::filesystem::create_symlink("zelvanor.top", "zelvanor.bis");
+    EXPECT_NE(Save("zelvanor.top", "new!", false), IoOk);
+    EXPECT_TRUE(std::filesystem::is_symlink("zelvanor.top"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"keep", "zelvanor.bis", "zelvanor.top"}));
+}
+
+// The new file keeps the old one's permission bits and owner, and a file that
+// other names share stays shared.
+TEST_F(Files, TheNewTableKeepsTheOldFilesBitsOwnerAndNames) {
+    for (mode_t bits : {0640, 0604, 0600, 0664}) {
+        WriteFileBytes("zelvanor.top", std::string("old!"));
+        chmod("zelvanor.top", bits);
+        EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
+        EXPECT_EQ(Stat("zelvanor.top").st_mode & 07777, bits) << std::oct << bits;
+        EXPECT_EQ(ReadFileText("zelvanor.top"), "new!");
+    }
+    std::filesystem::remove("zelvanor.top");
+    const mode_t mask = umask(027);
+    EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
+    umask(mask);
+    EXPECT_EQ(Stat("zelvanor.top").st_mode & 07777, 0640u) << "a first table: the umask's bits";
+
+    ASSERT_EQ(link("zelvanor.top", "copy.top"), 0);
+    EXPECT_EQ(Save("zelvanor.top", "two!", false), IoOk);
+    EXPECT_EQ(ReadFileText("copy.top"), "two!");
+    std::filesystem::remove("copy.top");
+
+    // Another user's file: its owner stays; where the owner cannot be given
+    // to the new file, the old one is rewritten in place.
+    if (chown("zelvanor.top", 1234, 1234) != 0) GTEST_SKIP() << "no right to change owners";
+    for (bool canChangeOwner : {true, false}) {
+        SCOPED_TRACE(canChangeOwner);
+        if (!canChangeOwner) {
+            fileCalls.fchown = [](int, uid_t, gid_t) {
+                errno = EPERM;
+                return -1;
+            };
+        }
+        const ino_t inode = Stat("zelvanor.top").st_ino;
+        EXPECT_EQ(Save("zelvanor.top", canChangeOwner ? "own!" : "mine", false), IoOk);
+        EXPECT_EQ(ReadFileText("zelvanor.top"), canChangeOwner ? "own!" : "mine");
+        EXPECT_EQ(Stat("zelvanor.top").st_uid, 1234u);
+        EXPECT_EQ(Stat("zelvanor.top").st_gid, 1234u);
+        if (!canChangeOwner) {
+            EXPECT_EQ(Stat("zelvanor.top").st_ino, inode);
+        }
+        EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
+    }
+}
+
+// A save killed while it writes leaves its temporary file; the next save of
+// the same file removes it, but never the file of a save still going on.
+TEST_F(Files, TheNextSaveRemovesWhatAKilledSaveLeft) {
+    WriteFileBytes("zelvanor.top", std::string("old!"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DosFile file;
+        FileCreate(file, "zelvanor.top", 4);
+        FileWrite(file, "dead");
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Names().size(), 2u) << "the killed save's file";
+
+    // A save going on meanwhile holds its file.
+    const std::string going = "zelvanor.top.saving-1-0";
+    WriteFileBytes(going, std::string("busy"));
+    int held = open(going.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    WriteFileBytes("zelvanor.top.saving-notes", std::string("mine"));  // not a save's name
+
+    EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
+    EXPECT_EQ(ReadFileText("zelvanor.top"), "new!");
+    EXPECT_EQ(ReadFileText("zelvanor.top.saving-notes"), "mine");
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"zelvanor.top", going, "zelvanor.top.saving-notes"}));
+    close(held);
+    EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"zelvanor.top", "zelvanor.top.saving-notes"}));
 }
 
 TEST_F(Files, IoCheckEndsTheProgramNamingTheFailure) {
