@@ -28,7 +28,10 @@ void PaintCell(uint8_t column, uint8_t row);
 void DrawSlots();
 void DrawSelectedKind();
 
-// The first level number from `from` upward whose file cannot be opened.
+// The first level number from `from` upward under which nothing exists. A
+// name on the way that exists but does not open as a file (a directory, a
+// link that leads nowhere, a file without read permission), or a missing
+// directory, ends the program with the open's error number.
 uint16_t FindFreeLevelNumber(uint16_t from);
 // Writes the level under the first free number and returns that number. Never
 // replaces a level file, even one another editor saved since the number was

@@ -6,15 +6,33 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 
+namespace {
+
+// The result has been taken, so IoCheck cannot report it: say it here.
+[[noreturn]] void Stop(uint16_t result, const char* operation, const std::string& name) {
+    PlatformError("zelvanor-editor: error " + std::to_string(result) + " " + operation + " \"" +
+                  name + "\"");
+    EndProgram(result);
+}
+
+}  // namespace
+
 uint16_t FindFreeLevelNumber(uint16_t from) {
-    uint16_t number = from;
-    for (;;) {
+    for (uint16_t number = from;; ++number) {
+        std::string name = LevelFileName(number);
         DosFile probe;
-        FileOpen(probe, LevelFileName(number), LevelRecordSize);
-        if (TakeIoResult() != IoOk) return number;
-        FileClose(probe);
-        TakeIoResult();  // a probe's close tells nothing about the number
-        ++number;
+        FileOpen(probe, name, LevelRecordSize);
+        uint16_t result = TakeIoResult();
+        if (result == IoOk) {
+            FileClose(probe);
+            TakeIoResult();  // a probe's close tells nothing about the number
+            continue;
+        }
+        // Free only when nothing is there at all. The game stops at the first
+        // level it cannot open: a level saved past a directory, a link that
+        // leads nowhere or an unreadable file would never be played.
+        if (result == IoFileNotFound && !FileNameTaken(name)) return number;
+        Stop(result, "opening", name);
     }
 }
 
@@ -35,14 +53,10 @@ uint16_t SaveLevel() {
         FileClose(file);
         uint16_t result = TakeIoResult();
         if (result == IoOk) return number;
-        if (result != IoFileExists) {
-            // The result has been taken, so IoCheck cannot report it: say it here.
-            PlatformError("zelvanor-editor: error " + std::to_string(result) + " closing \"" +
-                          name + "\"");
-            EndProgram(result);
-        }
-        // Another editor saved this number since it was found free: the next one.
-        number = FindFreeLevelNumber(uint16_t(number + 1));
+        if (result != IoFileExists) Stop(result, "closing", name);
+        // The name was taken since the probe. Another editor's level there
+        // moves the save on to the next free number; anything else stops it.
+        number = FindFreeLevelNumber(number);
     }
 }
 

@@ -1,8 +1,10 @@
 // The level editor from its prompts to the saved file: painting, the bar of
 // brick pictures, the first free number, Esc, and the missing mouse.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -12,6 +14,8 @@
 #include "editor/editor.h"
 #include "levels/codes.h"
 #include "levels/level.h"
+#include "platform/filecalls.h"
+#include "platform/platform.h"
 #include "platform/script/script.h"
 #include "tests/support/support.h"
 
@@ -53,6 +57,7 @@ class EditorTest : public ::testing::Test {
         std::filesystem::create_directory("niveaux");
         WriteSheet();
     }
+    void TearDown() override { fileCalls = SystemFileCalls(); }
     ScriptEnd Run(Script& s) {
         return s.Run([] { RunEditor(); });
     }
@@ -204,24 +209,129 @@ TEST_F(EditorTest, SavesUnderTheFirstFreeNumber) {
     }
 }
 
-TEST_F(EditorTest, ANumberTakenSinceTheProbeIsSkipped) {
-    // A name that cannot be opened but exists: the probe finds 002 free, and
-    // the name is taken by the time the file is put in place, as when another
-    // editor saves 002 meanwhile.
+size_t CountLevelFiles() {
+    auto listing = std::filesystem::directory_iterator("niveaux");
+    return size_t(std::distance(begin(listing), end(listing)));
+}
+
+// A name that exists but is not a level the game can open stops the save with
+// the open's error: a level saved past it would never be played.
+TEST_F(EditorTest, ANameThatIsNoLevelStopsTheSave) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        uint16_t exitCode;
+    };
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory("niveaux/niveau.002"); },
+         IoAccessDenied},
+        {"a link that leads nowhere",
+         [] { std::filesystem::create_symlink("nowhere", "niveaux/niveau.002"); }, IoFileNotFound},
+        {"a file that cannot be read",
+         [] {
+             WriteFileBytes("niveaux/niveau.002", std::string(358, 'x'));
+             fileCalls.open = [](const char* path, int flags, mode_t mode) {
+                 if (std::string(path) == "niveaux/niveau.002") {
+                     errno = EACCES;
+                     return -1;
+                 }
+                 return open(path, flags, mode);
+             };
+         },
+         IoAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        WriteFileBytes("niveaux/niveau.001", std::string(358, 'x'));
+        c.make();
+        Script s;
+        Prompts(s, "NEUF");
+        s.RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        fileCalls = SystemFileCalls();
+        EXPECT_EQ(s.exitCode, c.exitCode);
+        EXPECT_EQ(s.errorOutput, "zelvanor-editor: error " + std::to_string(c.exitCode) +
+                                     " opening \"niveaux/niveau.002\"\n");
+        EXPECT_EQ(CountLevelFiles(), 2u) << "nothing written";
+    }
+}
+
+// What another program puts under the name between the probe and the save.
+enum Appearing { AppearingLevel, AppearingDirectory };
+Appearing appearing;
+int appeared;
+
+// Only another editor's level moves the save on to the next number; anything
+// else that took the name stops it.
+TEST_F(EditorTest, ANumberTakenSinceTheProbe) {
+    struct Case {
+        Appearing what;
+        uint16_t exitCode;
+        const char* saved;
+    };
+    const Case cases[] = {{AppearingLevel, 0, "niveaux/niveau.003"},
+                          {AppearingDirectory, IoAccessDenied, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        WriteFileBytes("niveaux/niveau.001", std::string(358, 'x'));
+        appearing = c.what;
+        appeared = 0;
+        fileCalls.renameNoReplace = [](const char* from, const char* to) {
+            if (appeared++ == 0) {
+                if (appearing == AppearingLevel) {
+                    WriteFileBytes(to, std::string(358, 'y'));
+                } else {
+                    std::filesystem::create_directory(to);
+                }
+            }
+            return SystemFileCalls().renameNoReplace(from, to);
+        };
+        Script s;
+        Prompts(s, "NEUF");
+        s.RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        fileCalls = SystemFileCalls();
+        EXPECT_EQ(s.exitCode, c.exitCode);
+        if (c.saved) {
+            EXPECT_EQ(ReadFileBytes("niveaux/niveau.002"), std::vector<uint8_t>(358, 'y'));
+            std::vector<uint8_t> bytes = ReadFileBytes(c.saved);
+            ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
+            EXPECT_EQ(bytes[0], 4);
+            EXPECT_EQ(CountLevelFiles(), 3u) << "no temporary file left behind";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory("niveaux/niveau.002"));
+            EXPECT_EQ(CountLevelFiles(), 2u) << "nothing written";
+        }
+    }
+}
+
+// A USB stick or a shared folder: no hard links, no exclusive rename. The
+// level is saved all the same.
+TEST_F(EditorTest, SavesOnAFileSystemWithoutHardLinks) {
+    fileCalls.renameNoReplace = [](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    };
+    fileCalls.link = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
     WriteFileBytes("niveaux/niveau.001", std::string(358, 'x'));
-    std::filesystem::create_symlink("elsewhere", "niveaux/niveau.002");
     Script s;
-    Prompts(s, "NEUF");
+    Prompts(s, "CLE USB");
     s.RightClick();
     ASSERT_EQ(Run(s), ScriptEnded);
+    fileCalls = SystemFileCalls();
     EXPECT_EQ(s.exitCode, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink("niveaux/niveau.002"));
-    EXPECT_FALSE(std::filesystem::exists("elsewhere"));
-    std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.003");
+    EXPECT_EQ(s.errorOutput, "");
+    std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.002");
     ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
-    EXPECT_EQ(bytes[0], 4);
-    auto listing = std::filesystem::directory_iterator("niveaux");
-    EXPECT_EQ(std::distance(begin(listing), end(listing)), 3);  // no temporary file left behind
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 8), "CLE USB");
+    EXPECT_EQ(CountLevelFiles(), 2u);
 }
 
 TEST_F(EditorTest, AFailedSaveEndsWithItsErrorAndLeavesNoFile) {
@@ -230,8 +340,8 @@ TEST_F(EditorTest, AFailedSaveEndsWithItsErrorAndLeavesNoFile) {
     Prompts(s);
     s.RightClick();
     ASSERT_EQ(Run(s), ScriptEnded);
-    EXPECT_NE(s.exitCode, 0);
-    EXPECT_NE(s.errorOutput, "");
+    EXPECT_EQ(s.exitCode, IoPathNotFound);
+    EXPECT_EQ(s.errorOutput, "zelvanor-editor: error 3 opening \"niveaux/niveau.001\"\n");
     EXPECT_FALSE(std::filesystem::exists("niveaux"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),
