@@ -109,7 +109,8 @@ static void LoadScoreTable(ScoreTable& table) {
 
 // Written after every game, even when nothing changed. The platform writes the
 // new file aside and puts it in place at the close, so a failed write ends the
-// program with the old table still there.
+// program with the old table still there; a table kept behind a link, or with
+// its own permission bits, stays so.
 static void SaveScoreTable(const ScoreTable& table) {
     uint8_t bytes[ScoreTableSize];
     ScoreTableToBytes(table, bytes);

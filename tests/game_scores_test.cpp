@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -235,6 +236,28 @@ TEST_F(ShowScoresTest, FailedWriteEndsWithTheOldTableIntact) {
         ++files;
     }
     EXPECT_EQ(files, 1);  // no temporary left behind
+}
+
+// A player who keeps the table elsewhere through a link, readable by the
+// group only, finds the link and the bits as they were after a game.
+TEST_F(ShowScoresTest, ALinkedTableStaysLinkedWithItsBits) {
+    std::filesystem::create_directory("saves");
+    WriteFileBytes("saves/zelvanor.top", Bytes(Descending()));
+    chmod("saves/zelvanor.top", 0640);
+    std::filesystem::create_symlink("saves/zelvanor.top", "zelvanor.top");
+    game.score = 5000;
+    script.At(100).Click();
+    ASSERT_EQ(Run(), ScriptEnded);
+    EXPECT_EQ(script.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("zelvanor.top"));
+    std::vector<uint8_t> file = ReadFileBytes("saves/zelvanor.top");
+    ASSERT_EQ(file.size(), 260u);
+    ScoreTable t;
+    ScoreTableFromBytes(file.data(), t);
+    EXPECT_EQ(t.entries[0].score, 5000);
+    struct stat info;
+    ASSERT_EQ(stat("saves/zelvanor.top", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(ShowScoresTest, OnlyANewLeftPressClosesTheTable) {
