@@ -250,12 +250,15 @@ void Create(DosFile& file, std::string_view name, uint16_t recordSize, FileMode 
         // The new file takes the old one's owner and permission bits. Where the
         // owner cannot be kept, or other names share the old file, it is
         // rewritten in place instead, as a plain rewrite would.
-        struct stat made;
+        struct stat made {};
         bool ownerKept = fstat(descriptor, &made) == 0;
         if (ownerKept && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
             ownerKept = fileCalls.fchown(descriptor, old.st_uid, old.st_gid) == 0;
-        // After the owner: a change of owner clears the set-user-ID bit.
-        const bool bitsKept = fchmod(descriptor, old.st_mode & 07777) == 0;
+        // After the owner: a change of owner clears the set-user-ID bit. A
+        // file system with one mode for all files (vfat) refuses the change
+        // but already gives the old bits.
+        const bool bitsKept = fchmod(descriptor, old.st_mode & 07777) == 0 ||
+                              (made.st_mode & 07777) == (old.st_mode & 07777);
         if (!ownerKept || !bitsKept || old.st_nlink > 1) {
             int inPlace = OpenInPlace(entry.target);
             if (inPlace >= 0) {
