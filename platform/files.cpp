@@ -169,8 +169,8 @@ int CreateTemp(const std::string& target, std::string& tempName) {
             if (errno == EEXIST) continue;
             return -1;
         }
-        // Where locks are not supported the file goes unlocked: a leftover is
-        // then never taken for a save in progress and removed.
+        // Where the file system has no locks the file goes unlocked; the next
+        // save cannot lock it either, so it is never taken for a leftover.
         flock(descriptor, LOCK_EX);
         struct stat info;
         if (fstat(descriptor, &info) == 0 && info.st_nlink == 0) {
