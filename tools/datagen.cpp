@@ -1,5 +1,6 @@
 // zelvanor-datagen LEVELSOURCES OUTDIR: writes the game's installation data:
-// the sprite sheet, the title, the intro film, the backgrounds and the levels.
+// the sprite sheet, the title, the intro film, the backgrounds and the levels;
+// with --icons, the desktop icons.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "levels/codes.h"
 #include "levels/level.h"
 #include "tools/art.h"
+#include "tools/icons.h"
 #include "tools/levels_text.h"
 #include "tools/picture.h"
 
@@ -114,6 +116,25 @@ Picture LevelPreview(const fs::path& levelFile, int backgroundNumber) {
     return screen;
 }
 
+// The icons of the game and the editor at every size of the icon theme:
+// OUTDIR/NxN/zelvanor.png and OUTDIR/NxN/zelvanor-editor.png.
+bool WriteIcons(const fs::path& out) {
+    for (int size : IconSizes) {
+        const fs::path dir = out / (std::to_string(size) + "x" + std::to_string(size));
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        for (auto [kind, name] : {std::pair{IconGame, "zelvanor.png"},
+                                  std::pair{IconEditor, "zelvanor-editor.png"}}) {
+            if (!WriteFileBytes((dir / name).string(),
+                                EncodePngRgba(size, size, MakeIcon(kind, size)))) {
+                std::cerr << (dir / name).string() << ": cannot write the file\n";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,10 +158,12 @@ int main(int argc, char** argv) {
         ok = ok && WritePicture(out / "editor-bar.pcx", picture);
         return ok ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--icons") return WriteIcons(argv[2]) ? 0 : 1;
     if (argc != 3) {
         std::cerr << "usage: zelvanor-datagen LEVELSOURCES OUTDIR\n"
                      "       zelvanor-datagen --preview LEVELFILE OUT.pcx\n"
-                     "       zelvanor-datagen --manual OUTDIR\n";
+                     "       zelvanor-datagen --manual OUTDIR\n"
+                     "       zelvanor-datagen --icons OUTDIR\n";
         return 2;
     }
     const fs::path sources = argv[1], out = argv[2];

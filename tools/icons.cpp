@@ -1,0 +1,193 @@
+// The desktop icons: a corner of a level drawn at 64x64 from the sprite
+// sheet's own bricks, ball and paddle (the editor's with its pointer instead
+// of the ball and paddle), then scaled to each size of the icon theme.
+#include "tools/icons.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tools/art.h"
+#include "tools/picture.h"
+
+namespace {
+
+constexpr int Base = 64;
+
+struct Canvas {
+    std::array<uint8_t, Base * Base * 4> rgba{};
+    void Put(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+        if (x < 0 || y < 0 || x >= Base || y >= Base) return;
+        uint8_t* p = &rgba[4 * (x + Base * y)];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+    // A rectangle of the sheet, colour 0 left as it is (transparent).
+    void Sprite(const Picture& sheet, int sx, int sy, int w, int h, int dx, int dy) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (uint8_t c = sheet.At(sx + x, sy + y))
+                    Put(dx + x, dy + y, sheet.palette[3 * c], sheet.palette[3 * c + 1],
+                        sheet.palette[3 * c + 2]);
+    }
+    void Brick(const Picture& sheet, int kind, int dx, int dy) {
+        Sprite(sheet, (kind - 1) % 16 * 20, (kind - 1) / 16 * 10, 20, 10, dx, dy);
+    }
+};
+
+// The dark ground of a level, a tile with rounded corners and a thin rim.
+void Ground(Canvas& canvas) {
+    for (int y = 0; y < Base; ++y)
+        for (int x = 0; x < Base; ++x) {
+            const int cx = std::min(x, Base - 1 - x), cy = std::min(y, Base - 1 - y);
+            const int r = 7;
+            if (cx < r && cy < r) {
+                const int dx = r - cx, dy = r - cy;
+                if (dx * dx + dy * dy > r * r) continue;
+            }
+            const bool rim = cx == 0 || cy == 0 || (cx < r && cy < r && (r - cx) * (r - cx) +
+                                                                                 (r - cy) * (r - cy) >
+                                                                             (r - 1) * (r - 1));
+            const uint8_t shade = static_cast<uint8_t>(18 + y / 6);
+            if (rim)
+                canvas.Put(x, y, 72, 134, 244);
+            else
+                canvas.Put(x, y, shade, shade, static_cast<uint8_t>(shade + 14));
+        }
+}
+
+// The editor's arrow, tip at (x, y): white with a black outline.
+void Arrow(Canvas& canvas, int x, int y) {
+    static const char* rows[] = {
+        "#.........", "##........", "#o#.......", "#oo#......", "#ooo#.....", "#oooo#....",
+        "#ooooo#...", "#oooooo#..", "#ooooooo#.", "#oooo#####", "#oo#o#....", "#o#.#o#...",
+        "##..#o#...", "#....#o#..", ".....###..",
+    };
+    int j = 0;
+    for (const char* row : rows) {
+        for (int i = 0; row[i]; ++i) {
+            if (row[i] == '#') canvas.Put(x + i, y + j, 0, 0, 0);
+            if (row[i] == 'o') canvas.Put(x + i, y + j, 255, 255, 255);
+        }
+        ++j;
+    }
+}
+
+Canvas Draw(IconKind kind) {
+    Picture sheet;
+    MakeSpriteSheet(sheet);
+    Canvas canvas;
+    Ground(canvas);
+    // Three rows of three bricks, as a level's top rows: plain bricks, gems, a bonus.
+    const int rows[3][3] = {{3, 12, 1}, {2, 19, 14}, {15, 5, 13}};
+    const int brickRows = kind == IconGame ? 3 : 4;
+    for (int r = 0; r < brickRows; ++r)
+        for (int c = 0; c < 3; ++c) {
+            if (kind == IconEditor && r == 3 && c == 2) continue;  // the cell still to paint
+            canvas.Brick(sheet, rows[r % 3][(c + r / 3) % 3], 2 + 20 * c, 6 + 10 * r);
+        }
+    if (kind == IconGame) {
+        canvas.Sprite(sheet, 12, 160, 9, 9, 38, 40);  // the big ball on its way up
+        canvas.Sprite(sheet, 0, 171, 1, 5, 16, 54);   // the paddle: its ends and bar
+        canvas.Sprite(sheet, 1, 171, 22, 5, 17, 54);
+        canvas.Sprite(sheet, 319, 171, 1, 5, 39, 54);
+    } else {
+        Arrow(canvas, 46, 42);
+    }
+    return canvas;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeIcon(IconKind kind, int size) {
+    const Canvas canvas = Draw(kind);
+    std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4, 0);
+    // Each output pixel averages the 64x64 pixels it covers (8x8 samples,
+    // weighted by alpha so the transparent corners do not darken the rim).
+    // Above 64 the samples all fall in one pixel: a sharp, blocky enlargement.
+    constexpr int Samples = 8;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double sum[4] = {};
+            for (int j = 0; j < Samples; ++j)
+                for (int i = 0; i < Samples; ++i) {
+                    const int sx = (x * Samples + i) * Base / (size * Samples);
+                    const int sy = (y * Samples + j) * Base / (size * Samples);
+                    const uint8_t* p = &canvas.rgba[4 * (sx + Base * sy)];
+                    const double a = p[3] / 255.0;
+                    for (int k = 0; k < 3; ++k) sum[k] += p[k] * a;
+                    sum[3] += a;
+                }
+            uint8_t* q = &out[4 * (static_cast<size_t>(x) + static_cast<size_t>(size) * y)];
+            for (int k = 0; k < 3; ++k)
+                q[k] = sum[3] > 0 ? static_cast<uint8_t>(std::clamp(sum[k] / sum[3] + 0.5, 0.0,
+                                                                    255.0))
+                                  : 0;
+            q[3] = static_cast<uint8_t>(sum[3] * 255 / (Samples * Samples) + 0.5);
+        }
+    return out;
+}
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t length, uint32_t crc) {
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, Crc32(out.data() + typeAt, 4 + data.size(), 0));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePngRgba(int width, int height, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBig32(header, static_cast<uint32_t>(width));
+    PutBig32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    PutChunk(out, "IHDR", header);
+
+    // Each row behind its filter byte 0, in stored deflate blocks of at most 65535 bytes.
+    std::vector<uint8_t> raw;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + static_cast<long>(rowBytes * y),
+                   rgba.begin() + static_cast<long>(rowBytes * (y + 1)));
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        const size_t length = std::min<size_t>(65535, raw.size() - at);
+        const bool last = at + length == raw.size();
+        zlib.push_back(last ? 1 : 0);
+        zlib.push_back(static_cast<uint8_t>(length));
+        zlib.push_back(static_cast<uint8_t>(length >> 8));
+        zlib.push_back(static_cast<uint8_t>(~length));
+        zlib.push_back(static_cast<uint8_t>(~length >> 8));
+        zlib.insert(zlib.end(), raw.begin() + static_cast<long>(at),
+                    raw.begin() + static_cast<long>(at + length));
+        at += length;
+        if (last) break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(zlib, (b << 16) | a);
+    PutChunk(out, "IDAT", zlib);
+    PutChunk(out, "IEND", {});
+    return out;
+}

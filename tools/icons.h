@@ -1,0 +1,17 @@
+// The desktop icons of the game and the editor, drawn from the sprite sheet,
+// and the PNG files they are written as.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum IconKind { IconGame, IconEditor };
+
+// The sizes the icon theme gets, in pixels square.
+constexpr int IconSizes[] = {32, 48, 64, 128, 256};
+
+// An icon `size` pixels square as red, green, blue, alpha bytes, row after row.
+std::vector<uint8_t> MakeIcon(IconKind kind, int size);
+
+// An 8-bit RGBA PNG of the pixels; the image data in zlib stored blocks.
+std::vector<uint8_t> EncodePngRgba(int width, int height, const std::vector<uint8_t>& rgba);
