@@ -123,8 +123,8 @@ bool WriteIcons(const fs::path& out) {
         const fs::path dir = out / (std::to_string(size) + "x" + std::to_string(size));
         std::error_code ec;
         fs::create_directories(dir, ec);
-        for (auto [kind, name] : {std::pair{IconGame, "zelvanor.png"},
-                                  std::pair{IconEditor, "zelvanor-editor.png"}}) {
+        for (auto [kind, name] :
+             {std::pair{IconGame, "zelvanor.png"}, std::pair{IconEditor, "zelvanor-editor.png"}}) {
             if (!WriteFileBytes((dir / name).string(),
                                 EncodePngRgba(size, size, MakeIcon(kind, size)))) {
                 std::cerr << (dir / name).string() << ": cannot write the file\n";

@@ -43,9 +43,9 @@ void Ground(Canvas& canvas) {
                 const int dx = r - cx, dy = r - cy;
                 if (dx * dx + dy * dy > r * r) continue;
             }
-            const bool rim = cx == 0 || cy == 0 || (cx < r && cy < r && (r - cx) * (r - cx) +
-                                                                                 (r - cy) * (r - cy) >
-                                                                             (r - 1) * (r - 1));
+            const bool rim =
+                cx == 0 || cy == 0 ||
+                (cx < r && cy < r && (r - cx) * (r - cx) + (r - cy) * (r - cy) > (r - 1) * (r - 1));
             const uint8_t shade = static_cast<uint8_t>(18 + y / 6);
             if (rim)
                 canvas.Put(x, y, 72, 134, 244);
@@ -57,9 +57,9 @@ void Ground(Canvas& canvas) {
 // The editor's arrow, tip at (x, y): white with a black outline.
 void Arrow(Canvas& canvas, int x, int y) {
     static const char* rows[] = {
-        "#.........", "##........", "#o#.......", "#oo#......", "#ooo#.....", "#oooo#....",
-        "#ooooo#...", "#oooooo#..", "#ooooooo#.", "#oooo#####", "#oo#o#....", "#o#.#o#...",
-        "##..#o#...", "#....#o#..", ".....###..",
+        "#.........", "##........", "#o#.......", "#oo#......", "#ooo#.....",
+        "#oooo#....", "#ooooo#...", "#oooooo#..", "#ooooooo#.", "#oooo#####",
+        "#oo#o#....", "#o#.#o#...", "##..#o#...", "#....#o#..", ".....###..",
     };
     int j = 0;
     for (const char* row : rows) {
@@ -118,9 +118,9 @@ std::vector<uint8_t> MakeIcon(IconKind kind, int size) {
                 }
             uint8_t* q = &out[4 * (static_cast<size_t>(x) + static_cast<size_t>(size) * y)];
             for (int k = 0; k < 3; ++k)
-                q[k] = sum[3] > 0 ? static_cast<uint8_t>(std::clamp(sum[k] / sum[3] + 0.5, 0.0,
-                                                                    255.0))
-                                  : 0;
+                q[k] = sum[3] > 0
+                           ? static_cast<uint8_t>(std::clamp(sum[k] / sum[3] + 0.5, 0.0, 255.0))
+                           : 0;
             q[3] = static_cast<uint8_t>(sum[3] * 255 / (Samples * Samples) + 0.5);
         }
     return out;
@@ -138,7 +138,8 @@ uint32_t Crc32(const uint8_t* data, size_t length, uint32_t crc) {
 }
 
 void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {

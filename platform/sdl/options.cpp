@@ -60,14 +60,27 @@ DisplayOptions ParseDisplayOptions(int argc, const char* const* argv) {
         };
         if (name == "--scale") {
             number(1, MaxScale, options.scale);
+            options.given |= GivenScale;
         } else if (name == "--rate") {
             number(0, MaxRate, options.rate);
-        } else if (name == "--fullscreen") {
-            flag(options.fullscreen);
-        } else if (name == "--no-aspect") {
-            bool squarePixels = false;
-            flag(squarePixels);
-            if (squarePixels) options.aspect = false;
+            options.given |= GivenRate;
+        } else if (name == "--fullscreen" || name == "--window") {
+            bool set = false;
+            flag(set);
+            if (set) options.fullscreen = name == "--fullscreen";
+            options.given |= GivenFullscreen;
+        } else if (name == "--no-aspect" || name == "--aspect") {
+            bool set = false;
+            flag(set);
+            if (set) options.aspect = name == "--aspect";
+            options.given |= GivenAspect;
+        } else if (name == "--data") {
+            if (hasValue) {
+                options.dataDir = value;
+            } else if (i + 1 < argc && argv[i + 1]) {
+                options.dataDir = argv[++i];
+            }
+            if (options.dataDir.empty()) options.error = "option --data needs a directory";
         } else if (name == "--help" || name == "-h") {
             flag(options.help);
         } else if (name == "--version") {
@@ -87,10 +100,15 @@ std::string UsageText(const char* programName) {
            "  --scale N      window size: N times 320x240 (1 to 16; default: the largest that "
            "fits)\n"
            "  --fullscreen   start in full screen (Alt+Enter switches at any time)\n"
+           "  --window       start in a window\n"
            "  --no-aspect    square pixels (320x200 per unit) instead of the 4:3 picture\n"
+           "  --aspect       the 4:3 picture of the old monitor (the default)\n"
            "  --rate N       frames per second (default 70; 0 = as fast as possible)\n"
+           "  --data DIR     set the game directory up from the shipped data in DIR, run there\n"
            "  --help         this text\n"
            "  --version      the program's version\n"
+           "The display options are kept for the next start in "
+           "$XDG_CONFIG_HOME/zelvanor/zelvanor.conf.\n"
            "Keys: Alt+Enter full screen, F12 screenshot (zelvanor-NNN.png in the current "
            "directory).\n";
 }

@@ -10,10 +10,21 @@ struct DisplayOptions {
     bool fullscreen = false;
     bool aspect = true;  // show the 320x200 frame at 4:3, as a CRT did
     int rate = 70;       // frames per second of PaceFrame; 0: unpaced
+    // Which of the four display settings above the command line gave: those
+    // override the settings file for this run, and are kept in it.
+    unsigned given = 0;
+    std::string dataDir;  // --data: the shipped data to set the game directory up from
     bool help = false;
     bool version = false;
     std::string error;  // a one-line complaint about a bad option; empty when all is well
     std::vector<std::string> rest;  // what is left for the program, in order
+};
+
+enum DisplayGiven : unsigned {
+    GivenScale = 1,
+    GivenFullscreen = 2,
+    GivenAspect = 4,
+    GivenRate = 8
 };
 
 constexpr int MaxScale = 16;

@@ -7,7 +7,9 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/sdl/gamedir.h"
 #include "platform/sdl/machine.h"
+#include "platform/sdl/settings.h"
 
 #ifndef ZELVANOR_VERSION
 #define ZELVANOR_VERSION "unknown"
@@ -54,6 +56,8 @@ void PlatformStart(int argc, char** argv, const char* programName) {
         std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
         std::exit(0);
     }
+    ApplySavedSettings(m.options, m.programName, SettingsFile());
+    EnterGameDirectory(m.options, m.programName);
 }
 
 std::string ProgramArgument(int index) {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/png.h"
+#include "platform/sdl/settings.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ void ToggleFullscreen() {
         return;
     }
     m.fullscreen = !m.fullscreen;
+    KeepFullscreenSetting(m.fullscreen);
     m.windowStale = true;
     PresentNow();
 }

@@ -1,0 +1,196 @@
+// Setting up the player's game directory from the shipped data: the first
+// start of an installed program, every ./play, and each start after an
+// update, without ever overwriting what the player made.
+#include "platform/sdl/gamedir.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "platform/sdl/sha256.h"
+
+namespace fs = std::filesystem;
+
+#ifndef ZELVANOR_INSTALLED_DATA
+#define ZELVANOR_INSTALLED_DATA "../share/games/zelvanor"
+#endif
+
+namespace {
+
+constexpr const char* ManifestName = ".shipped";
+
+// The file's checksum, or empty when it cannot be read.
+std::string SumOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    Sha256 sum;
+    char buffer[1 << 15];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        sum.Add(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(in.gcount()));
+    if (in.bad()) return {};
+    return sum.HexDigest();
+}
+
+std::map<std::string, std::string> ReadManifest(const fs::path& manifest) {
+    std::map<std::string, std::string> sums;
+    std::ifstream in(manifest);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto gap = line.find("  ");
+        if (gap == std::string::npos || gap == 0) continue;
+        // Only paths inside the game directory: a damaged or doctored list must
+        // not lead to removing a file elsewhere.
+        fs::path path = line.substr(gap + 2);
+        if (path.empty() || path.is_absolute() ||
+            std::any_of(path.begin(), path.end(),
+                        [](const fs::path& part) { return part == ".."; }))
+            continue;
+        sums[path.generic_string()] = line.substr(0, gap);
+    }
+    return sums;
+}
+
+bool WriteManifest(const fs::path& manifest, const std::map<std::string, std::string>& sums) {
+    fs::path temporary = manifest;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const auto& [path, sum] : sums) out << sum << "  " << path << "\n";
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    fs::rename(temporary, manifest, ec);
+    return !ec;
+}
+
+// Copied beside the target and renamed, so an interrupted copy never leaves
+// half a file where the game looks.
+bool CopyInPlace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    fs::create_directories(to.parent_path(), ec);
+    if (ec) return false;
+    fs::path temporary = to;
+    temporary += ".installing";
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    fs::rename(temporary, to, ec);
+    return !ec;
+}
+
+// The shipped files, relative to the data directory with '/' between
+// names, in order; build stamps and other dot files are no data.
+std::vector<std::string> ShippedFiles(const fs::path& source, std::error_code& ec) {
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(source, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().filename().string().starts_with(".")) continue;
+        files.push_back(it->path().lexically_relative(source).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+fs::path GameDirectory() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / "zelvanor";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') return {};
+    return fs::path(home) / ".local" / "share" / "zelvanor";
+}
+
+fs::path InstalledData() {
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    fs::path data = (program.parent_path() / ZELVANOR_INSTALLED_DATA).lexically_normal();
+    if (!fs::is_regular_file(data / "briks.pcx", ec)) return {};
+    return data;
+}
+
+DataSetUp InstallShippedData(const fs::path& source, const fs::path& gameDir) {
+    DataSetUp result;
+    std::error_code ec;
+    auto fail = [&](const fs::path& path, const std::string& what) {
+        if (result.error.empty())
+            result.error = path.string() + ": " + what + (ec ? ": " + ec.message() : "");
+    };
+    fs::create_directories(gameDir, ec);
+    if (ec || !fs::is_directory(gameDir)) {
+        fail(gameDir, "cannot make the game directory");
+        return result;
+    }
+    const fs::path manifest = gameDir / ManifestName;
+    const std::map<std::string, std::string> before = ReadManifest(manifest);
+    std::map<std::string, std::string> after;
+
+    const std::vector<std::string> files = ShippedFiles(source, ec);
+    if (ec || files.empty()) {
+        fail(source, "cannot read the shipped data");
+        return result;
+    }
+    for (const std::string& path : files) {
+        const std::string shipped = SumOf(source / path);
+        if (shipped.empty()) {
+            fail(source / path, "cannot read the file");
+            continue;
+        }
+        const fs::path target = gameDir / path;
+        const auto earlier = before.find(path);
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            const std::string current = fs::is_regular_file(target, ec) ? SumOf(target) : "";
+            if (current == shipped) {
+                after[path] = shipped;
+                continue;
+            }
+            if (current.empty() || earlier == before.end() || earlier->second != current) {
+                result.kept.push_back(target.string());
+                // Still ours to update once the player's version is gone.
+                if (earlier != before.end()) after[path] = earlier->second;
+                continue;
+            }
+        }
+        if (!CopyInPlace(source / path, target, ec)) {
+            fail(target, "cannot write the file");
+            ec.clear();
+            if (earlier != before.end()) after[path] = earlier->second;
+            continue;
+        }
+        after[path] = shipped;
+    }
+    for (const auto& [path, sum] : before) {
+        if (after.count(path) || fs::exists(source / path, ec)) continue;
+        const fs::path target = gameDir / path;
+        if (fs::is_regular_file(fs::symlink_status(target, ec)) && SumOf(target) == sum)
+            fs::remove(target, ec);
+    }
+    if (!WriteManifest(manifest, after)) fail(manifest, "cannot write the file");
+    return result;
+}
+
+void EnterGameDirectory(DisplayOptions& options, const std::string& programName) {
+    fs::path source = options.dataDir.empty() ? InstalledData() : fs::path(options.dataDir);
+    if (source.empty()) return;  // a build tree run by hand: the current directory is the game's
+    auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), what.c_str());
+        std::exit(1);
+    };
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) fail(source.string() + ": no shipped data there");
+    const fs::path gameDir = GameDirectory();
+    if (gameDir.empty()) fail("no game directory: neither XDG_DATA_HOME nor HOME is set");
+    DataSetUp setUp = InstallShippedData(fs::absolute(source, ec), gameDir);
+    for (const std::string& path : setUp.kept)
+        std::fprintf(stderr,
+                     "%s: kept %s: the player made or changed it (the shipped version is not "
+                     "installed)\n",
+                     programName.c_str(), path.c_str());
+    if (!setUp.error.empty()) fail("cannot set up the game directory: " + setUp.error);
+    if (chdir(gameDir.c_str()) != 0) fail(gameDir.string() + ": cannot enter the game directory");
+    if (options.rest.empty()) options.rest.push_back("fonds");
+}

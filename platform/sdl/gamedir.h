@@ -1,0 +1,39 @@
+// The player's game directory: where the game and the editor run, with the
+// shipped pictures and levels beside the player's scores and own levels.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/options.h"
+
+// $XDG_DATA_HOME/zelvanor, or ~/.local/share/zelvanor when XDG_DATA_HOME is
+// unset or not an absolute path. Empty when neither it nor HOME is known.
+std::filesystem::path GameDirectory();
+
+// The shipped data of an installed program: the data directory that the
+// install rules put beside the program's directory (<prefix>/share/games/zelvanor
+// for <prefix>/games/zelvanor). Empty when the program does not run from an
+// installation (a build tree), or the data there holds no sprite sheet.
+std::filesystem::path InstalledData();
+
+struct DataSetUp {
+    std::vector<std::string> kept;  // files the player made or changed, left as they are
+    std::string error;              // empty when every file could be handled
+};
+
+// Copies the shipped data in `source` into the game directory `gameDir`.
+// gameDir/.shipped lists what was shipped before (checksum, two spaces, path).
+// A file is written only when it is absent or still exactly what was shipped;
+// a file the player made or changed is kept and named in `kept`. Shipped
+// files that the data no longer holds go, unless the player changed them.
+DataSetUp InstallShippedData(const std::filesystem::path& source,
+                             const std::filesystem::path& gameDir);
+
+// At start: with --data DIR, or when the program runs from an installation,
+// sets the game directory up from that shipped data and makes it the current
+// directory; the game's backgrounds are then its "fonds" unless the command
+// line names a directory. Ends the program with one line and exit code 1
+// when the game directory cannot be made or filled.
+void EnterGameDirectory(DisplayOptions& options, const std::string& programName);

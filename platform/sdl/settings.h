@@ -1,0 +1,45 @@
+// The display settings that persist between starts: scale, full screen,
+// aspect and rate, kept in $XDG_CONFIG_HOME/zelvanor/zelvanor.conf.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/sdl/options.h"
+
+struct DisplaySettings {
+    int scale = 0;  // 0: the largest that fits
+    bool fullscreen = false;
+    bool aspect = true;
+    int rate = 70;
+    bool operator==(const DisplaySettings&) const = default;
+};
+
+// $XDG_CONFIG_HOME/zelvanor/zelvanor.conf, or ~/.config/zelvanor/zelvanor.conf
+// when XDG_CONFIG_HOME is unset or not an absolute path; empty when neither
+// it nor HOME is known.
+std::filesystem::path SettingsFile();
+
+// The file's text: "name = value" lines, comments from '#'. False, with
+// `error` naming the line and the fault, when a line is not one of ours:
+// then `settings` is left as it was.
+bool ParseSettings(std::string_view text, DisplaySettings& settings, std::string& error);
+std::string SettingsText(const DisplaySettings& settings);
+
+enum SettingsState { SettingsAbsent, SettingsRead, SettingsBroken };
+// Reads the file into `settings` (left at the defaults unless it was read).
+// On SettingsBroken, `error` is the one line to tell the player.
+SettingsState ReadSettingsFile(const std::filesystem::path& file, DisplaySettings& settings,
+                               std::string& error);
+// Writes the whole file anew, through a temporary file and a rename.
+bool WriteSettingsFile(const std::filesystem::path& file, const DisplaySettings& settings,
+                       std::string& error);
+
+// At start: the file's settings under what the command line gave, into
+// `options`; what the command line gave is then kept in the file. A broken
+// file gets one line on stderr, stays as it is and is never written.
+void ApplySavedSettings(DisplayOptions& options, const std::string& programName,
+                        const std::filesystem::path& file);
+// Alt+Enter: the full-screen state is kept for the next start.
+void KeepFullscreenSetting(bool fullscreen);
