@@ -3,7 +3,9 @@
 # they are missing. Used by ./play and ./test.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev "$@")
+# desktop-file-utils, appstream and man-db check the installation in the tests.
+packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream
+    man-db "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -11,8 +11,7 @@ trap 'rm -rf "$work"' EXIT
 tree="$work/tree"
 mkdir -p "$tree/scripts"
 cp "$src/play" "$tree/"
-cp "$src/scripts/setup.sh" "$src/scripts/install-data.sh" "$src/scripts/build-quietly.sh" \
-    "$tree/scripts/"
+cp "$src/scripts/setup.sh" "$src/scripts/build-quietly.sh" "$tree/scripts/"
 cat >"$tree/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(StandIn CXX)
@@ -65,15 +64,15 @@ expect_part() {  # expect_part NAME FILE TEXT: the file holds the text somewhere
 }
 
 run "first start" 0 --scale 2
-expect "first start" "$work/out" "game --scale 2 fonds"
+expect "first start" "$work/out" "game --data $tree/build/data --scale 2"
 expect "first start" "$work/err" "Building in build ..."
 
 run "up to date" 0
-expect "up to date" "$work/out" "game fonds"
+expect "up to date" "$work/out" "game --data $tree/build/data"
 expect "up to date" "$work/err" ""
 
 run "editor, up to date" 0 editor
-expect "editor, up to date" "$work/out" "editor"
+expect "editor, up to date" "$work/out" "editor --data $tree/build/data"
 expect "editor, up to date" "$work/err" ""
 
 echo 'int broken = ;' >>"$tree/game.cpp"

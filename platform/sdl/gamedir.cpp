@@ -120,6 +120,11 @@ DataSetUp InstallShippedData(const fs::path& source, const fs::path& gameDir) {
         if (result.error.empty())
             result.error = path.string() + ": " + what + (ec ? ": " + ec.message() : "");
     };
+    const std::vector<std::string> files = ShippedFiles(source, ec);
+    if (ec || files.empty()) {
+        fail(source, "cannot read the shipped data");
+        return result;
+    }
     fs::create_directories(gameDir, ec);
     if (ec || !fs::is_directory(gameDir)) {
         fail(gameDir, "cannot make the game directory");
@@ -129,11 +134,6 @@ DataSetUp InstallShippedData(const fs::path& source, const fs::path& gameDir) {
     const std::map<std::string, std::string> before = ReadManifest(manifest);
     std::map<std::string, std::string> after;
 
-    const std::vector<std::string> files = ShippedFiles(source, ec);
-    if (ec || files.empty()) {
-        fail(source, "cannot read the shipped data");
-        return result;
-    }
     for (const std::string& path : files) {
         const std::string shipped = SumOf(source / path);
         if (shipped.empty()) {
@@ -173,6 +173,20 @@ DataSetUp InstallShippedData(const fs::path& source, const fs::path& gameDir) {
     return result;
 }
 
+bool SetUpGameDirectory(const fs::path& source, const fs::path& gameDir,
+                        const std::string& programName) {
+    DataSetUp setUp = InstallShippedData(source, gameDir);
+    for (const std::string& path : setUp.kept)
+        std::fprintf(stderr,
+                     "%s: kept %s: the player made or changed it (the shipped version is not "
+                     "installed)\n",
+                     programName.c_str(), path.c_str());
+    if (setUp.error.empty()) return true;
+    std::fprintf(stderr, "%s: cannot set up the game directory: %s\n", programName.c_str(),
+                 setUp.error.c_str());
+    return false;
+}
+
 void EnterGameDirectory(DisplayOptions& options, const std::string& programName) {
     fs::path source = options.dataDir.empty() ? InstalledData() : fs::path(options.dataDir);
     if (source.empty()) return;  // a build tree run by hand: the current directory is the game's
@@ -184,13 +198,9 @@ void EnterGameDirectory(DisplayOptions& options, const std::string& programName)
     if (!fs::is_directory(source, ec)) fail(source.string() + ": no shipped data there");
     const fs::path gameDir = GameDirectory();
     if (gameDir.empty()) fail("no game directory: neither XDG_DATA_HOME nor HOME is set");
-    DataSetUp setUp = InstallShippedData(fs::absolute(source, ec), gameDir);
-    for (const std::string& path : setUp.kept)
-        std::fprintf(stderr,
-                     "%s: kept %s: the player made or changed it (the shipped version is not "
-                     "installed)\n",
-                     programName.c_str(), path.c_str());
-    if (!setUp.error.empty()) fail("cannot set up the game directory: " + setUp.error);
+    if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) std::exit(1);
     if (chdir(gameDir.c_str()) != 0) fail(gameDir.string() + ": cannot enter the game directory");
+    // The game's one argument is its backgrounds' directory; the shipped ones
+    // are the game directory's "fonds". The editor takes no argument.
     if (options.rest.empty()) options.rest.push_back("fonds");
 }

@@ -31,6 +31,11 @@ struct DataSetUp {
 DataSetUp InstallShippedData(const std::filesystem::path& source,
                              const std::filesystem::path& gameDir);
 
+// InstallShippedData, then each kept file and a failure told on stderr, one
+// line each. True when every file could be handled.
+bool SetUpGameDirectory(const std::filesystem::path& source, const std::filesystem::path& gameDir,
+                        const std::string& programName);
+
 // At start: with --data DIR, or when the program runs from an installation,
 // sets the game directory up from that shipped data and makes it the current
 // directory; the game's backgrounds are then its "fonds" unless the command

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installing the shipped data into a game directory keeps the player's files:
-# run as a test with the install script as its argument, in a temporary directory.
+# Setting the game directory up from the shipped data keeps the player's files:
+# run as a test with the set-up driver (install_data_driver SRC DEST) as its
+# argument, in a temporary directory.
 set -uo pipefail
 install="$1"
 work="$(mktemp -d)"
