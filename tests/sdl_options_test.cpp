@@ -49,6 +49,37 @@ TEST(SdlOptions, AcceptedLines) {
     }
 }
 
+// What the command line gave is what overrides the settings file and is kept in it.
+TEST(SdlOptions, GivenDisplayOptionsAndTheDataDirectory) {
+    struct Case {
+        std::vector<const char*> args;
+        unsigned given;
+        bool fullscreen, aspect;
+        std::string dataDir;
+    };
+    const Case cases[] = {
+        {{"fonds"}, 0, false, true, ""},
+        {{"--scale", "2", "--rate=35"}, GivenScale | GivenRate, false, true, ""},
+        {{"--fullscreen", "--window"}, GivenFullscreen, false, true, ""},  // the last one holds
+        {{"--no-aspect", "--aspect"}, GivenAspect, false, true, ""},
+        {{"--window", "--no-aspect"}, GivenFullscreen | GivenAspect, false, false, ""},
+        {{"--data", "build/data", "fonds"}, 0, false, true, "build/data"},
+        {{"--data=/usr/share/games/zelvanor"}, 0, false, true, "/usr/share/games/zelvanor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        DisplayOptions o = Parse(c.args);
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.given, c.given);
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.aspect, c.aspect);
+        EXPECT_EQ(o.dataDir, c.dataDir);
+    }
+    EXPECT_NE(Parse({"--data"}).error, "");
+    EXPECT_NE(Parse({"--data="}).error, "");
+    EXPECT_NE(Parse({"--window=no"}).error, "");
+}
+
 TEST(SdlOptions, HelpAndVersion) {
     EXPECT_TRUE(Parse({"--help"}).help);
     EXPECT_TRUE(Parse({"-h"}).help);

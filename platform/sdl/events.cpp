@@ -2,6 +2,7 @@
 // the window stays responsive (moves, redraws, full screen, close) whatever
 // loop the program is in.
 #include "platform/platform.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 
 namespace {
@@ -43,6 +44,13 @@ void Handle(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             HandleKeyEvent(event);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            HandleGamepadEvent(event);
+            break;
         default:
             break;
     }
@@ -54,6 +62,7 @@ void PumpEvents() {
     if (!TheMachine().videoReady) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    MoveByGamepad(NowMs());
 }
 
 void WaitForEvents(int timeoutMs) {

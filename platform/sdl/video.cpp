@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/settings.h"
@@ -103,6 +104,7 @@ void EnsureVideo() {
         EndProgram(1);
     }
     m.videoReady = true;
+    OpenGamepads();
 }
 
 uint8_t* ScreenMemory() {

@@ -1,0 +1,83 @@
+// The game directory: where it is, the checksums its list of shipped files
+// holds (those sha256sum wrote before), and a list that points outside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sdl/gamedir.h"
+#include "platform/sdl/sha256.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(GameDir, ChecksumsAreSha256sums) {
+    struct Case {
+        std::string data;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: padding spills
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.substr(0, 8));
+        EXPECT_EQ(Sha256Hex(c.data.data(), c.data.size()), c.sum);
+        // Fed in pieces of odd sizes, as a file is read.
+        Sha256 sum;
+        for (size_t at = 0; at < c.data.size(); at += 37)
+            sum.Add(reinterpret_cast<const uint8_t*>(c.data.data()) + at,
+                    std::min<size_t>(37, c.data.size() - at));
+        EXPECT_EQ(sum.HexDigest(), c.sum);
+    }
+}
+
+TEST(GameDir, FollowsXdgDataHome) {
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    std::string data = savedData ? savedData : "", home = savedHome ? savedHome : "";
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
+    EXPECT_EQ(GameDirectory(), fs::path("/srv/data/zelvanor"));
+    setenv("XDG_DATA_HOME", "", 1);
+    EXPECT_EQ(GameDirectory(), fs::path("/home/player/.local/share/zelvanor"));
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(GameDirectory(), fs::path());
+    savedData ? setenv("XDG_DATA_HOME", data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
+}
+
+// A build tree is no installation: the programs run where they are started.
+TEST(GameDir, NoInstalledDataInTheBuildTree) {
+    EXPECT_EQ(InstalledData(), fs::path());
+}
+
+// A doctored list naming a file outside the game directory, with that file's
+// very checksum, must not get it removed.
+TEST(GameDir, ListCannotReachOutside) {
+    fs::path work =
+        fs::temp_directory_path() /
+        ("zelvanor-gamedir-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    fs::create_directories(work / "game");
+    std::ofstream(work / "data" / "briks.pcx") << "sheet";
+    std::ofstream(work / "precious") << "mine";
+    std::ofstream(work / "game" / ".shipped")
+        << Sha256Hex("mine", 4) << "  ../precious\n"
+        << Sha256Hex("mine", 4) << "  " << (work / "precious").string() << "\n";
+    DataSetUp result = InstallShippedData(work / "data", work / "game");
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(fs::exists(work / "precious"));
+    EXPECT_TRUE(fs::exists(work / "game" / "briks.pcx"));
+    fs::remove_all(work);
+}
+
+}  // namespace
