@@ -131,3 +131,45 @@ TEST_F(Gamepad, ButtonsAreTheMouseButtonsAndStartIsEsc) {
 }
 
 }  // namespace
+
+// A controller plugged into the machine, end to end: SDL's virtual controller
+// on its dummy video driver, read through the event pump and the mouse and
+// keyboard operations the programs call.
+TEST(GamepadDevice, DrivesTheMouseAndEscThroughTheEventPump) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EnsureVideo();
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    PumpEvents();  // plugged in: opened
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(stick, nullptr);
+    ASSERT_NE(SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(stick)), nullptr);
+
+    ASSERT_TRUE(MouseReset());
+    MouseSetSensitivity(25, 25);
+    uint16_t startX = MouseX();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    for (int i = 0; i < 10; ++i) {
+        SDL_Delay(10);
+        PumpEvents();
+    }
+    EXPECT_GT(MouseX(), startX);
+    EXPECT_EQ(MouseButtons(), ButtonsLeft);
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+    PumpEvents();
+    EXPECT_EQ(LastScanCode(), ScanEsc);
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(GetKey(), 27);
+
+    // Unplugged with the stick held: the pointer stays where it is.
+    SDL_JoystickDetachVirtual(index);
+    PumpEvents();
+    uint16_t leftAt = MouseX();
+    SDL_Delay(30);
+    EXPECT_EQ(MouseX(), leftAt);
+    SDL_Quit();
+}
