@@ -3,6 +3,8 @@
 # at the default rate in a 1280x960 window (--scale 4) under Xvfb.
 # Usage: bench/game_cpu.sh [game binary] [data directory] [seconds]
 # Defaults: build/game/zelvanor, build/data, 10. Needs Xvfb and xdotool.
+# ZELVANOR_BENCH_DISPLAY names an X display to use (bench/present_cpu.sh
+# passes its own); without it a private Xvfb is started on a free display.
 # The ball speed is answered 0 so that the ball stays in play for the whole
 # sample, and the pointer sweeps left and right all the time so that the
 # paddle moves and every frame shown differs from the one before, as in play.
@@ -11,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$(realpath "${1:-$root/build/game/zelvanor}")"
 data="$(realpath "${2:-$root/build/data}")"
 seconds="${3:-10}"
-display=":98"
+display="${ZELVANOR_BENCH_DISPLAY:-}"
 
 work="$(mktemp -d)"
 xvfb=""
@@ -25,10 +27,12 @@ cleanup() {
 trap cleanup EXIT
 
 cp -r "$data"/. "$work"/
-if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
-    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+if [ -z "$display" ]; then
+    # Xvfb picks a free display and writes its number once it is ready.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
-    sleep 1
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    display=":$(cat "$work/display")"
 fi
 export DISPLAY="$display"
 
@@ -41,9 +45,25 @@ xdotool mousemove --window "$window" 640 480
 
 # A press held a little, as a hand does: a press and release within one frame may be missed.
 click() { xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep "${1:-0.5}"; }
-click 1       # the title
-sleep 2
-click 1       # the intro's last frame
+# The window's picture in brief: its mean brightness and a checksum of a
+# small copy, to wait on what it shows rather than on guessed delays.
+look() { xwd -id "$window" 2>/dev/null | convert xwd:- -scale 64x48\! -depth 8 rgb:- 2>/dev/null |
+    od -An -v -tu1 | awk '{ for (i = 1; i <= NF; ++i) { s += $i; c = (c * 31 + $i) % 1000003 } }
+        END { printf "%.4f %d\n", s / (64 * 48 * 3 * 255), c }'; }
+# Waits for the title (anything but black), then clicks through the title and
+# the intro until the name is asked: a still, nearly black window with a line of text.
+for _ in $(seq 100); do
+    read -r mean _ <<<"$(look)"
+    awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' && break
+    sleep 0.1
+done
+for _ in $(seq 40); do
+    read -r mean sum <<<"$(look)"
+    sleep 0.3
+    read -r _ again <<<"$(look)"
+    awk -v m="$mean" 'BEGIN { exit !(m > 0 && m < 0.02) }' && [ "$sum" = "$again" ] && break
+    click 0.5
+done
 xdotool type --delay 50 "BENCH"; xdotool key Return   # name
 xdotool key Return                                    # no code
 xdotool type --delay 50 "0"; xdotool key Return       # ball speed 0: the ball stays
@@ -77,3 +97,24 @@ end="$(date +%s.%N)"
 xwd -root -display "$display" | convert xwd:- -resize 50% "${SHOT:-/dev/null}" 2>/dev/null || true
 awk -v t=$((after - before)) -v hz="$hz" -v a="$start" -v b="$end" \
     'BEGIN { printf "game CPU while playing: %.3f CPU s per wall s over %.1f s\n", t / hz / (b - a), b - a }'
+
+# CHECK=N then compares the window with page 0, N times: the sweep stops, the
+# paddle moves a step, F12 writes the page and the window is captured. Any
+# trail or stale row left by the partial updates shows as differing pixels.
+checks="${CHECK:-0}"
+if [ "$checks" -gt 0 ]; then
+    [ -n "${sweeper:-}" ] && { kill "$sweeper"; wait "$sweeper" 2>/dev/null || true; sweeper=""; }
+    failed=0
+    for i in $(seq "$checks"); do
+        xdotool mousemove_relative -- $((i % 2 ? 37 : -23)) 0
+        sleep 0.3
+        xdotool keydown F12; sleep 0.1; xdotool keyup F12
+        sleep 0.3
+        xwd -id "$window" | convert xwd:- -depth 8 rgb:"$work/window.rgb"
+        shot="$(ls -t "$work"/zelvanor-*.png | head -n 1)"
+        convert "$shot" -depth 8 rgb:"$work/page.rgb"
+        printf 'check %d: ' "$i"
+        python3 "$root/bench/window_matches.py" "$work/window.rgb" 1280 960 "$work/page.rgb" || failed=1
+    done
+    exit "$failed"
+fi

@@ -14,6 +14,7 @@ constexpr const char* arrow[] = {
     "o.......", "oo......", "o#o.....", "o##o....", "o###o...", "o####o..",
     "o#####o.", "o###ooo.", "o#o#o...", "oo.o#o..", "o...oo..",
 };
+static_assert(std::size(arrow) == PointerArrowRows);
 
 }  // namespace
 

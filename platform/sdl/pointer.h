@@ -29,6 +29,9 @@ void SetPointer(PointerMotion& pointer, uint16_t x, uint16_t y);
 uint16_t PointerX(const PointerMotion& pointer);
 uint16_t PointerY(const PointerMotion& pointer);
 
+// The arrow's height in screen rows, from its tip down.
+constexpr int PointerArrowRows = 11;
+
 // Draws the arrow with its tip at (column, row) into a 320x200 picture of
 // 32-bit pixels (`pitch` pixels to a row), cut at the picture's edges.
 void DrawPointerArrow(uint32_t* pixels, int pitch, int column, int row);

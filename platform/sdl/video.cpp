@@ -62,20 +62,44 @@ bool EmulatedOpenGl(SDL_Renderer* renderer) {
     return false;
 }
 
+bool SoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The renderer for the window, or null where the processor draws: then the
+// presenter writes the window's own pixels and sends only the rows that
+// changed, where a renderer would send the whole window at every frame.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    // A renderer the player chose (SDL_RENDER_DRIVER) is kept as it is.
-    if (!renderer || std::getenv("SDL_RENDER_DRIVER") || !EmulatedOpenGl(renderer)) return renderer;
+    if (!renderer) return nullptr;
+    // A renderer the player chose (SDL_RENDER_DRIVER) is kept, unless it is
+    // the processor's own.
+    const bool emulated = !std::getenv("SDL_RENDER_DRIVER") && EmulatedOpenGl(renderer);
+    if (!emulated && !SoftwareRenderer(renderer)) return renderer;
     SDL_DestroyRenderer(renderer);
-    // Straight to the window's pixels, not through the emulated OpenGL again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+    // Straight to the window's pixels (X shared memory), not through the
+    // emulated OpenGL again.
+    if (emulated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return nullptr;
 }
 
 [[noreturn]] void VideoFailure(const char* what) {
     std::fprintf(stderr, "%s: %s: %s\n", TheMachine().programName.c_str(), what, SDL_GetError());
     EndProgram(1);
+}
+
+void CreatePresenter(Machine& m) {
+    m.renderer = CreateRenderer(m.window);
+    if (!m.renderer) {
+        m.presenter = std::make_unique<Presenter>(m.window, m.options.aspect);
+        if (m.presenter->Ok()) return;
+        // No pixels of its own for this window (Wayland has none): any renderer then.
+        m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+        if (!m.renderer) VideoFailure("cannot draw in the window");
+    }
+    m.presenter = std::make_unique<Presenter>(m.renderer, SDL_PIXELFORMAT_RGB888, m.options.aspect);
+    if (!m.presenter->Ok()) VideoFailure(m.presenter->Error());
 }
 
 }  // namespace
@@ -132,10 +156,7 @@ void SetGraphicsMode() {
     std::string title = m.programName == "zelvanor" ? "Zelvanor" : m.programName;
     SDL_SetWindowTitle(m.window, title.c_str());
     SDL_SetWindowMinimumSize(m.window, 320, 200);
-    m.renderer = CreateRenderer(m.window);
-    if (!m.renderer) VideoFailure("cannot draw in the window");
-    m.presenter = std::make_unique<Presenter>(m.renderer, SDL_PIXELFORMAT_RGB888, m.options.aspect);
-    if (!m.presenter->Ok()) VideoFailure(m.presenter->Error());
+    CreatePresenter(m);
     SDL_StartTextInput();
     PrepareSpeaker();
     CaptureInputOnFocus();
@@ -180,6 +201,7 @@ void PresentNow() {
     bool same = !m.windowStale && pointer == m.shownPointer && m.lookup == m.shownLookup &&
                 m.screen == m.shownScreen;
     if (same) return;
+    if (m.windowStale) m.presenter->RedrawAll();
     m.presenter->Present(m.screen.data(), m.lookup.data(), pointer >= 0, pointer % 320,
                          pointer / 320);
     m.shownScreen = m.screen;
