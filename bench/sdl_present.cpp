@@ -1,6 +1,8 @@
-// What showing one frame costs: palette expansion, scaling, texture upload
-// and present, on SDL's software renderer with no display, for the XRGB8888
-// texture the machine uses against an ARGB8888 one.
+// What showing one frame costs with no display: into the window's own pixels
+// (where the processor draws), a whole frame against a frame of play where
+// the ball and the paddle moved; and through a renderer (SDL's software one
+// standing in for a graphics card's) for the XRGB8888 texture the machine
+// uses against an ARGB8888 one.
 //   SDL_VIDEODRIVER=dummy ./bench_sdl_present
 #include <benchmark/benchmark.h>
 
@@ -15,9 +17,10 @@ namespace {
 struct Screen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    Screen(int width, int height) {
+    Screen(int width, int height, bool withRenderer = true) {
         window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-        if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (window && withRenderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     ~Screen() {
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -49,6 +52,50 @@ void BM_Present(benchmark::State& state) {
     }
     state.SetLabel(state.range(0) == 0 ? "XRGB8888" : "ARGB8888");
 }
+
+// Arguments: 0 a whole frame, 1 a frame of play (a ball and the paddle moved);
+// window width, height.
+void BM_PresentSurface(benchmark::State& state) {
+    const bool whole = state.range(0) == 0;
+    int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    Screen screen(width, height, false);
+    if (!screen.window) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    Presenter presenter(screen.window, height * 320 != width * 200);
+    if (!presenter.Ok()) {
+        state.SkipWithError(presenter.Error());
+        return;
+    }
+    std::array<uint8_t, 64000> page;
+    for (int i = 0; i < 64000; ++i) page[i] = static_cast<uint8_t>(i * 7 + i / 320);
+    std::array<uint32_t, 256> lookup;
+    for (int i = 0; i < 256; ++i) lookup[i] = ExpandDacEntry(i >> 2, (i * 3) & 63, 63 - (i >> 2));
+    presenter.Present(page.data(), lookup.data());
+    int step = 0;
+    for (auto _ : state) {
+        // A 4x4 ball a step up and right, the 40x6 paddle a step right.
+        const int ballX = 50 + step % 100, ballY = 160 - step % 100;
+        for (int row = ballY; row < ballY + 4; ++row)
+            for (int column = ballX; column < ballX + 4; ++column) page[row * 320 + column] ^= 0x0F;
+        for (int row = 185; row < 191; ++row) page[row * 320 + 100 + step % 180] ^= 0x0F;
+        ++step;
+        if (whole) presenter.RedrawAll();
+        presenter.Present(page.data(), lookup.data());
+    }
+    state.SetLabel(whole ? "whole frame" : "ball and paddle");
+}
+
+BENCHMARK(BM_PresentSurface)
+    ->ArgNames({"play", "w", "h"})
+    ->Args({0, 320, 200})
+    ->Args({1, 320, 200})
+    ->Args({0, 1280, 960})
+    ->Args({1, 1280, 960})
+    ->Args({0, 1366, 768})
+    ->Args({1, 1366, 768})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Present)
     ->ArgNames({"argb", "w", "h"})

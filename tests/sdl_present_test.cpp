@@ -152,68 +152,73 @@ struct Shape {
 // Every size, shape and format of window surface: the bands sent carry all
 // that changed, and what the screen holds after each step equals a full
 // drawing. The screen gets only the bands, as X gets them.
-TEST(SdlPresent, PartialUpdatesReachWhatAFullDrawingShows) {
-    const Shape shapes[] = {
-        {1280, 960, true},  // 4:3, four window pixels to a page column
-        {1366, 768, true},  // letterboxed left and right, a fraction a column
-        {700, 700, false},  // square pixels in a square window: bars above and below
-        {1280, 960, false}, {320, 200, false},  // one to one
-        {333, 211, true},                       // fewer window rows than page rows
-    };
+class SdlPresentShape : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(SdlPresentShape, PartialUpdatesReachWhatAFullDrawingShows) {
+    const Shape shape = GetParam();
     // X gives the window's pixels in the screen's format: XRGB8888 nearly
     // always, the others converted row by row.
     const uint32_t formats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
                                 SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB565,
                                 SDL_PIXELFORMAT_RGB24};
-    for (const Shape& shape : shapes) {
-        for (uint32_t format : formats) {
-            const bool fractional = shape.width == 1366 || shape.width == 333;
-            if (format != SDL_PIXELFORMAT_RGB888 && !fractional) continue;
-            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) +
-                         (shape.aspect ? " 4:3 " : " square ") + SDL_GetPixelFormatName(format));
-            SurfacePtr surface = NoisySurface(shape.width, shape.height, format);
-            ASSERT_TRUE(surface) << SDL_GetError();
-            std::vector<uint8_t> screen = Pixels(surface.get());
-            const int bytesPerPixel = surface->format->BytesPerPixel;
-            const int rowBytes = shape.width * bytesPerPixel;
-            SurfacePicture picture(shape.aspect);
-            Play play;
-            std::vector<uint8_t> before;
-            int step = 0;
-            for (const Step& s : Series()) {
-                SCOPED_TRACE("step " + std::to_string(step++));
-                s.change(play);
-                auto page = Page(play);
-                auto lookup = Lookup(play);
-                const auto& bands =
-                    picture.Update(surface.get(), page.data(), lookup.data(), play.pointer,
-                                   play.pointerColumn, play.pointerRow);
-                int sentRows = 0;
-                for (const SDL_Rect& band : bands) {
-                    ASSERT_TRUE(band.x >= 0 && band.y >= 0 && band.w > 0 && band.h > 0 &&
-                                band.x + band.w <= shape.width && band.y + band.h <= shape.height);
-                    for (int y = band.y; y < band.y + band.h; ++y)
-                        std::memcpy(&screen[y * rowBytes + band.x * bytesPerPixel],
-                                    static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
-                                        band.x * bytesPerPixel,
-                                    band.w * bytesPerPixel);
-                    sentRows += band.h;
-                }
-                auto full = FullPicture(play, shape.width, shape.height, format, shape.aspect);
-                ASSERT_TRUE(screen == full) << FirstDifference(screen, full, rowBytes);
-                // A frame where nothing moved sends nothing; a moving ball or paddle
-                // sends a few rows, not the window.
-                if (!before.empty() && before == full) {
-                    EXPECT_EQ(sentRows, 0);
-                }
-                if (step > 1 && step <= 12 && shape.height >= 700) {
-                    EXPECT_LE(sentRows, shape.height / 8);
-                }
-                before = full;
+    const bool fractional = shape.width == 1366 || shape.width == 333;
+    for (uint32_t format : formats) {
+        if (format != SDL_PIXELFORMAT_RGB888 && !fractional) continue;
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        SurfacePtr surface = NoisySurface(shape.width, shape.height, format);
+        ASSERT_TRUE(surface) << SDL_GetError();
+        std::vector<uint8_t> screen = Pixels(surface.get());
+        const int bytesPerPixel = surface->format->BytesPerPixel;
+        const int rowBytes = shape.width * bytesPerPixel;
+        SurfacePicture picture(shape.aspect);
+        Play play;
+        std::vector<uint8_t> before;
+        int step = 0;
+        for (const Step& s : Series()) {
+            SCOPED_TRACE("step " + std::to_string(step++));
+            s.change(play);
+            auto page = Page(play);
+            auto lookup = Lookup(play);
+            const auto& bands = picture.Update(surface.get(), page.data(), lookup.data(),
+                                               play.pointer, play.pointerColumn, play.pointerRow);
+            int sentRows = 0;
+            for (const SDL_Rect& band : bands) {
+                ASSERT_TRUE(band.x >= 0 && band.y >= 0 && band.w > 0 && band.h > 0 &&
+                            band.x + band.w <= shape.width && band.y + band.h <= shape.height);
+                for (int y = band.y; y < band.y + band.h; ++y)
+                    std::memcpy(&screen[y * rowBytes + band.x * bytesPerPixel],
+                                static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
+                                    band.x * bytesPerPixel,
+                                band.w * bytesPerPixel);
+                sentRows += band.h;
             }
+            auto full = FullPicture(play, shape.width, shape.height, format, shape.aspect);
+            ASSERT_TRUE(screen == full) << FirstDifference(screen, full, rowBytes);
+            // A frame where nothing moved sends nothing; a moving ball or paddle
+            // sends a few rows, not the window.
+            if (!before.empty() && before == full) {
+                EXPECT_EQ(sentRows, 0);
+            }
+            if (step > 1 && step <= 12 && shape.height >= 700) {
+                EXPECT_LE(sentRows, shape.height / 8);
+            }
+            before = full;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SdlPresentShape,
+    ::testing::Values(Shape{1280, 960, true},   // 4:3, four window pixels to a page column
+                      Shape{1366, 768, true},   // bars left and right, a fraction a column
+                      Shape{700, 700, false},   // square pixels in a square window: bars above
+                      Shape{1280, 960, false},  // and below
+                      Shape{320, 200, false},   // one to one
+                      Shape{333, 211, true}),   // fewer window rows than page rows
+    [](const ::testing::TestParamInfo<Shape>& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+               (info.param.aspect ? "_4to3" : "_square");
+    });
 
 // The full drawing itself, read at single pixels: the bars are black and
 // each page pixel shows its colour in its place.
