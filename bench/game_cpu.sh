@@ -101,20 +101,37 @@ awk -v t=$((after - before)) -v hz="$hz" -v a="$start" -v b="$end" \
 # CHECK=N then compares the window with page 0, N times: the sweep stops, the
 # paddle moves a step, F12 writes the page and the window is captured. Any
 # trail or stale row left by the partial updates shows as differing pixels.
+# The window changes size along the way (letterboxed left and right, a
+# square, back) and is covered by another window a while. Full screen is left out: with no window manager (Xvfb) SDL
+# takes the window for the screen's size while X keeps it as it was.
 checks="${CHECK:-0}"
 if [ "$checks" -gt 0 ]; then
     [ -n "${sweeper:-}" ] && { kill "$sweeper"; wait "$sweeper" 2>/dev/null || true; sweeper=""; }
+    sizes=("" "1200 720" "700 700" "" "1280 960")
     failed=0
     for i in $(seq "$checks"); do
+        size="${sizes[i % ${#sizes[@]}]}"
+        # shellcheck disable=SC2086
+        [ -n "$size" ] && xdotool windowsize "$window" $size
+        if [ $((i % 5)) = 3 ]; then
+            # Covered by another window a while, then uncovered: X asks for a redraw.
+            xlogo -geometry 600x500+100+100 &
+            cover=$!
+            sleep 1
+            kill "$cover"
+        fi
         xdotool mousemove_relative -- $((i % 2 ? 37 : -23)) 0
-        sleep 0.3
+        sleep 0.5
         xdotool keydown F12; sleep 0.1; xdotool keyup F12
         sleep 0.3
-        xwd -id "$window" | convert xwd:- -depth 8 rgb:"$work/window.rgb"
+        xwd -id "$window" >"$work/window.xwd"
+        read -r width height <<<"$(identify -format '%w %h' "$work/window.xwd")"
+        convert "$work/window.xwd" -depth 8 rgb:"$work/window.rgb"
         shot="$(ls -t "$work"/zelvanor-*.png | head -n 1)"
         convert "$shot" -depth 8 rgb:"$work/page.rgb"
-        printf 'check %d: ' "$i"
-        python3 "$root/bench/window_matches.py" "$work/window.rgb" 1280 960 "$work/page.rgb" || failed=1
+        printf 'check %d, %dx%d: ' "$i" "$width" "$height"
+        python3 "$root/bench/window_matches.py" "$work/window.rgb" "$width" "$height" \
+            "$work/page.rgb" || failed=1
     done
     exit "$failed"
 fi

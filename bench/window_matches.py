@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares a capture of the game's window with an F12 screenshot of page 0:
 each window pixel must show the page pixel it is scaled from (nearest
-neighbour, 4:3 letterboxed as the game places it). The status line's rows are
+neighbour, 4:3 letterboxed as the game places it), and the bars be black. The status line's rows are
 left out: its clock may tick between the screenshot and the capture.
 Usage: window_matches.py WINDOW.rgb WIDTH HEIGHT PAGE.rgb [FIRST_PAGE_ROW]
 (raw 8-bit RGB files, as `convert x rgb:-` writes them)."""
@@ -30,5 +30,16 @@ for y in range(h):
             bad += 1
             if first is None:
                 first = (x, y, column, row)
+# The bars beside the picture are black.
+for y in range(height):
+    inside = y0 <= y < y0 + h
+    for x in range(width):
+        if inside and x0 <= x < x0 + w:
+            continue
+        at = (y * width + x) * 3
+        if window[at:at + 3] != b"\0\0\0":
+            bad += 1
+            if first is None:
+                first = (x - x0, y - y0, -1, -1)
 print(f"differing pixels: {bad}" + (f" (first at window {first[0]},{first[1]}, page {first[2]},{first[3]})" if first else ""))
 sys.exit(1 if bad else 0)
