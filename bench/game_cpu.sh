@@ -74,10 +74,16 @@ click 1       # READY ?
 click 1       # the launch
 sleep 1
 
+# One xdotool a sweep, its moves chained: a process a move would not keep up
+# with the frame rate on a busy machine.
+right="$(for _ in $(seq 20); do printf 'mousemove_relative -- 6 0 sleep 0.012 '; done)"
+left="$(for _ in $(seq 20); do printf 'mousemove_relative -- -6 0 sleep 0.012 '; done)"
 sweep() {
     while kill -0 "$pid" 2>/dev/null; do
-        for _ in $(seq 20); do xdotool mousemove_relative -- 6 0; sleep 0.01; done
-        for _ in $(seq 20); do xdotool mousemove_relative -- -6 0; sleep 0.01; done
+        # shellcheck disable=SC2086
+        xdotool $right
+        # shellcheck disable=SC2086
+        xdotool $left
     done
 }
 # SWEEP=0 keeps the pointer still: the frame then rarely changes, which shows
