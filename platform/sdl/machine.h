@@ -35,7 +35,7 @@ struct Machine {
 
     bool videoReady = false;  // SDL's video part is initialised
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* renderer = nullptr;  // none where the processor draws the window's pixels
     std::unique_ptr<Presenter> presenter;
     bool fullscreen = false;
     bool screenshotAsked = false;  // F12: taken at the next showing
