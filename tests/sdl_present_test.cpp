@@ -207,18 +207,18 @@ TEST_P(SdlPresentShape, PartialUpdatesReachWhatAFullDrawingShows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, SdlPresentShape,
-    ::testing::Values(Shape{1280, 960, true},   // 4:3, four window pixels to a page column
-                      Shape{1366, 768, true},   // bars left and right, a fraction a column
-                      Shape{700, 700, false},   // square pixels in a square window: bars above
-                      Shape{1280, 960, false},  // and below
-                      Shape{320, 200, false},   // one to one
-                      Shape{333, 211, true}),   // fewer window rows than page rows
-    [](const ::testing::TestParamInfo<Shape>& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-               (info.param.aspect ? "_4to3" : "_square");
-    });
+// 4:3 at four window pixels to a page column; bars left and right at a
+// fraction of a column; square pixels with bars above and below (a square
+// window, then a 4:3 one); one to one; fewer window rows than page rows.
+INSTANTIATE_TEST_SUITE_P(Windows, SdlPresentShape,
+                         ::testing::Values(Shape{1280, 960, true}, Shape{1366, 768, true},
+                                           Shape{700, 700, false}, Shape{1280, 960, false},
+                                           Shape{320, 200, false}, Shape{333, 211, true}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.aspect ? "_4to3" : "_square");
+                         });
 
 // The full drawing itself, read at single pixels: the bars are black and
 // each page pixel shows its colour in its place.
