@@ -39,7 +39,14 @@ export DISPLAY="$display"
 cd "$work"
 "$game" --scale 4 fonds >/dev/null 2>&1 &
 pid=$!
-window="$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)"
+# Searched again until found: a window closing meanwhile (the loop of
+# bench/present_cpu.sh) makes a search fail.
+window=""
+for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)" || true
+    [ -n "$window" ] && break
+    sleep 0.2
+done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool mousemove --window "$window" 640 480
 
