@@ -22,6 +22,11 @@ void Stall() {
     throw ScriptStop{ScriptStalled, -1};
 }
 
+// The live hand's turn; it may end the run.
+void HandTurn(Script::Machine& m, Script::HandMoment moment) {
+    if (m.owner->hand && !m.owner->hand(moment)) throw ScriptStop{ScriptReturned, -1};
+}
+
 // A look at the machine's state: it sees every event due by now, and takes a
 // moment of virtual time, so a loop that only polls still reaches later events.
 template <typename Read>
@@ -76,11 +81,13 @@ void PaceFrame() {
     m.Catch();
     m.Advance(m.frameMs);
     if (m.owner->onFrame && !m.owner->onFrame(frame)) throw ScriptStop{ScriptReturned, -1};
+    HandTurn(m, Script::HandFrame);
 }
 
 void IdleWait() {
     Script::Machine& m = Running("IdleWait");
     m.Catch();
+    HandTurn(m, Script::HandIdle);
     if (m.nextEvent < m.events.size()) {
         m.Advance(std::max(m.events[m.nextEvent].atMs - m.owner->nowMs, 0.01));
         return;

@@ -237,6 +237,21 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
     return end;
 }
 
+void Script::PointerNow(uint16_t x, uint16_t y) {
+    machine->mouseX = std::min<uint16_t>(x, 639);
+    machine->mouseY = std::min<uint16_t>(y, 199);
+    machine->lastEventMs = nowMs;  // the hand gave something: the program is not stalled
+}
+
+void Script::ButtonsNow(uint16_t state) {
+    machine->buttons = state;
+    machine->lastEventMs = nowMs;
+}
+
+uint16_t Script::PointerX() const {
+    return machine->mouseX;
+}
+
 const uint8_t* Script::Screen() const {
     if (lastMachine == machine || machine->screenAfterRun.empty()) return scriptScreen;
     return machine->screenAfterRun.data();

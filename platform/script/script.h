@@ -82,6 +82,17 @@ class Script {
     // the screen while the program runs (or end it early by returning false).
     std::function<bool(uint64_t frame)> onFrame;
 
+    // A hand that plays live instead of (or beside) the timeline, as a player
+    // reacting to what the game shows: called at every PaceFrame (after
+    // onFrame) and every IdleWait, before time moves on. It moves the pointer
+    // and the buttons at once with PointerNow and ButtonsNow; returning false
+    // ends the run (ScriptReturned).
+    enum HandMoment : uint8_t { HandFrame, HandIdle };
+    std::function<bool(HandMoment moment)> hand;
+    void PointerNow(uint16_t x, uint16_t y);  // driver coordinates, held to 639 x 199
+    void ButtonsNow(uint16_t state);
+    uint16_t PointerX() const;  // where the pointer is now (the game may have moved it)
+
     Script();
     ~Script();
     Script(const Script&) = delete;

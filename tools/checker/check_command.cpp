@@ -1,0 +1,199 @@
+// `zelvanor-levels check`: its command line, the levels shared out between
+// worker processes (the game is one global state, so one level at a time per
+// process), and the table in the order the files were named.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "tools/checker/checker.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] FILE...\n"
+    "  plays each level N times (default 10) with the computer player, at ball speed S\n"
+    "  (default 5) and paddle effect E (default 50), in J processes (default: one a core)\n";
+
+bool ParseNumber(const std::string& text, double low, double high, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+// A report through a pipe: one line of fields separated by tabs.
+std::string Encode(const LevelReport& r) {
+    std::ostringstream out;
+    out.precision(17);
+    out << r.runs << '\t' << r.cleared << '\t' << r.medianSeconds << '\t' << r.worstSeconds << '\t'
+        << r.timeLimit << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns
+        << '\t' << r.timeUps << '\t' << r.verdict << '\n';
+    return out.str();
+}
+
+bool Decode(const std::string& line, LevelReport& r) {
+    std::istringstream in(line);
+    if (!(in >> r.runs >> r.cleared >> r.medianSeconds >> r.worstSeconds >> r.timeLimit >>
+          r.ballsLost >> r.neverHit >> r.trappedRuns >> r.timeUps))
+        return false;
+    in.get();
+    std::getline(in, r.verdict);
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Checks the levels in `jobs` child processes, level i in worker i mod jobs;
+// false when a worker could not be started or did not report.
+bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings& settings,
+                    int jobs, std::vector<LevelReport>& reports) {
+    struct Worker {
+        pid_t pid;
+        int fd;
+    };
+    std::vector<Worker> workers;
+    for (int w = 0; w < jobs; ++w) {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            close(fds[0]);
+            std::string text;
+            for (size_t i = size_t(w); i < levels.size(); i += size_t(jobs))
+                text += Encode(CheckLevel(levels[i], settings));
+            _exit(WriteAll(fds[1], text) ? 0 : 1);
+        }
+        close(fds[1]);
+        workers.push_back({pid, fds[0]});
+    }
+    bool ok = true;
+    for (int w = 0; w < jobs; ++w) {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(workers[size_t(w)].fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, size_t(n));
+        }
+        close(workers[size_t(w)].fd);
+        int status = 0;
+        waitpid(workers[size_t(w)].pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+        std::istringstream lines(text);
+        std::string line;
+        for (size_t i = size_t(w); i < levels.size(); i += size_t(jobs)) {
+            LevelReport r;
+            if (!std::getline(lines, line) || !Decode(line, r)) {
+                ok = false;
+                break;
+            }
+            r.file = reports[i].file;
+            r.name = reports[i].name;
+            reports[i] = r;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    CheckSettings settings;
+    int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> files;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            double value = 0;
+            const bool hasValue = i + 1 < arguments.size();
+            const std::string text = hasValue ? arguments[i + 1] : "";
+            bool ok = hasValue;
+            if (a == "--runs")
+                ok = ok && ParseNumber(text, 1, 1000, value) && value == int(value),
+                settings.runs = int(value);
+            else if (a == "--speed")
+                ok = ok && ParseNumber(text, 0.1, 100, value), settings.speed = value;
+            else if (a == "--effect")
+                ok = ok && ParseNumber(text, 0, 255, value) && value == int(value),
+                settings.effect = uint8_t(value);
+            else if (a == "--jobs")
+                ok = ok && ParseNumber(text, 1, 64, value) && value == int(value),
+                jobs = int(value);
+            else {
+                err << "zelvanor-levels check: unknown option " << a << "\n" << Usage;
+                return 2;
+            }
+            if (!ok) {
+                err << "zelvanor-levels check: " << a << " wants a number"
+                    << (a == "--speed" ? " from 0.1 to 100" : a == "--effect" ? " from 0 to 255"
+                        : a == "--runs"                     ? " from 1 to 1000"
+                                                            : " from 1 to 64")
+                    << "\n";
+                return 2;
+            }
+            ++i;
+            continue;
+        }
+        files.push_back(a);
+    }
+    if (files.empty()) {
+        err << Usage;
+        return 2;
+    }
+
+    // Every file is read before any is played: a fault stops the command at once.
+    std::vector<LevelRecord> levels(files.size());
+    std::vector<LevelReport> reports(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        if (!ReadLevelForCheck(files[i], levels[i], error)) {
+            err << error << "\n";
+            return 1;
+        }
+        reports[i].file = files[i];
+        reports[i].name = LevelName(levels[i]);
+    }
+
+    jobs = std::min<int>(jobs, int(files.size()));
+    if (jobs > 1) {
+        if (!CheckInWorkers(levels, settings, jobs, reports)) {
+            err << "zelvanor-levels check: a worker process failed\n";
+            return 1;
+        }
+    } else {
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string file = reports[i].file;
+            reports[i] = CheckLevel(levels[i], settings);
+            reports[i].file = file;
+        }
+    }
+
+    PrintReportHeader(out);
+    int failed = 0;
+    for (const LevelReport& r : reports) PrintReportRow(r, out);
+    out.flush();
+    for (const LevelReport& r : reports) {
+        if (r.Clearable()) continue;
+        err << r.file << ": \"" << r.name << "\" cannot be cleared: no run of " << r.runs
+            << " cleared it\n";
+        ++failed;
+    }
+    return failed ? 1 : 0;
+}
