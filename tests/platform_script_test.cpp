@@ -216,6 +216,34 @@ TEST(ScriptRun, FramesAreCountedAndWatched) {
     EXPECT_DOUBLE_EQ(script.nowMs, 60);
 }
 
+// A live hand answers the waits and the frames as they come, with no timeline:
+// a wait for a click is released by it, however long the idle limit is.
+TEST(ScriptRun, ALiveHandAnswersWaitsAndFramesAndCanEndTheRun) {
+    Script script;
+    script.IdleLimitMs(100).FrameRate(50);
+    std::string seen;
+    script.hand = [&](Script::HandMoment moment) {
+        seen += moment == Script::HandIdle ? 'i' : 'f';
+        if (moment == Script::HandIdle) script.ButtonsNow(MouseButtons() ? 0 : 1);
+        if (moment == Script::HandFrame) script.PointerNow(700, uint16_t(seen.size()));
+        return seen.size() < 6;
+    };
+    uint16_t x = 0, y = 0;
+    EXPECT_EQ(script.Run([&] {
+        WaitUntilButtons(ButtonsLeft);
+        WaitWhileButtons(ButtonsLeft);
+        PaceFrame();
+        x = MouseX();
+        y = MouseY();
+        for (;;) PaceFrame();
+    }),
+              ScriptReturned);
+    EXPECT_EQ(seen, "iiffff");
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(script.PointerX(), 639);
+}
+
 TEST(ScriptRun, ColourRegistersKeepSixBits) {
     Script script;
     script.Run([] {

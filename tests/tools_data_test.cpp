@@ -221,7 +221,7 @@ TEST(Levels, InstalledFromOneWithoutGaps) {
                   static_cast<uintmax_t>(LevelRecordSize));
         ++count;
     }
-    EXPECT_GE(count, 30);
+    EXPECT_GE(count, 50);
     EXPECT_EQ(std::distance(fs::directory_iterator(dataDir / "niveaux"), fs::directory_iterator()),
               count);
 }

@@ -57,7 +57,7 @@ class InTempDir : public ::testing::Test {
 
 TEST(ShippedLevels, TextAndBytesRoundTrip) {
     const auto sources = ShippedSources();
-    ASSERT_GE(sources.size(), 30u);
+    ASSERT_GE(sources.size(), 50u);
     for (size_t i = 0; i < sources.size(); ++i) {
         SCOPED_TRACE(sources[i].string());
         EXPECT_EQ(sources[i].filename().string(), NumberText(i + 1) + ".txt");

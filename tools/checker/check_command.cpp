@@ -31,8 +31,8 @@ std::string Encode(const LevelReport& r) {
     std::ostringstream out;
     out.precision(17);
     out << r.runs << '\t' << r.cleared << '\t' << r.medianSeconds << '\t' << r.worstSeconds << '\t'
-        << r.timeLimit << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns
-        << '\t' << r.timeUps << '\t' << r.verdict << '\n';
+        << r.timeLimit << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t'
+        << r.timeUps << '\t' << r.verdict << '\n';
     return out.str();
 }
 
@@ -59,8 +59,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 // Checks the levels in `jobs` child processes, level i in worker i mod jobs;
 // false when a worker could not be started or did not report.
-bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings& settings,
-                    int jobs, std::vector<LevelReport>& reports) {
+bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings& settings, int jobs,
+                    std::vector<LevelReport>& reports) {
     struct Worker {
         pid_t pid;
         int fd;
@@ -142,9 +142,10 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
             }
             if (!ok) {
                 err << "zelvanor-levels check: " << a << " wants a number"
-                    << (a == "--speed" ? " from 0.1 to 100" : a == "--effect" ? " from 0 to 255"
-                        : a == "--runs"                     ? " from 1 to 1000"
-                                                            : " from 1 to 64")
+                    << (a == "--speed"    ? " from 0.1 to 100"
+                        : a == "--effect" ? " from 0 to 255"
+                        : a == "--runs"   ? " from 1 to 1000"
+                                          : " from 1 to 64")
                     << "\n";
                 return 2;
             }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "display/pages.h"
 #include "game/balls.h"
@@ -14,7 +16,6 @@
 #include "platform/script/script.h"
 #include "tools/checker/player.h"
 #include "tools/levels_text.h"
-#include "tools/picture.h"
 
 namespace {
 constexpr double PassesPerSecond = 70;  // the game's frame rate
@@ -130,10 +131,6 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     int fewestLeft = CountDestructible(level);
     for (int run = 0; run < settings.runs; ++run) {
         const RunResult r = PlayLevel(level, settings, uint32_t(run + 1));
-        if (getenv("ZDEBUG")) {
-            fprintf(stderr, "run %d: cleared %d %.1fs lost %d timeup %d trapped %d stalled %d left %d\n", run, r.cleared, r.seconds, r.ballsLost, r.timeUp, r.trapped, r.stalled, CountDestructible(r.end));
-            if (!r.cleared) for (int row = 0; row < FieldRows; ++row) { for (int c = 0; c < FieldColumns; ++c) fprintf(stderr, "%c", r.end.cells[c][row] ? (IsDestructible(r.end.cells[c][row]) ? '#' : 'w') : '.'); fprintf(stderr, "\n"); }
-        }
         if (r.cleared) times.push_back(r.seconds);
         report.ballsLost += r.ballsLost;
         report.trappedRuns += r.trapped ? 1 : 0;
@@ -203,11 +200,13 @@ void PrintReportRow(const LevelReport& r, std::ostream& out) {
 }
 
 bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes)) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         error = path + ": cannot read the file";
         return false;
     }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
         TextError fault;
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

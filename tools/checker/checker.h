@@ -11,9 +11,9 @@
 
 struct CheckSettings {
     int runs = 10;
-    double speed = 5;    // the ball speed the player answered (VITESSE)
+    double speed = 5;     // the ball speed the player answered (VITESSE)
     uint8_t effect = 50;  // the paddle effect (EFFET)
-    int lives = 3;       // a new game's
+    int lives = 3;        // a new game's
 };
 
 // How one run went. A run ends when the last brick falls (cleared), at the

@@ -27,8 +27,8 @@ StepResult StepBall(Ball& ball, uint16_t paddleY);
 uint8_t BouncedAngle(const Ball& ball, int paddleX, int paddleWidth, uint8_t effect);
 
 struct Arrival {
-    bool lost;   // no paddle can save it
-    int steps;   // passes until the paddle test (1: the next pass)
+    bool lost;      // no paddle can save it
+    int steps;      // passes until the paddle test (1: the next pass)
     Ball atPaddle;  // the ball in that pass, before the bounce
 };
 

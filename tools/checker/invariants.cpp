@@ -20,8 +20,8 @@ std::string Say(const char* format, double a, double b = 0, double c = 0, double
 // narrower than itself starts up to two pixels left of the page, where the
 // copier leaves that part out: the one place a sprite may stick out.
 bool OnPage(double x, double y, int width, int height, double leftSlack = 0) {
-    return std::isfinite(x) && std::isfinite(y) && x >= -leftSlack && y >= 0 &&
-           x + width <= 320 && y + height <= 200;
+    return std::isfinite(x) && std::isfinite(y) && x >= -leftSlack && y >= 0 && x + width <= 320 &&
+           y + height <= 200;
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ std::string BrokenInvariant() {
         const uint8_t size = b.kind == BallSmall ? 5 : b.kind == BallNormal ? 7 : 9;
         if (b.kind > BallBig || b.width != size || b.height != size)
             return Say("ball %g: kind %g, %g pixels wide", i, b.kind, b.width);
-        if (!(b.speed > 0) || !std::isfinite(b.speed))
-            return Say("ball %g: speed %g", i, b.speed);
+        // 0 before the first launch: the aim shows the ball on the paddle, not its record.
+        if (!(b.speed >= 0) || !std::isfinite(b.speed)) return Say("ball %g: speed %g", i, b.speed);
         if (!OnPage(b.x, b.y, b.width, b.height, 2))
             return Say("ball %g off the page at (%g, %g)", i, b.x, b.y);
     }

@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
             while (PlayPass()) {
             }
         });
-        if (end != ScriptReturned) Broken(files[which], run, seed, passes, "the run did not end by the hand");
+        if (end != ScriptReturned)
+            Broken(files[which], run, seed, passes, "the run did not end by the hand");
         ++totals.runs;
         (byPlayer ? totals.playerRuns : totals.randomRuns) += 1;
         totals.cleared += cleared;
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
         "hands) over %zu levels, %.1f s; every invariant held after every pass\n"
         "  levels cleared %llu, games over %llu; passes with a ball in play %llu, with several "
         "balls %llu, with a capsule falling %llu, with a shot rising %llu\n",
-        static_cast<unsigned long long>(totals.passes), static_cast<unsigned long long>(totals.runs),
+        static_cast<unsigned long long>(totals.passes),
+        static_cast<unsigned long long>(totals.runs),
         static_cast<unsigned long long>(totals.playerRuns),
         static_cast<unsigned long long>(totals.randomRuns), levels.size(), seconds,
         static_cast<unsigned long long>(totals.cleared),

@@ -1,0 +1,262 @@
+// The computer player and the level checker: the player's foresight against
+// the ball mover itself, its hand with the capsules, every shipped level
+// cleared within its limit, levels that cannot be cleared named as such, and
+// the check command's answers to bad files and options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "game/balls.h"
+#include "game/game.h"
+#include "game/serve.h"
+#include "game/state.h"
+#include "platform/script/script.h"
+#include "support/support.h"
+#include "tools/checker/checker.h"
+#include "tools/checker/foresight.h"
+#include "tools/checker/player.h"
+#include "tools/levels_text.h"
+
+namespace {
+
+LevelRecord Level(int time, const std::vector<std::string>& top) {
+    std::string text = "NAME: ESSAI\nTIME: " + std::to_string(time) + "\nFREQUENCY: 0\nGRID:\n";
+    for (size_t row = 0; row < 19; ++row)
+        text += (row < top.size() ? top[row] : std::string(16, '.')) + "\n";
+    LevelRecord level;
+    TextError error;
+    EXPECT_TRUE(LevelFromText(text, level, error)) << error.line << ": " << error.message;
+    return level;
+}
+
+std::string Text(int time, const std::vector<std::string>& top) {
+    LevelRecord level = Level(time, top);
+    std::string text;
+    std::vector<std::string> warnings;
+    LevelToText(level, text, warnings);
+    return text;
+}
+
+// A brick walled in by solid bricks, beside bricks that are easy to clear.
+const std::vector<std::string> Sealed = {
+    "................", "......444.......", "......414.......",
+    "......444.......", "................", "22222......22222",
+};
+// Six rows of bricks: far more than ten seconds of play.
+const std::vector<std::string> Crowded = {
+    "................", "1111111111111111", "1111111111111111", "1111111111111111",
+    "1111111111111111", "1111111111111111", "1111111111111111",
+};
+const std::vector<std::string> Easy = {"................", "....33333333...."};
+
+// The foresight steps a copy of the ball as MoveBall steps the ball: same
+// place, same angle, lost in the same pass. The field holds only bricks that
+// stay (solid and walls), so that the real step leaves it as the copy sees it.
+TEST(Foresight, FollowsTheBallMoverStepByStep) {
+    const LevelRecord level =
+        Level(100, {"4444444444444444", "a..............a", "a..4.....b..4..a", "........c.......",
+                    "...44......dd...", "a..............a"});
+    Script script;
+    int compared = 0, lost = 0, bounced = 0;
+    script.Run([&] {
+        SetUpLevel(level, CheckSettings{});
+        game.paddleY = 190;  // as the serve leaves it
+        game.paddleWidth = 20;
+        game.paddleHeight = 5;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> x(0, 312), y(10, 192), speed(0.5, 10);
+        std::uniform_real_distribution<double> near(165, 190);
+        std::uniform_int_distribution<int> angle(0, 255), kind(0, 2), paddle(0, 299), side(-25, 10);
+        for (int i = 0; i < 4000; ++i) {
+            const uint8_t k = uint8_t(kind(random));
+            const uint8_t size = k == BallSmall ? 5 : k == BallNormal ? 7 : 9;
+            // Every other ball starts just above the paddle, to meet it.
+            const bool low = i % 2;
+            const Ball start{x(random),
+                             low ? near(random) : y(random),
+                             speed(random),
+                             uint8_t(angle(random)),
+                             size,
+                             size,
+                             k};
+            game.paddleX =
+                uint16_t(low ? std::clamp(int(start.x) + side(random), 0, 299) : paddle(random));
+            game.balls[1] = start;
+            game.ballCount = 1;
+            game.currentBall = 1;
+            Ball copy = start;
+            const StepResult step = StepBall(copy, game.paddleY);
+            MoveBall(1);
+            if (step.end == StepLost) {
+                EXPECT_EQ(game.ballCount, 0) << i;
+                ++lost;
+                continue;
+            }
+            ASSERT_EQ(game.ballCount, 1) << i;
+            const Ball& real = game.balls[1];
+            uint8_t expected = copy.angle;
+            if (step.end == StepPaddle && real.x + real.width >= game.paddleX &&
+                real.x <= game.paddleX + game.paddleWidth) {
+                expected = BouncedAngle(copy, game.paddleX, game.paddleWidth, game.paddleEffect);
+                ++bounced;
+            }
+            EXPECT_EQ(real.x, copy.x) << i;
+            EXPECT_EQ(real.y, copy.y) << i;
+            EXPECT_EQ(real.angle, expected) << i;
+            ++compared;
+        }
+    });
+    EXPECT_GT(lost, 10);
+    EXPECT_GT(bounced, 10);
+    EXPECT_GT(compared, 3000);
+}
+
+// With the ball far up, a lose-a-ball capsule comes down on the paddle and a
+// life capsule beside it: the hand steps aside from the one and fetches the other.
+TEST(ComputerPlayer, FetchesALifeAndStepsAsideFromTheLoseBall) {
+    const LevelRecord level = Level(100, {"................", "....11111111...."});
+    Script script;
+    script.Seed(3).FrameRate(70);
+    ComputerPlayer player(script, 3);
+    int playFrames = 0;
+    script.hand = [&](Script::HandMoment moment) {
+        if (moment == Script::HandFrame && player.phase() == ComputerPlayer::PhasePlay) {
+            if (++playFrames == 1) {
+                game.balls[1] = Ball{150, 30, 2.5, 192 + 10, 7, 7, BallNormal};  // going up
+                const int x = game.paddleX;
+                game.capsules[1] = Capsule{uint16_t(x + 4), 150, 2.5, 5, 5, CapsuleLoseBall, 1};
+                const int lifeX = x < 160 ? x + 70 : x - 70;
+                game.capsules[2] = Capsule{uint16_t(lifeX), 120, 2.5, 13, 6, CapsuleLife, 1};
+            }
+            if (playFrames == 40) return false;
+        }
+        return player.Turn(moment);
+    };
+    EXPECT_EQ(script.Run([&] {
+        SetUpLevel(level, CheckSettings{});
+        ServeBall();
+        while (PlayPass()) {
+        }
+    }),
+              ScriptReturned);
+    EXPECT_EQ(playFrames, 40);
+    EXPECT_EQ(game.ballCount, 1) << "the lose-a-ball capsule was caught";
+    EXPECT_EQ(game.lives, 4) << "the life capsule was missed";
+}
+
+// Every level of the pack is cleared by the computer player in at least one
+// run, within the level's time limit counted from the first launch.
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevel, IsClearedWithinItsTimeLimit) {
+    const std::string file =
+        std::string(ZELVANOR_BINARY_DIR) + "/data/" + LevelFileName(uint16_t(GetParam()));
+    LevelRecord level;
+    std::string error;
+    ASSERT_TRUE(ReadLevelForCheck(file, level, error)) << error;
+    std::string runs;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        const RunResult r = PlayLevel(level, CheckSettings{}, seed);
+        if (r.cleared && r.seconds <= level.timeLimit) return;
+        runs += " [seed " + std::to_string(seed) + ": " + std::to_string(r.seconds) + " s, " +
+                std::to_string(CountDestructible(r.end)) + " bricks left" +
+                (r.timeUp ? ", time up" : "") + (r.trapped ? ", trapped" : "") + "]";
+    }
+    ADD_FAILURE() << file << " not cleared within " << level.timeLimit << " s:" << runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pack, ShippedLevel, ::testing::Range(1, 51));
+
+TEST(CheckLevel, NamesWhatKeepsALevelFromBeingCleared) {
+    struct Case {
+        const char* what;
+        LevelRecord level;
+        int neverHit;  // -1: some
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"a brick sealed in by solid bricks", Level(60, Sealed), 1,
+         "CANNOT BE CLEARED: 1 bricks never hit"},
+        {"a time limit too short", Level(10, Crowded), -1, "CANNOT BE CLEARED: time up in 3 runs"},
+    };
+    CheckSettings settings;
+    settings.runs = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LevelReport r = CheckLevel(c.level, settings);
+        EXPECT_FALSE(r.Clearable());
+        EXPECT_EQ(r.cleared, 0);
+        EXPECT_EQ(r.verdict, c.verdict);
+        if (c.neverHit >= 0) {
+            EXPECT_EQ(r.neverHit, c.neverHit);
+        }
+    }
+    const LevelReport easy = CheckLevel(Level(100, Easy), settings);
+    EXPECT_EQ(easy.cleared, 3);
+    EXPECT_EQ(easy.verdict, "ok");
+    EXPECT_GT(easy.medianSeconds, 1);
+    EXPECT_LE(easy.medianSeconds, easy.worstSeconds);
+    EXPECT_LE(easy.worstSeconds, 100);
+}
+
+TEST(CheckCommand, TableExitCodesAndFaults) {
+    TempDir dir;
+    WriteFileBytes("easy.txt", Text(100, Easy));
+    WriteFileBytes("sealed.txt", Text(60, Sealed));
+    WriteFileBytes("bad.txt", "NAME: X\nTIME: 100\nFREQUENCY: 0\nGRID:\n..@.\n");
+    WriteFileBytes("short.lvl", std::string(10, '\0'));
+    {
+        // a level file as the game reads it
+        uint8_t bytes[LevelRecordSize];
+        LevelToBytes(Level(100, Easy), bytes);
+        WriteFileBytes("niveau.031",
+                       std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* out;  // a part of what the table shows ("" when none is printed)
+        const char* err;  // a part of the error lines ("" when none)
+    };
+    const Case cases[] = {
+        {{"--runs", "2", "easy.txt", "niveau.031"}, 0, "2/2", ""},
+        {{"--runs", "2", "--jobs", "2", "easy.txt", "sealed.txt"},
+         1,
+         "0/2",
+         "sealed.txt: \"ESSAI\" cannot be cleared"},
+        {{"easy.txt", "short.lvl"}, 1, "", "short.lvl: 10 bytes, a level file holds 358\n"},
+        {{"bad.txt"}, 1, "", "bad.txt:"},
+        {{"missing.lvl"}, 1, "", "missing.lvl: cannot read the file\n"},
+        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a number"},
+        {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number"},
+        {{"--effect", "300", "easy.txt"}, 2, "", "--effect wants a number"},
+        {{"--fast", "easy.txt"}, 2, "", "unknown option --fast"},
+        {{}, 2, "", "usage"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        std::string line;
+        for (const auto& a : c.arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(CheckCommand(c.arguments, out, err), c.exitCode);
+        if (*c.out) {
+            EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+        } else {
+            EXPECT_EQ(out.str(), "");
+        }
+        if (*c.err) {
+            EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+            if (c.exitCode == 1 && !*c.out) {
+                const std::string e = err.str();
+                EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << "one line";
+            }
+        } else {
+            EXPECT_EQ(err.str(), "");
+        }
+    }
+}
+
+}  // namespace
