@@ -186,9 +186,8 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         }
     }
 
-    PrintReportHeader(out);
+    PrintReport(reports, out);
     int failed = 0;
-    for (const LevelReport& r : reports) PrintReportRow(r, out);
     out.flush();
     for (const LevelReport& r : reports) {
         if (r.Clearable()) continue;

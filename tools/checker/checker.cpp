@@ -172,31 +172,29 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     return report;
 }
 
-void PrintReportHeader(std::ostream& out) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%-20s %-22s %7s %7s %6s %6s %5s %6s %7s  %s\n", "level",
-                  "name", "cleared", "median", "worst", "limit", "lost", "unhit", "trapped",
-                  "verdict");
+void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out) {
+    // The file column as wide as the longest name given; names of levels cut to 22.
+    int width = 5;
+    for (const LevelReport& r : reports) width = std::max(width, int(r.file.size()));
+    width = std::min(width, 200);
+    char line[400];
+    std::snprintf(line, sizeof line, "%-*s  %-22s %7s %7s %6s %5s %5s %5s %7s  %s\n", width,
+                  "level", "name", "cleared", "median", "worst", "limit", "lost", "unhit",
+                  "trapped", "verdict");
     out << line;
-}
-
-void PrintReportRow(const LevelReport& r, std::ostream& out) {
-    char cleared[16], median[16], worst[16];
-    std::snprintf(cleared, sizeof cleared, "%d/%d", r.cleared, r.runs);
-    if (r.cleared > 0) {
-        std::snprintf(median, sizeof median, "%.1f", r.medianSeconds);
-        std::snprintf(worst, sizeof worst, "%.1f", r.worstSeconds);
-    } else {
-        std::snprintf(median, sizeof median, "-");
-        std::snprintf(worst, sizeof worst, "-");
+    for (const LevelReport& r : reports) {
+        char cleared[16], median[16] = "-", worst[16] = "-";
+        std::snprintf(cleared, sizeof cleared, "%d/%d", r.cleared, r.runs);
+        if (r.cleared > 0) {
+            std::snprintf(median, sizeof median, "%.1f", r.medianSeconds);
+            std::snprintf(worst, sizeof worst, "%.1f", r.worstSeconds);
+        }
+        const std::string name = r.name.substr(0, 22);
+        std::snprintf(line, sizeof line, "%-*s  %-22s %7s %7s %6s %5d %5d %5d %7d  %s\n", width,
+                      r.file.substr(0, 200).c_str(), name.c_str(), cleared, median, worst,
+                      r.timeLimit, r.ballsLost, r.neverHit, r.trappedRuns, r.verdict.c_str());
+        out << line;
     }
-    std::string file = r.file.size() > 20 ? "..." + r.file.substr(r.file.size() - 17) : r.file;
-    std::string name = r.name.size() > 22 ? r.name.substr(0, 22) : r.name;
-    char line[240];
-    std::snprintf(line, sizeof line, "%-20s %-22s %7s %7s %6s %6d %5d %6d %7d  %s\n", file.c_str(),
-                  name.c_str(), cleared, median, worst, r.timeLimit, r.ballsLost, r.neverHit,
-                  r.trappedRuns, r.verdict.c_str());
-    out << line;
 }
 
 bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string& error) {

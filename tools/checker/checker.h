@@ -58,8 +58,10 @@ struct LevelReport {
 
 LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
 
-void PrintReportHeader(std::ostream& out);
-void PrintReportRow(const LevelReport& report, std::ostream& out);
+// The table: one row a level, in the order given. Times are game seconds from
+// the first launch; "lost" counts the balls lost over all runs, "unhit" the
+// bricks no run touched, "trapped" the runs in which play stood still.
+void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // Reads a level from a level file, or from a level text when the name ends in
 // ".txt". On a fault, one line naming the file and the fault goes to `error`.
