@@ -230,10 +230,12 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"easy.txt", "short.lvl"}, 1, "", "short.lvl: 10 bytes, a level file holds 358\n"},
         {{"bad.txt"}, 1, "", "bad.txt:"},
         {{"missing.lvl"}, 1, "", "missing.lvl: cannot read the file\n"},
-        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a number"},
-        {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number"},
-        {{"--effect", "300", "easy.txt"}, 2, "", "--effect wants a number"},
+        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a whole number from 1 to 1000\n"},
+        {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number from 0.1 to 100\n"},
+        {{"--effect", "300", "easy.txt"}, 2, "", "--effect wants a whole number from 0 to 255\n"},
         {{"--fast", "easy.txt"}, 2, "", "unknown option --fast"},
+        {{"easy.txt", "--runs"}, 2, "", "--runs wants a whole number"},
+        {{"--runs", "2.5", "easy.txt"}, 2, "", "--runs wants a whole number"},
         {{}, 2, "", "usage"},
     };
     for (const Case& c : cases) {

@@ -116,44 +116,48 @@ bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings&
 
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CheckSettings settings;
-    int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    double runs = settings.runs, speed = settings.speed, effect = settings.effect;
+    double jobs = std::max(1u, std::thread::hardware_concurrency());
+    struct Option {
+        const char* name;
+        double* value;
+        double low, high;
+        bool whole;
+        const char* range;
+    };
+    const Option options[] = {
+        {"--runs", &runs, 1, 1000, true, "a whole number from 1 to 1000"},
+        {"--speed", &speed, 0.1, 100, false, "a number from 0.1 to 100"},
+        {"--effect", &effect, 0, 255, true, "a whole number from 0 to 255"},
+        {"--jobs", &jobs, 1, 64, true, "a whole number from 1 to 64"},
+    };
     std::vector<std::string> files;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            double value = 0;
-            const bool hasValue = i + 1 < arguments.size();
-            const std::string text = hasValue ? arguments[i + 1] : "";
-            bool ok = hasValue;
-            if (a == "--runs")
-                ok = ok && ParseNumber(text, 1, 1000, value) && value == int(value),
-                settings.runs = int(value);
-            else if (a == "--speed")
-                ok = ok && ParseNumber(text, 0.1, 100, value), settings.speed = value;
-            else if (a == "--effect")
-                ok = ok && ParseNumber(text, 0, 255, value) && value == int(value),
-                settings.effect = uint8_t(value);
-            else if (a == "--jobs")
-                ok = ok && ParseNumber(text, 1, 64, value) && value == int(value),
-                jobs = int(value);
-            else {
-                err << "zelvanor-levels check: unknown option " << a << "\n" << Usage;
-                return 2;
-            }
-            if (!ok) {
-                err << "zelvanor-levels check: " << a << " wants a number"
-                    << (a == "--speed"    ? " from 0.1 to 100"
-                        : a == "--effect" ? " from 0 to 255"
-                        : a == "--runs"   ? " from 1 to 1000"
-                                          : " from 1 to 64")
-                    << "\n";
-                return 2;
-            }
-            ++i;
+        if (a.size() <= 2 || a.compare(0, 2, "--") != 0) {
+            files.push_back(a);
             continue;
         }
-        files.push_back(a);
+        const Option* option = nullptr;
+        for (const Option& o : options)
+            if (a == o.name) option = &o;
+        if (!option) {
+            err << "zelvanor-levels check: unknown option " << a << "\n" << Usage;
+            return 2;
+        }
+        double value = 0;
+        if (i + 1 >= arguments.size() ||
+            !ParseNumber(arguments[i + 1], option->low, option->high, value) ||
+            (option->whole && value != double(int(value)))) {
+            err << "zelvanor-levels check: " << a << " wants " << option->range << "\n";
+            return 2;
+        }
+        *option->value = value;
+        ++i;
     }
+    settings.runs = int(runs);
+    settings.speed = speed;
+    settings.effect = uint8_t(effect);
     if (files.empty()) {
         err << Usage;
         return 2;
@@ -172,9 +176,9 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         reports[i].name = LevelName(levels[i]);
     }
 
-    jobs = std::min<int>(jobs, int(files.size()));
-    if (jobs > 1) {
-        if (!CheckInWorkers(levels, settings, jobs, reports)) {
+    const int workers = std::min(int(jobs), int(files.size()));
+    if (workers > 1) {
+        if (!CheckInWorkers(levels, settings, workers, reports)) {
             err << "zelvanor-levels check: a worker process failed\n";
             return 1;
         }
