@@ -136,18 +136,18 @@ check "the game directory lists what was shipped" grep -q '  niveaux/niveau.001$
 check "the first start is quiet" test ! -s "$work/game.stderr"
 check "the scale given is kept" grep -qx 'scale = 2' "$conf"
 
-# The player changes level 1 and makes level 31; the settings file gets
+# The player changes level 1 and makes level 51; the settings file gets
 # broken. The editor keeps both levels, names the changed one, says one line
 # about the settings and leaves them as they are.
 printf 'my level' >"$gamedir/niveaux/niveau.001"
-printf 'my new level' >"$gamedir/niveaux/niveau.031"
+printf 'my new level' >"$gamedir/niveaux/niveau.051"
 printf 'scale = huge\n' >"$conf"
 cp "$conf" "$work/conf.before"
 start editor zelvanor-editor
 check "the editor starts in the game directory" settled "$pid" editor
 stop "$pid"
 check "the changed level is kept" grep -qx 'my level' "$gamedir/niveaux/niveau.001"
-check "the player's level is kept" grep -qx 'my new level' "$gamedir/niveaux/niveau.031"
+check "the player's level is kept" grep -qx 'my new level' "$gamedir/niveaux/niveau.051"
 check "the changed level is named" grep -q 'kept .*niveaux/niveau.001' "$work/editor.stderr"
 check "the broken settings are named" grep -q 'zelvanor.conf' "$work/editor.stderr"
 check "two lines in all" test "$(wc -l <"$work/editor.stderr")" -eq 2
