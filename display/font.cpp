@@ -6,8 +6,6 @@
 #include "display/pages.h"
 #include "platform/platform.h"
 
-const char glyphOrder[45] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,!?:/()";
-
 // Each glyph is five rows of five cells, top row first.
 // clang-format off
 const uint8_t fontGlyphs[45 * 25] = {

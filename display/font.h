@@ -7,8 +7,8 @@
 
 constexpr uint8_t TextColour = 38;
 
-// "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,!?:/()": glyph n is character n (from 1).
-extern const char glyphOrder[45];
+// Glyph n is character n (from 1). A constant, so the font's tables are made at compile time.
+inline constexpr char glyphOrder[45] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,!?:/()";
 // 45 glyphs of 25 cells (row by row), glyph 0 blank.
 extern const uint8_t fontGlyphs[45 * 25];
 

@@ -2,6 +2,7 @@
 // backend it is built into, and what each backend's EndProgram must call.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // One line of a run-time error report (IoCheck's line, a missing picture):
@@ -14,3 +15,8 @@ void PlatformError(std::string_view line);
 // Provided by the common code; every backend's EndProgram calls it before
 // ending. (An atexit handler does it too, for ends through std::exit.)
 void DiscardCreatedFiles();
+
+// A created file has just been put in place under `name` (its close
+// succeeded). The browser machine copies it into the browser's storage and
+// returns once it is written there; the others have nothing to do.
+void FileSaved(const std::string& name);

@@ -1,6 +1,8 @@
 // Numbers to text and back, as the prompts and the console read them, and the
 // capital letters of typed lines.
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -86,8 +88,18 @@ uint16_t ParseReal(std::string_view text, double& value) {
     }
     if (i < text.size()) return Position(i);
     double parsed = 0;
+#if __cpp_lib_to_chars >= 201611L
     auto [end, error] = std::from_chars(text.data() + start, text.data() + i, parsed);
     if (error != std::errc() || end != text.data() + i) return Position(start);
+#else
+    // A C++ library without from_chars for reals (the browser build's): strtod
+    // reads the same checked text in the "C" locale the programs never change.
+    std::string number(text.substr(start, i - start));
+    char* end = nullptr;
+    errno = 0;
+    parsed = std::strtod(number.c_str(), &end);
+    if (errno == ERANGE || end != number.c_str() + number.size()) return Position(start);
+#endif
     value = negative ? -parsed : parsed;
     return 0;
 }

@@ -492,8 +492,8 @@ void FileClose(DosFile& file) {
     OpenFile& entry = it->second;
     if (entry.mode == ModeRead) {
         std::fclose(entry.stream);
-    } else {
-        PutInPlace(entry, file);
+    } else if (PutInPlace(entry, file)) {
+        FileSaved(file.name);
     }
     openFiles.erase(it);
     file.handle = nullptr;

@@ -241,3 +241,5 @@ void PlatformError(std::string_view line) {
     out.append(line);
     out.push_back('\n');
 }
+
+void FileSaved(const std::string&) {}

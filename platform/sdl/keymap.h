@@ -2,7 +2,14 @@
 // typed text, BIOS scan codes for extended keys, set-1 make codes for port 60h.
 #pragma once
 
+// SDL's scancodes are the USB HID keyboard usages. The browser machine shares
+// these tables: it turns the browser's key names into the same numbers and
+// takes their names from Emscripten's copy of the header.
+#ifdef __EMSCRIPTEN__
+#include <SDL/SDL_scancode.h>
+#else
 #include <SDL2/SDL_scancode.h>
+#endif
 
 #include <cstdint>
 #include <string_view>

@@ -124,3 +124,5 @@ void EndProgram(uint16_t exitCode) {
     std::fflush(stderr);
     std::exit(exitCode);
 }
+
+void FileSaved(const std::string&) {}
