@@ -1,6 +1,7 @@
 // The command line, clock and calendar, random numbers, text lines and the
 // program's end in the browser, and the saved files kept in its storage.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,9 @@ void PlatformStart(int argc, char** argv, const char* programName) {
     else
         m.rate = options.rate;
     m.arguments = options.rest;
+    // Emscripten starts with a umask of 0777: created files would have no
+    // permission at all, and could not even be read back.
+    umask(022);
     WebRestoreSavedFiles();
     InstallInputHandlers();
 }
