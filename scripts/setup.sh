@@ -3,9 +3,12 @@
 # they are missing. Used by ./play and ./test.
 set -euo pipefail
 
-# desktop-file-utils, appstream and man-db check the installation in the tests.
+# desktop-file-utils, appstream and man-db check the installation in the tests;
+# emscripten, nodejs, npm and chromium make the web pages and run their browser test.
 packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream
-    man-db "$@")
+    man-db emscripten nodejs chromium python3 "$@")
+# Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -41,14 +41,12 @@ std::tm LocalNow() {
 // mounted at /saved by the page's start, see pre.js) and are copied over the
 // shipped ones in the game directory when a program starts.
 EM_JS(void, WebRestoreSavedFiles, (), { Module.zelvanorRestoreSaved(); });
-EM_JS(int, WebKeepSavedFile, (const char* name), {
-    return Module.zelvanorKeepSaved(UTF8ToString(name));
-});
+EM_JS(int, WebKeepSavedFile, (const char* name),
+      { return Module.zelvanorKeepSaved(UTF8ToString(name)); });
 EM_JS(int, WebSavePending, (), { return Module.zelvanorSyncing ? 1 : 0; });
 EM_JS(void, WebProgramEnded, (int code), { Module.zelvanorEnded(code); });
-EM_JS(void, WebTextLine, (const char* line, int length), {
-    Module.zelvanorTextLine(UTF8ToString(line, length));
-});
+EM_JS(void, WebTextLine, (const char* line, int length),
+      { Module.zelvanorTextLine(UTF8ToString(line, length)); });
 
 }  // namespace
 

@@ -32,9 +32,8 @@ void LoadStartColours() {
     }
 }
 
-EM_JS(void, WebShowPicture, (const uint32_t* pixels), {
-    Module.zelvanorShow(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4));
-});
+EM_JS(void, WebShowPicture, (const uint32_t* pixels),
+      { Module.zelvanorShow(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4)); });
 
 EM_JS(void, WebShowText, (int graphics), { Module.zelvanorGraphics(!!graphics); });
 
