@@ -24,7 +24,15 @@ FileCalls SystemFileCalls() {
     return {
         [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
         [](const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
             return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+            // A C library without the call (the browser build's): PlaceNew
+            // goes on to its other ways.
+            (void)from, (void)to;
+            errno = ENOSYS;
+            return -1;
+#endif
         },
         [](const char* from, const char* to) { return ::link(from, to); },
         [](const char* from, const char* to) { return ::rename(from, to); },
