@@ -30,6 +30,12 @@ void YieldIfBusy() {
 
 void PaceFrame() {
     WebMachine& m = TheMachine();
+    if (m.rate <= 0) {
+        // Unpaced: the program runs flat out, the canvas follows at the display's rate.
+        PresentIfDue(FramePeriodMs);
+        YieldIfBusy();
+        return;
+    }
     PresentNow();
     double period = 1000.0 / m.rate;
     double now = NowMs();
