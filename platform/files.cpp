@@ -291,7 +291,13 @@ void Create(DosFile& file, std::string_view name, uint16_t recordSize, FileMode 
     if (entry.inPlace >= 0) {
         // Written in memory and copied over the file at the close.
         entry.tempName.clear();
+#ifdef __EMSCRIPTEN__
+        // Emscripten's C library declares memfd_create but has none; its
+        // file system always takes a new file, so this way is never needed there.
+        descriptor = -1;
+#else
         descriptor = memfd_create("zelvanor-save", MFD_CLOEXEC);
+#endif
         if (descriptor < 0) {
             close(entry.inPlace);
             Fail(IoAccessDenied, "creating", name);
