@@ -95,7 +95,8 @@ const sweep = (async () => {
 })();
 await sleep(1000);
 const hz = 100;  // the kernel's USER_HZ on Linux
-const framesBefore = await page.evaluate(() => ZelvanorPage.stats.frames);
+const frames = () => page.evaluate(() => [ZelvanorPage.stats.frames, Module._WebFramesPaced()]);
+const framesBefore = await frames();
 const metricsBefore = await page.metrics();
 const ticksBefore = browserTicks();
 const start = performance.now();
@@ -103,13 +104,13 @@ await sleep(seconds * 1000);
 const wall = (performance.now() - start) / 1000;
 const ticksAfter = browserTicks();
 const metricsAfter = await page.metrics();
-const framesAfter = await page.evaluate(() => ZelvanorPage.stats.frames);
+const framesAfter = await frames();
 sweeping = false;
 await sweep;
 
 const cpu = (type) => ((ticksAfter[type] || 0) - (ticksBefore[type] || 0)) / hz / wall;
 const all = Object.keys(ticksAfter).reduce((sum, type) => sum + cpu(type), 0);
-console.log(`web game while playing over ${wall.toFixed(1)} s: ${((framesAfter - framesBefore) / wall).toFixed(1)} frames shown per s`);
+console.log(`web game while playing over ${wall.toFixed(1)} s: ${((framesAfter[1] - framesBefore[1]) / wall).toFixed(1)} frames paced per s, ${((framesAfter[0] - framesBefore[0]) / wall).toFixed(1)} drawn on the canvas per s (an unchanged picture is not drawn again)`);
 console.log(`  tab (renderer process): ${cpu('renderer').toFixed(3)} CPU s per wall s; its main thread busy ${((metricsAfter.TaskDuration - metricsBefore.TaskDuration) / wall).toFixed(3)} s per s`);
 console.log(`  whole browser (renderer, GPU, browser and utility processes): ${all.toFixed(3)} CPU s per wall s`);
 await browser.close();

@@ -13,7 +13,13 @@ namespace {
 constexpr double FramePeriodMs = 1000.0 / 60;
 // A loop that only polls is given a turn after this long without one.
 constexpr double BusyMs = 30;
+uint32_t framesPaced = 0;
 }  // namespace
+
+// The frames the program has paced so far (the benchmark's count of passes).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebFramesPaced() {
+    return framesPaced;
+}
 
 void SleepMs(double milliseconds) {
     WebMachine& m = TheMachine();
@@ -30,6 +36,7 @@ void YieldIfBusy() {
 
 void PaceFrame() {
     WebMachine& m = TheMachine();
+    ++framesPaced;
     if (m.rate <= 0) {
         // Unpaced: the program runs flat out, the canvas follows at the display's rate.
         PresentIfDue(FramePeriodMs);
