@@ -10,6 +10,7 @@
 #include "display/pages.h"
 #include "game/state.h"
 #include "levels/level.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 static const char scoreFileName[] = "zelvanor.top";
@@ -92,15 +93,51 @@ static std::string_view FieldText(const char* field, uint8_t length, int size) {
     return std::string_view(field, std::min<size_t>(length, size_t(size)));
 }
 
+// A file shorter than one table (cut by a full disk or by hand; the game's own
+// writes never make one) would end every game with a read error, and so no
+// score could ever be recorded again. It is kept under a free name of its own,
+// named on stderr, and the game goes on as if there were no file. When it
+// cannot be kept, the game ends with the error and the file stays as it is.
+static void KeepDamagedScoreFile(uint32_t size) {
+    uint16_t result = IoOk;
+    std::string aside;
+    for (int n = 1; n <= 99; ++n) {
+        aside = std::string(scoreFileName) + ".damaged";
+        if (n > 1) aside += "." + IntToText(n);
+        FileRename(scoreFileName, aside);
+        result = TakeIoResult();
+        if (result != IoFileExists) break;
+    }
+    if (result != IoOk) {
+        PlatformError("zelvanor: error " + std::to_string(result) + " renaming \"" + scoreFileName +
+                      "\": it is damaged and could not be kept aside");
+        EndProgram(result);
+    }
+    PlatformError("zelvanor: \"" + std::string(scoreFileName) + "\" is damaged (" +
+                  std::to_string(size) + " bytes, a score table holds " +
+                  std::to_string(ScoreTableSize) + "): kept as \"" + aside +
+                  "\", a new table is started");
+}
+
 static void LoadScoreTable(ScoreTable& table) {
     DosFile file;
-    FileOpen(file, scoreFileName, ScoreTableSize);
+    FileOpen(file, scoreFileName, 1);
     if (TakeIoResult() != 0) {
         DefaultScoreTable(table);
         return;
     }
+    const uint32_t size = FileSize(file);
+    IoCheck();
+    if (size < uint32_t(ScoreTableSize)) {
+        FileClose(file);
+        IoCheck();
+        KeepDamagedScoreFile(size);
+        DefaultScoreTable(table);
+        return;
+    }
     uint8_t bytes[ScoreTableSize];
-    FileRead(file, bytes);  // bytes after the first record are never looked at
+    FileReadBytes(file, bytes, ScoreTableSize,
+                  nullptr);  // bytes after the table are never looked at
     IoCheck();
     FileClose(file);
     IoCheck();

@@ -520,6 +520,27 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
+void FileRename(std::string_view from, std::string_view to) {
+    const std::string source(from), target(to);
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL) {
+        // A file system that cannot refuse to replace: look first.
+        struct stat info;
+        if (lstat(target.c_str(), &info) == 0) {
+            Fail(IoFileExists, "renaming", from);
+            return;
+        }
+        if (rename(source.c_str(), target.c_str()) == 0) return;
+        error = errno;
+    }
+    // A missing directory on either side is "path not found".
+    struct stat info;
+    const bool sourceThere = lstat(source.c_str(), &info) == 0;
+    Fail(OpenError(error, sourceThere ? target : source), "renaming", from);
+}
+
 uint16_t TakeIoResult() {
     uint16_t result = ioResult;
     ioResult = IoOk;

@@ -140,6 +140,9 @@ void FileReadBytes(DosFile& file, void* buffer, uint16_t count, uint16_t* got);
 void FileSeek(DosFile& file, uint32_t record);
 uint32_t FileSize(DosFile& file);  // in records
 void FileClose(DosFile& file);
+// Gives a file another name, never replacing a file: fails with IoFileExists
+// when the new name is taken, and with the usual numbers otherwise.
+void FileRename(std::string_view from, std::string_view to);
 uint16_t TakeIoResult();  // the last failure's number, then 0
 // The directory relative file names start from, as an absolute path ("?" if
 // it cannot be found out), for messages that tell the player where to look.

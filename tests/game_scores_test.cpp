@@ -202,12 +202,66 @@ TEST_F(ShowScoresTest, EqualScoreDoesNotEnterButTheFileIsRewritten) {
     EXPECT_EQ(ReadFileBytes("zelvanor.top"), Bytes(t));
 }
 
-TEST_F(ShowScoresTest, ShortFileEndsWithAReadError) {
+// A file shorter than a table is kept aside under the first free name and the
+// game is recorded in a new table, as when there is no file.
+TEST_F(ShowScoresTest, ShortFileIsKeptAsideAndANewTableStarted) {
+    struct Case {
+        size_t size;
+        int alreadyKept;  // damaged files kept by earlier games
+        const char* keptAs;
+    };
+    const Case cases[] = {
+        {0, 0, "zelvanor.top.damaged"},     {1, 0, "zelvanor.top.damaged"},
+        {259, 0, "zelvanor.top.damaged"},   {100, 1, "zelvanor.top.damaged.2"},
+        {100, 2, "zelvanor.top.damaged.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir caseDir;
+        Script s;
+        s.Today(5, 3, 1998);
+        std::vector<std::string> earlier;
+        for (int n = 1; n <= c.alreadyKept; ++n) {
+            earlier.push_back(n == 1 ? "zelvanor.top.damaged"
+                                     : "zelvanor.top.damaged." + std::to_string(n));
+            WriteFileBytes(earlier.back(), "earlier " + std::to_string(n));
+        }
+        const std::vector<uint8_t> damaged(c.size, 7);
+        WriteFileBytes("zelvanor.top", damaged);
+        s.At(100).Click();
+        ASSERT_EQ(s.Run([] {
+            OpenVideo();
+            ShowScores();
+        }),
+                  ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(ReadFileBytes(c.keptAs), damaged);
+        EXPECT_TRUE(FileExists(c.keptAs));
+        for (int n = 1; n <= c.alreadyKept; ++n)
+            EXPECT_EQ(ReadFileText(earlier[size_t(n - 1)]), "earlier " + std::to_string(n));
+        EXPECT_NE(s.errorOutput.find(std::string("kept as \"") + c.keptAs + "\""),
+                  std::string::npos)
+            << s.errorOutput;
+        ScoreTable expected;
+        DefaultScoreTable(expected);
+        InsertScore(expected, Entry("ZOE", 120, 7, "05/03/1998"));
+        EXPECT_EQ(ReadFileBytes("zelvanor.top"), Bytes(expected));
+    }
+}
+
+// With every name for a damaged file taken, the game ends with the error and
+// the damaged file stays where it is.
+TEST_F(ShowScoresTest, ShortFileThatCannotBeKeptEndsWithTheError) {
+    for (int n = 1; n <= 99; ++n)
+        WriteFileBytes(
+            n == 1 ? "zelvanor.top.damaged" : "zelvanor.top.damaged." + std::to_string(n), "x");
     WriteFileBytes("zelvanor.top", std::vector<uint8_t>(100, 7));
     script.At(100).Click();
     ASSERT_EQ(Run(), ScriptEnded);
-    EXPECT_EQ(script.exitCode, 100);
+    EXPECT_EQ(script.exitCode, IoFileExists);
+    EXPECT_NE(script.errorOutput.find("error 80 renaming \"zelvanor.top\""), std::string::npos);
     EXPECT_EQ(ReadFileBytes("zelvanor.top"), std::vector<uint8_t>(100, 7));
+    EXPECT_FALSE(FileExists("zelvanor.top.damaged.100"));
     EXPECT_FALSE(PageHasText(script.Screen(), "TABLEAU"));
 }
 

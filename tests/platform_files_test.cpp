@@ -498,3 +498,27 @@ TEST_F(Files, EndingWhileWritingLeavesTheOldFile) {
     EXPECT_EQ(ReadFileText("zelvanor.top"), "old!");
     EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
 }
+
+TEST_F(Files, RenameNeverReplacesAFile) {
+    WriteFileBytes("a", "old a");
+    WriteFileBytes("b", "old b");
+    std::filesystem::create_directory("d");
+    struct Case {
+        const char* from;
+        const char* to;
+        uint16_t result;
+    };
+    const Case cases[] = {
+        {"a", "b", IoFileExists},         // the name is taken: both stay
+        {"a", "d", IoFileExists},         // by a directory too
+        {"absent", "c", IoFileNotFound},  //
+        {"a", "missing/c", IoPathNotFound}, {"a", "c", IoOk},
+    };
+    for (const Case& c : cases) {
+        FileRename(c.from, c.to);
+        EXPECT_EQ(TakeIoResult(), c.result) << c.from << " -> " << c.to;
+    }
+    EXPECT_EQ(ReadFileText("b"), "old b");
+    EXPECT_EQ(ReadFileText("c"), "old a");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "d"}));
+}

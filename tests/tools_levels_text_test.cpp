@@ -192,7 +192,9 @@ TEST_F(InTempDir, FaultsNameFileLineAndWriteNothing) {
         {Source(fields + "LEGEND: M30\n", EmptyGrid()), 4,
          "legend entry 'M30' is not CHARACTER=KIND"},
         {fields, 3, "GRID: missing"},
-        {"", 0, "GRID: missing"},
+        {"", 1, "the source is empty"},
+        {"\n \t\r\n\n", 3, "the source is empty"},
+        {"# nothing yet\n", 1, "GRID: missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -182,6 +182,10 @@ bool LevelFromText(std::string_view text, LevelRecord& level, TextError& error) 
             return Fail(error, lineNumber, "unknown field '" + std::string(key) + "'");
         }
     }
+    // Faults found at the end name the last line; a source with no line at
+    // all has only its line 1 to name.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return Fail(error, std::max(lineNumber, 1), "the source is empty");
     if (gridRows < 0) return Fail(error, lineNumber, "GRID: missing");
     if (gridRows < FieldRows) {
         return Fail(error, lineNumber,
