@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the fuzz corpora, and the shipped files
+given the build's data directory: fuzz/make_seeds.py build/data.
+Seeds found by fuzzing (crashes, divergences) are added by hand beside them."""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(bytes(data))
+
+
+def palette():
+    out = []
+    for i in range(256):
+        out += [i, 255 - i, i // 2]
+    return out
+
+
+def picture(stream):
+    return [0xEE] * 128 + list(stream) + [12] + palette()
+
+
+def filler(pixels, value=5):
+    out = []
+    while pixels >= 63:
+        out += [255, value]
+        pixels -= 63
+    return out + [value] * pixels
+
+
+def prefix(first, count, page):
+    return [first, count & 0xFF, (count >> 8) | (page << 1)]
+
+
+def picture_seeds(data_dir):
+    put("picture", "empty", prefix(0, 255, 1))
+    put("picture", "too-short-895", prefix(0, 255, 1) + [1] * 895)
+    put("picture", "header-and-palette-only", prefix(40, 216, 3) + [0] * 128 + palette())
+    put("picture", "zero-length-runs", prefix(7, 40, 2) + picture([192, 9] * 50 + [193, 200, 191]))
+    put("picture", "count-256-first-0", prefix(0, 256, 1) + picture(filler(64000, 250)))
+    put("picture", "count-past-255", prefix(200, 300, 3) + picture(filler(64000, 3)))
+    put("picture", "count-0", prefix(10, 0, 0) + picture(filler(1000, 9)))
+    put("picture", "ends-on-count-byte", prefix(0, 255, 1) + [0] * 128 + filler(900) + [200])
+    # Streams that end near the page's end, and runs that pass it.
+    for left in (1, 2, 31, 63, 64, 65, 100, 2079):
+        put("picture", "run-past-end-%d" % left, prefix(0, 255, 1) + picture(filler(64000 - left) + [255, 77] * 3))
+        put("picture", "stops-short-%d" % left, prefix(1, 255, 1) + [0] * 128 + filler(64000 - left, 200))
+    if data_dir:
+        for name, pre in (("briks.pcx", prefix(0, 40, 2)), ("film/film.001", prefix(0, 255, 1)),
+                          ("fonds/data.002", prefix(40, 216, 3))):
+            with open(os.path.join(data_dir, name), "rb") as f:
+                put("picture", "shipped-" + os.path.basename(name), pre + list(f.read()))
+
+
+def level_bytes(name=b"ESSAI", length=None, time=200, frequency=5, cells=None):
+    record = [len(name) if length is None else length] + list(name.ljust(50, b"\0")[:50])
+    record += [time & 0xFF, time >> 8, frequency]
+    record += list(cells if cells is not None else [0] * 304)
+    return record
+
+
+def level_seeds(data_dir):
+    put("level_record", "empty", [])
+    put("level_record", "short-357", level_bytes()[:357])
+    put("level_record", "long-359", level_bytes() + [1])
+    put("level_record", "name-length-255", level_bytes(length=255))
+    put("level_record", "name-not-drawable", level_bytes(name=b"petit-nom"))
+    put("level_record", "name-outer-spaces", level_bytes(name=b"  A  "))
+    put("level_record", "bytes-after-name", level_bytes(name=b"A\0B", length=1))
+    put("level_record", "time-0", level_bytes(time=0))
+    put("level_record", "time-40000", level_bytes(time=40000))
+    put("level_record", "every-kind", level_bytes(cells=[(i * 37) % 256 for i in range(304)]))
+    put("level_record", "kinds-48-to-92", level_bytes(cells=[48 + i % 45 for i in range(304)]))
+    if data_dir:
+        for n in (1, 11, 30):
+            with open(os.path.join(data_dir, "niveaux", "niveau.%03d" % n), "rb") as f:
+                put("level_record", "shipped-niveau.%03d" % n, f.read())
+
+    def text(fields, rows):
+        return (fields + "GRID:\n" + "".join(r + "\n" for r in rows)).encode()
+
+    empty = ["." * 16] * 19
+    fields = "NAME: ESSAI\nTIME: 200\nFREQUENCY: 5\n"
+    put("level_text", "empty", b"")
+    put("level_text", "blank-lines", b"\n \t\r\n\n")
+    put("level_text", "comment-only", b"# nothing yet\n")
+    put("level_text", "fields-only", fields.encode())
+    put("level_text", "smallest", text(fields, empty))
+    put("level_text", "crlf-and-tabs", text("NAME:\tA B \r\nTIME: 1\r\nFREQUENCY: 0\r\n", [r + "\r" for r in empty]))
+    put("level_text", "legend", text(fields + "LEGEND: M=48 N=200 ~=255\n", ["MN~" + "." * 13] + empty[1:]))
+    put("level_text", "legend-full", text(fields + "LEGEND: " + " ".join(
+        "%s=%d" % (c, 48 + i) for i, c in enumerate("MNOPQRSTUVWXYZ!\"$%&'()*+,-/:;<=>?@[\\]^_`{|}~")) + "\n",
+        ["MNOPQRSTUVWXYZ!\"", "$%&'()*+,-/:;<=>", "?@[\\]^_`{|}~...."] + empty[3:]))
+    put("level_text", "twenty-rows", text(fields, empty + [empty[0]]))
+    put("level_text", "bad-cell", text(fields, ["@" * 16] + empty[1:]))
+    put("level_text", "name-51", text("NAME: " + "A" * 51 + "\nTIME: 2\nFREQUENCY: 3\n", empty))
+    put("level_text", "time-out-of-range", text("NAME: A\nTIME: 32768\nFREQUENCY: 3\n", empty))
+    if data_dir:
+        src = os.path.join(HERE, "..", "data", "levels")
+        for n in (1, 7, 11):
+            with open(os.path.join(src, "%03d.txt" % n), "rb") as f:
+                put("level_text", "shipped-%03d.txt" % n, f.read())
+
+
+def score_seeds():
+    def entry(name, score, level=1, date=b"01/02/2003"):
+        return ([len(name)] + list(name.ljust(8, b"\0")) + [len(date)] + list(date.ljust(10, b"\0"))
+                + [level & 0xFF, level >> 8] + list((score & 0xFFFFFFFF).to_bytes(4, "little")))
+
+    def table(scores):
+        out = []
+        for i, s in enumerate(scores):
+            out += entry(b"P%d" % (i + 1), s)
+        return out
+
+    def game(score):
+        return list((score & 0xFFFFFFFF).to_bytes(4, "little"))
+
+    descending = table([1000 - 100 * i for i in range(10)])
+    put("scores", "no-file", [])
+    put("scores", "empty-file", game(120))
+    put("scores", "one-byte", game(120) + [7])
+    put("scores", "259-bytes", game(120) + descending[:259])
+    put("scores", "whole-table", game(550) + descending)
+    put("scores", "equal-to-last", game(100) + descending)
+    put("scores", "negative", game(-5) + table([-1] * 10))
+    put("scores", "400-bytes", game(2000) + descending + [0xAA] * 140)
+    wild = descending[:]
+    wild[0] = 255
+    wild[9] = 200
+    put("scores", "lengths-past-fields", game(0) + wild)
+    put("scores", "extremes", game(-2**31) + table([2**31 - 1, -2**31] * 5))
+
+
+def key_seeds():
+    def at(x, y):
+        return [0] + list((x & 0xFFFF).to_bytes(2, "little")) + list((y & 0xFFFF).to_bytes(2, "little"))
+
+    put("keys", "line-small-letters", at(0, 0) + list(b"zelvanor"))
+    put("keys", "line-backspaces", at(10, 20) + list(b"ab\b\b\bc") + [0, 77, 8, 9, 27])
+    put("keys", "line-high-codes", at(100, 100) + [200, 255, 128, 31, 127])
+    put("keys", "line-300-keys", at(0, 190) + [ord("a") + i % 26 for i in range(300)] + [8, 8])
+    put("keys", "line-off-page", at(-40, -3) + list(b"HELLO WORLD"))
+    put("keys", "line-far-right", at(32767, 32767) + list(b"X"))
+    put("keys", "line-bottom-right", at(300, 195) + list(b"ABCDEF"))
+
+    def console(lives, balls, keys):
+        return [1, lives, balls - 1] + list(keys)
+
+    put("keys", "console-codes", console(3, 1, b"zumo\rPELK\rNIRA\rWEMI\rHODY\r"))
+    put("keys", "console-limits", console(99, 10, b"NIRA\rHODY\rTOSU\r"))
+    put("keys", "console-editing", console(3, 1, b"ZUMOX\b\rZUMO \r\r") + [0, 72] + list(b"\x1b\t"))
+    put("keys", "console-jump", console(3, 1, b"BAXE7\r"))
+    put("keys", "console-jump-prefix", console(3, 1, b"baxe\r"))
+
+
+if __name__ == "__main__":
+    data = sys.argv[1] if len(sys.argv) > 1 else None
+    picture_seeds(data)
+    level_seeds(data)
+    score_seeds()
+    key_seeds()

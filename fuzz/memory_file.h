@@ -1,0 +1,25 @@
+// A file in memory under a name the programs can open, for targets whose
+// reader takes a file name: the input's bytes, with no disk in between.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/check.h"
+
+// Puts the bytes in the one memory file and returns its name.
+inline const std::string& MemoryFile(const uint8_t* data, size_t size) {
+    static int descriptor = -1;
+    static std::string name;
+    if (descriptor < 0) {
+        descriptor = memfd_create("fuzz-input", 0);
+        FUZZ_CHECK(descriptor >= 0, "memfd_create failed");
+        name = "/proc/self/fd/" + std::to_string(descriptor);
+    }
+    FUZZ_CHECK(ftruncate(descriptor, 0) == 0, "ftruncate failed");
+    FUZZ_CHECK(size == 0 || pwrite(descriptor, data, size, 0) == ssize_t(size), "pwrite failed");
+    return name;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a chosen time.
+#   fuzz/run.sh [SECONDS] [TARGET...]      default: 600 seconds, every target
+# Targets: picture level_record level_text scores keys (ls fuzz/corpus).
+# Each target starts from its corpus in the tree and grows a working copy in
+# build/fuzz/work/TARGET; what it finds (crash-*, timeout-*, oom-*) lands in
+# build/fuzz/found/TARGET. Copy a finding into fuzz/corpus/TARGET once fixed,
+# so the ordinary test run replays it from then on. Extra libFuzzer options
+# go in FUZZ_OPTIONS (for instance FUZZ_OPTIONS="-jobs=2 -workers=2").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=($(ls fuzz/corpus))
+fi
+scripts/setup.sh clang-14 libclang-rt-14-dev llvm-14
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELVANOR_FUZZ=ON -DZELVANOR_TESTS=OFF >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target fuzz
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for target in "${targets[@]}"; do
+    work=build/fuzz/work/$target
+    found=build/fuzz/found/$target
+    mkdir -p "$work" "$found"
+    options=()
+    [ -f "fuzz/$target.options" ] && read -r -a options <"fuzz/$target.options"
+    echo "== $target for $seconds s"
+    # stderr closed for the program's own lines (a picture that cannot be
+    # read, ...); libFuzzer's report still shows.
+    build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -close_fd_mask=2 \
+        -artifact_prefix="$found/" -print_final_stats=1 "${options[@]}" ${FUZZ_OPTIONS:-} \
+        "$work" "fuzz/corpus/$target" 2>&1 | tail -n 25 || status=1
+done
+exit $status
