@@ -92,8 +92,7 @@ void ShowLevel(const uint8_t* data, size_t size) {
         FUZZ_CHECK(LevelToText(back, again, moreWarnings), "the built level cannot be shown");
         FUZZ_CHECK(again == text, "show, build, show gives another text");
         FUZZ_CHECK(back.optionFrequency == level.optionFrequency, "frequency changed");
-        FUZZ_CHECK(std::memcmp(back.cells, level.cells, sizeof level.cells) == 0,
-                   "cells changed");
+        FUZZ_CHECK(std::memcmp(back.cells, level.cells, sizeof level.cells) == 0, "cells changed");
     }
 }
 

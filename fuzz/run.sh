@@ -23,8 +23,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for target in "${targets[@]}"; do
-    work=build/fuzz/work/$target
-    found=build/fuzz/found/$target
+    # Absolute paths: some targets work in a scratch directory of their own.
+    work=$PWD/build/fuzz/work/$target
+    found=$PWD/build/fuzz/found/$target
     mkdir -p "$work" "$found"
     options=()
     [ -f "fuzz/$target.options" ] && read -r -a options <"fuzz/$target.options"
@@ -33,6 +34,6 @@ for target in "${targets[@]}"; do
     # read, ...); libFuzzer's report still shows.
     build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -close_fd_mask=2 \
         -artifact_prefix="$found/" -print_final_stats=1 "${options[@]}" ${FUZZ_OPTIONS:-} \
-        "$work" "fuzz/corpus/$target" 2>&1 | tail -n 25 || status=1
+        "$work" "$PWD/fuzz/corpus/$target" 2>&1 | tail -n 25 || status=1
 done
 exit $status

@@ -38,10 +38,32 @@ int32_t ScoreAt(const uint8_t* entry) {
 // The table's bytes with the game put in, worked out on the bytes themselves:
 // the game goes above the first place with a lower score, the last place drops.
 std::vector<uint8_t> Expected(std::vector<uint8_t> table, int32_t score) {
-    const uint8_t entry[26] = {4,   'F', 'U', 'Z', 'Z', 0,   0,   0,   0,
-                               10,  '0', '5', '/', '0', '3', '/', '1', '9',
-                               '9', '8', 7,   0,   uint8_t(score), uint8_t(score >> 8),
-                               uint8_t(score >> 16), uint8_t(score >> 24)};
+    const uint8_t entry[26] = {4,
+                               'F',
+                               'U',
+                               'Z',
+                               'Z',
+                               0,
+                               0,
+                               0,
+                               0,
+                               10,
+                               '0',
+                               '5',
+                               '/',
+                               '0',
+                               '3',
+                               '/',
+                               '1',
+                               '9',
+                               '9',
+                               '8',
+                               7,
+                               0,
+                               uint8_t(score),
+                               uint8_t(score >> 8),
+                               uint8_t(score >> 16),
+                               uint8_t(score >> 24)};
     for (int place = 0; place < 10; ++place) {
         if (score > ScoreAt(table.data() + 26 * place)) {
             std::memmove(table.data() + 26 * (place + 1), table.data() + 26 * place,

@@ -1,10 +1,17 @@
 // A minimal PNG writer for screenshots.
 #include "platform/sdl/png.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -78,27 +85,93 @@ std::vector<uint8_t> EncodePng(const uint8_t* page, const uint8_t rgb[768]) {
     return png;
 }
 
+namespace {
+
+// The temporary file of this process's screenshot in the making.
+std::string PartName(long process) {
+    return "zelvanor-shot-" + std::to_string(process) + ".part";
+}
+
+// A screenshot's temporary file left by a program that was killed while it
+// wrote: removed by the next screenshot (its process is gone by then).
+void RemoveLeftovers() {
+    DIR* directory = opendir(".");
+    if (!directory) return;
+    const std::string prefix = "zelvanor-shot-", suffix = ".part";
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + suffix.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string digits =
+            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t process = pid_t(std::stol(digits));
+        if (process > 0 && kill(process, 0) != 0 && errno == ESRCH) unlink(name.c_str());
+    }
+    closedir(directory);
+}
+
+// The DOS numbers the programs give their file errors: a missing directory is
+// "path not found", a full disk or a failed write "write fault".
+std::string Failure(int number, const char* operation, const std::string& name, int error) {
+    return "error " + std::to_string(number) + " " + operation + " \"" + name +
+           "\": " + std::strerror(error);
+}
+
+}  // namespace
+
 std::string WriteScreenshot(const uint8_t* page, const uint8_t rgb[768], std::string& error) {
     std::vector<uint8_t> png = EncodePng(page, rgb);
-    for (int number = 0; number < 1000; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "zelvanor-%03d.png", number);
-        // "x": never overwrite an earlier screenshot, even one made meanwhile.
-        std::FILE* file = std::fopen(name, "wbx");
-        if (!file) {
-            if (errno == EEXIST) continue;
-            error = std::string("cannot create ") + name + ": " + std::strerror(errno);
-            return {};
-        }
-        bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-        if (std::fclose(file) != 0) written = false;
-        if (!written) {
-            error = std::string("cannot write ") + name + ": " + std::strerror(errno);
-            std::remove(name);
-            return {};
-        }
-        return name;
+    RemoveLeftovers();
+    // Written whole under a temporary name first, then given its number: a
+    // screenshot cut short by a full disk or a killed program never shows
+    // under a screenshot's name.
+    const std::string part = PartName(long(getpid()));
+    const int descriptor = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        const int number = errno == ENOENT || errno == ENOTDIR ? 3 : errno == ENOSPC ? 101 : 5;
+        error = Failure(number, "creating", part, errno);
+        return {};
     }
+    size_t done = 0;
+    int failure = 0;
+    while (done < png.size()) {
+        const ssize_t wrote = write(descriptor, png.data() + done, png.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            failure = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += size_t(wrote);
+    }
+    if (failure == 0 && fsync(descriptor) != 0) failure = errno;
+    if (close(descriptor) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        unlink(part.c_str());
+        error = Failure(101, "writing", part, failure);
+        return {};
+    }
+    char name[32];
+    for (int number = 0; number < 1000; ++number) {
+        std::snprintf(name, sizeof name, "zelvanor-%03d.png", number);
+        // Never over an earlier screenshot, even one made meanwhile.
+        if (renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) == 0) return name;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL) {
+            // A file system that cannot rename without replacing: look first.
+            struct stat info;
+            if (lstat(name, &info) == 0) continue;
+            if (rename(part.c_str(), name) == 0) return name;
+        }
+        const int failed = errno;
+        unlink(part.c_str());
+        error = Failure(5, "creating", name, failed);
+        return {};
+    }
+    unlink(part.c_str());
     error = "no free screenshot name (zelvanor-000.png to zelvanor-999.png all exist)";
     return {};
 }
