@@ -1,7 +1,8 @@
 // Fuzz target: the level record reader. Any bytes as a level file: the game
 // starts the level from it and draws its field; the level tool shows it as
 // text. Whatever the tool shows without a warning must build back to the
-// same 358 bytes, and every text it shows must show again the same.
+// same 358 bytes and show again the same; a text shown with warnings keeps
+// its cells and frequency and holds still after one more round.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -90,7 +91,14 @@ void ShowLevel(const uint8_t* data, size_t size) {
         std::string again;
         std::vector<std::string> moreWarnings;
         FUZZ_CHECK(LevelToText(back, again, moreWarnings), "the built level cannot be shown");
-        FUZZ_CHECK(again == text, "show, build, show gives another text");
+        // A text shown with warnings (a name with a line break, say) may build
+        // into another name; from there on it must hold still.
+        if (warnings.empty()) FUZZ_CHECK(again == text, "show, build, show gives another text");
+        LevelRecord third;
+        FUZZ_CHECK(LevelFromText(again, third, error), "a shown text of a built level does not build");
+        std::string last;
+        FUZZ_CHECK(LevelToText(third, last, moreWarnings) && last == again,
+                   "show and build do not settle");
         FUZZ_CHECK(back.optionFrequency == level.optionFrequency, "frequency changed");
         FUZZ_CHECK(std::memcmp(back.cells, level.cells, sizeof level.cells) == 0, "cells changed");
     }

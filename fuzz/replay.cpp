@@ -16,10 +16,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    // Absolute paths first: a target may work in a directory of its own.
+    std::vector<fs::path> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(fs::absolute(argv[i]));
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path path(argv[i]);
+    for (const fs::path& path : arguments) {
         if (fs::is_directory(path)) {
             for (const auto& entry : fs::directory_iterator(path))
                 if (entry.is_regular_file()) inputs.push_back(entry.path());

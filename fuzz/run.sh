@@ -30,10 +30,11 @@ for target in "${targets[@]}"; do
     options=()
     [ -f "fuzz/$target.options" ] && read -r -a options <"fuzz/$target.options"
     echo "== $target for $seconds s"
-    # stderr closed for the program's own lines (a picture that cannot be
-    # read, ...); libFuzzer's report still shows.
-    build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -close_fd_mask=2 \
-        -artifact_prefix="$found/" -print_final_stats=1 "${options[@]}" ${FUZZ_OPTIONS:-} \
-        "$work" "$PWD/fuzz/corpus/$target" 2>&1 | tail -n 25 || status=1
+    # The whole output (the programs' own lines too) goes to found/TARGET.log;
+    # its end, with libFuzzer's statistics or report, is shown.
+    build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -artifact_prefix="$found/" \
+        -print_final_stats=1 "${options[@]}" ${FUZZ_OPTIONS:-} \
+        "$work" "$PWD/fuzz/corpus/$target" >"$found.log" 2>&1 || status=1
+    grep -v '^zelvanor' "$found.log" | tail -n 30
 done
 exit $status
