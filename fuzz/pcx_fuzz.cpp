@@ -27,34 +27,39 @@ namespace {
 constexpr size_t Header = 128;
 constexpr size_t PaletteBytes = 768;
 
-// The loader's rules, one byte at a time. A file too short for a header and a
-// palette changes nothing. Otherwise `count` entries (no further than entry
-// 255) come from the file's last 768 bytes, and the pixel stream is every
-// byte after the header: a byte of 192 or more is a count byte (its run is
-// the byte minus 192, of the value in the next byte), any other byte one
-// pixel. Each pixel gets the first colour added (mod 256). Runs go on across
-// rows and stop at the page's end. A stream that ends early leaves the rest of
-// the page as it was, and a count byte whose value never comes writes nothing.
-// Returns whether the palette was loaded (and so sent to the screen).
+// The loader's rules, one byte at a time. The pixel stream is the bytes
+// between the 128-byte header and the palette's marker (the 769th byte from
+// the end): a byte of 192 or more is a count byte (its run is the byte minus
+// 192, of the value in the next byte), any other byte one pixel. Each pixel
+// gets the first colour added (mod 256). Runs go on across rows and stop at
+// the page's end; what follows the 64000th pixel is ignored. All or nothing:
+// when the stream ends first (a count byte whose value is the marker
+// included), neither the page nor the palette changes. Otherwise `count`
+// entries (no further than entry 255) come from the file's last 768 bytes.
+// Returns whether the picture was loaded (and so the palette sent).
 bool ReferenceLoad(const uint8_t* file, size_t size, uint8_t first, uint16_t count, uint8_t* page,
                    uint8_t* colours) {
-    if (size < Header + PaletteBytes) return false;
-    const size_t entries = std::min<size_t>(count, 256u - first);
-    std::memcpy(colours + 3 * first, file + size - PaletteBytes, 3 * entries);
+    if (size < Header + 1 + PaletteBytes) return false;
+    const size_t end = size - 1 - PaletteBytes;
+    static uint8_t pixels[PageSize];
     size_t at = Header;
     size_t out = 0;
-    while (out < PageSize && at < size) {
+    while (out < PageSize && at < end) {
         const uint8_t byte = file[at];
         if (byte < 192) {
-            page[out++] = uint8_t(byte + first);
+            pixels[out++] = uint8_t(byte + first);
             ++at;
             continue;
         }
-        if (at + 1 >= size) break;
+        if (at + 1 >= end) break;
         const uint8_t value = uint8_t(file[at + 1] + first);
         at += 2;
-        for (int n = byte - 192; n > 0 && out < PageSize; --n) page[out++] = value;
+        for (int n = byte - 192; n > 0 && out < PageSize; --n) pixels[out++] = value;
     }
+    if (out < PageSize) return false;
+    std::memcpy(page, pixels, PageSize);
+    const size_t entries = std::min<size_t>(count, 256u - first);
+    std::memcpy(colours + 3 * first, file + size - PaletteBytes, 3 * entries);
     return true;
 }
 
