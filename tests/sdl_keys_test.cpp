@@ -2,6 +2,7 @@
 // extended keys as 0 and their scan code, and the keyboard's set-1 codes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,88 @@ TEST(SdlKeys, ExtendedKeysGiveTheBiosScanCodes) {
     EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_ESCAPE), 27);
     EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_TAB), 9);
     EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_A), 0);
+}
+
+TEST(SdlKeys, KeyPressesGiveWhatTheBiosBuffered) {
+    constexpr auto None = BufferedKey::KindNone;
+    constexpr auto Char = BufferedKey::KindCharacter;
+    constexpr auto Ext = BufferedKey::KindExtended;
+    struct Case {
+        const char* what;
+        SDL_Scancode key;
+        SDL_Keycode symbol;
+        uint16_t modifiers;
+        BufferedKey::Kind kind;
+        uint8_t code;
+        bool dropsText;
+    };
+    const Case cases[] = {
+        {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, Char, 13, false},
+        {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, Char, 8, false},
+        {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, Char, 27, false},
+        {"Ctrl+H", SDL_SCANCODE_H, SDLK_h, KMOD_LCTRL, Char, 8, true},
+        {"Ctrl+M", SDL_SCANCODE_M, SDLK_m, KMOD_RCTRL, Char, 13, true},
+        {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, Char, 1, true},
+        {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_SHIFT, Char, 26, true},
+        // A French layout: the letter comes from the layout, as KEYB gave it.
+        {"Ctrl+A, AZERTY", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, Char, 1, true},
+        {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL, Char, 127, false},
+        {"Alt+A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, Ext, 30, true},
+        {"Alt+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LALT | KMOD_SHIFT, Ext, 44, true},
+        // The scan code is the key's place: AZERTY's A sits where QWERTY's Q is.
+        {"Alt+A, AZERTY", SDL_SCANCODE_Q, SDLK_a, KMOD_LALT, Ext, 16, true},
+        {"Alt+1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, None, 0, false},
+        // AltGr types characters (the text event): no Alt or Ctrl key for the BIOS.
+        {"AltGr+E", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, None, 0, false},
+        {"Ctrl+Alt+E", SDL_SCANCODE_E, SDLK_e, KMOD_LCTRL | KMOD_LALT, None, 0, false},
+        {"a", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, None, 0, false},
+        {"Shift+A", SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, None, 0, false},
+        {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, Ext, 77, false},
+        {"keypad 4, Num Lock off", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE, Ext, 75, false},
+        {"keypad 4, Num Lock on", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM, None, 0, false},
+        {"keypad 5", SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, None, 0, false},
+        {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, Char, 13, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BufferedKey key = BufferedKeyFromPress(c.key, c.symbol, c.modifiers);
+        EXPECT_EQ(key.kind, c.kind);
+        EXPECT_EQ(key.code, c.code);
+        EXPECT_EQ(key.dropsText, c.dropsText);
+    }
+}
+
+SDL_Event KeyDown(SDL_Scancode key, SDL_Keycode symbol, uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+SDL_Event Text(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    return event;
+}
+
+TEST(SdlKeys, TheTextOfAnAltLetterIsNotTyped) {
+    KeyBuffer& keys = TheMachine().keys;
+    while (!keys.Empty()) keys.Pop();
+    // The host types "a" after Alt+A's key-down on some systems and not on
+    // others; either way only the key's place reaches the buffer.
+    HandleKeyEvent(KeyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LALT));
+    HandleKeyEvent(Text("a"));
+    HandleKeyEvent(KeyDown(SDL_SCANCODE_B, SDLK_b, KMOD_LALT));
+    HandleKeyEvent(KeyDown(SDL_SCANCODE_C, SDLK_c, KMOD_NONE));
+    HandleKeyEvent(Text("c"));
+    HandleKeyEvent(Text("\xc3\xa9"));  // more text with no key: an input method's, typed
+    HandleKeyEvent(KeyDown(SDL_SCANCODE_H, SDLK_h, KMOD_LCTRL));
+    std::vector<uint8_t> got;
+    while (!keys.Empty()) got.push_back(keys.Pop());
+    EXPECT_EQ(got, (std::vector<uint8_t>{0, 30, 0, 48, 'c', 130, 8}));
 }
 
 TEST(SdlKeys, Set1MakeCodesByPosition) {

@@ -21,6 +21,8 @@ TEST(SdlPointer, SweepAcrossThePictureBySensitivity) {
         {25, 640, 400, 320, 200},   // the same on a smaller window
         {50, 1280, 960, 640, 400},  // the driver's normal speed: twice as far (y stops at 199)
         {20, 1280, 960, 256, 160},  // the editor's setting
+        {1, 1280, 960, 12.8, 8},    // the slowest speed
+        {0, 1280, 960, 12.8, 8},    // an answer that is no number: slowest, never frozen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sensitivity);

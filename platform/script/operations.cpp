@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/colours.h"
 #include "platform/script/machine.h"
 
 namespace {
@@ -47,18 +48,14 @@ uint8_t* ScreenMemory() {
 
 void SetGraphicsMode() {
     Current().owner->graphicsMode = true;
+    // Until a picture brings its own, the table is the BIOS's.
+    LoadStartColours();
 }
 
 void SetTextMode() {
     Script::Machine& m = Current();
     m.owner->graphicsMode = false;
-    // The text mode's sixteen colours; the rest of the table is black.
-    static const uint8_t text[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) m.dac[i][c] = i < 16 ? text[i][c] : 0;
+    LoadTextColours();
 }
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
+#include "platform/sdl/sleep.h"
 
 namespace {
 
@@ -70,9 +71,6 @@ void WaitForEvents(int timeoutMs) {
         SDL_Delay(static_cast<uint32_t>(timeoutMs));
         return;
     }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
-        Handle(event);
-        PumpEvents();
-    }
+    SleepUntilInput(TheMachine().window, timeoutMs);
+    PumpEvents();
 }

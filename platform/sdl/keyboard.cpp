@@ -38,13 +38,6 @@ bool MachineKey(const SDL_KeyboardEvent& key) {
                    key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
 }
 
-bool KeypadMovesCursor(const SDL_KeyboardEvent& key) {
-    if ((key.keysym.mod & KMOD_NUM) != 0) return false;
-    SDL_Scancode code = key.keysym.scancode;
-    bool keypad = (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_PERIOD);
-    return keypad && code != SDL_SCANCODE_KP_5;
-}
-
 void Poll() {
     PumpEvents();
     PresentIfDue(15);
@@ -55,7 +48,9 @@ void Poll() {
 void HandleKeyEvent(const SDL_Event& event) {
     Machine& m = TheMachine();
     if (event.type == SDL_TEXTINPUT) {
-        ForEachCp437(event.text.text, [&](uint8_t code) { m.keys.Push(code); });
+        // The text of a key press follows its key-down event.
+        if (!m.dropText) ForEachCp437(event.text.text, [&](uint8_t code) { m.keys.Push(code); });
+        m.dropText = false;
         return;
     }
     const SDL_KeyboardEvent& key = event.key;
@@ -72,17 +67,13 @@ void HandleKeyEvent(const SDL_Event& event) {
     if (uint8_t make = Set1FromScancode(scancode))
         m.scanCodes.Key(make, event.type == SDL_KEYDOWN, NowMs());
     if (event.type != SDL_KEYDOWN) return;
-    // Held keys repeat here as the BIOS repeated them. Text comes separately
-    // (SDL_TEXTINPUT); the keys below give no text.
-    if (uint8_t control = ControlCharacterFromScancode(scancode)) {
-        m.keys.Push(control);
-    } else if (uint8_t extended = ExtendedScanFromScancode(scancode)) {
-        m.keys.PushExtended(extended);
-    } else if (KeypadMovesCursor(key)) {
-        // With Num Lock on the keypad types digits (as text); off, it is the
-        // cursor block, with the same scan codes.
-        m.keys.PushExtended(Set1FromScancode(scancode));
-    }
+    // Held keys repeat here as the BIOS repeated them.
+    BufferedKey buffered = BufferedKeyFromPress(scancode, key.keysym.sym, key.keysym.mod);
+    m.dropText = buffered.dropsText;
+    if (buffered.kind == BufferedKey::KindCharacter)
+        m.keys.Push(buffered.code);
+    else if (buffered.kind == BufferedKey::KindExtended)
+        m.keys.PushExtended(buffered.code);
 }
 
 bool KeyWaiting() {

@@ -208,3 +208,31 @@ uint8_t ControlCharacterFromScancode(SDL_Scancode scancode) {
             return 0;
     }
 }
+
+BufferedKey BufferedKeyFromPress(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers) {
+    auto character = [](uint8_t code, bool dropsText = false) {
+        return BufferedKey{BufferedKey::KindCharacter, code, dropsText};
+    };
+    auto extended = [](uint8_t scan, bool dropsText = false) {
+        return BufferedKey{BufferedKey::KindExtended, scan, dropsText};
+    };
+    // AltGr (right Alt, or Ctrl+Alt on some layouts) types characters: it is
+    // no Alt or Ctrl combination for the BIOS.
+    bool altGr = (modifiers & KMOD_RALT) != 0 || ((modifiers & KMOD_CTRL) && (modifiers & KMOD_LALT));
+    bool alt = !altGr && (modifiers & KMOD_LALT) != 0;
+    bool ctrl = !altGr && (modifiers & KMOD_CTRL) != 0;
+    bool letter = symbol >= SDLK_a && symbol <= SDLK_z;
+
+    // The letter key's position gives the scan code; the host would type the letter.
+    if (alt && letter) return extended(Set1FromScancode(scancode), true);
+    if (ctrl && letter) return character(static_cast<uint8_t>(symbol - SDLK_a + 1), true);
+    if (ctrl && scancode == SDL_SCANCODE_BACKSPACE) return character(127);
+    if (uint8_t control = ControlCharacterFromScancode(scancode)) return character(control);
+    if (uint8_t scan = ExtendedScanFromScancode(scancode)) return extended(scan);
+    bool keypad = scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD &&
+                  scancode != SDL_SCANCODE_KP_5;
+    // With Num Lock on the keypad types digits (as text); off, it is the
+    // cursor block, with the same scan codes.
+    if (keypad && (modifiers & KMOD_NUM) == 0) return extended(Set1FromScancode(scancode));
+    return {};
+}

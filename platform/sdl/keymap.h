@@ -6,8 +6,10 @@
 // these tables: it turns the browser's key names into the same numbers and
 // takes their names from Emscripten's copy of the header.
 #ifdef __EMSCRIPTEN__
+#include <SDL/SDL_keyboard.h>
 #include <SDL/SDL_scancode.h>
 #else
+#include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_scancode.h>
 #endif
 
@@ -33,6 +35,20 @@ uint8_t ExtendedScanFromScancode(SDL_Scancode scancode);
 // The character a key gives through its key-down event rather than as text:
 // Enter 13, Backspace 8, Esc 27, Tab 9; 0 for other keys.
 uint8_t ControlCharacterFromScancode(SDL_Scancode scancode);
+
+// What one key press puts in the BIOS key buffer, as the key-down event
+// gives it (typed text comes apart, as SDL_TEXTINPUT).
+struct BufferedKey {
+    enum Kind : uint8_t { KindNone, KindCharacter, KindExtended };
+    Kind kind = KindNone;
+    uint8_t code = 0;          // the character, or the scan code that follows the 0
+    bool dropsText = false;    // the text the host types for this key is not what the BIOS gave
+};
+// Enter, Backspace, Esc and Tab as their characters; Ctrl+letter 1 to 26
+// (Ctrl+H 8, Ctrl+M 13); Ctrl+Backspace 127; Alt+letter 0 and the letter's
+// scan code; the extended keys 0 and their scan code; the keypad without
+// Num Lock as the cursor keys. `symbol` is the letter of the host's layout.
+BufferedKey BufferedKeyFromPress(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers);
 
 // ---- template body
 

@@ -60,6 +60,9 @@ struct Machine {
     ButtonPresses buttons;
 
     KeyBuffer keys;
+    // The text that follows the last key press is that key's, and the BIOS gave
+    // the key otherwise (Alt+A is 0 and a scan code, not "a"): it is dropped.
+    bool dropText = false;
     ScanCodes scanCodes;
 };
 

@@ -21,8 +21,10 @@ static_assert(std::size(arrow) == PointerArrowRows);
 void MovePointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
                  int pictureHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) return;
-    double perPixelX = 320.0 / pictureWidth * pointer.sensitivityX / 25.0;
-    double perPixelY = 200.0 / pictureHeight * pointer.sensitivityY / 25.0;
+    // 0 is the driver's slowest speed, as 1 is, not a stopped pointer: a
+    // mistyped answer reads as 0 and must still leave the game playable.
+    double perPixelX = 320.0 / pictureWidth * std::max<uint16_t>(pointer.sensitivityX, 1) / 25.0;
+    double perPixelY = 200.0 / pictureHeight * std::max<uint16_t>(pointer.sensitivityY, 1) / 25.0;
     pointer.x = std::clamp(pointer.x + dx * perPixelX, 0.0, MaxX);
     pointer.y = std::clamp(pointer.y + dy * perPixelY, 0.0, MaxY);
 }

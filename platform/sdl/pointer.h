@@ -16,8 +16,8 @@ struct PointerMotion {
 // `pictureWidth` x `pictureHeight` host pixels large. At sensitivity 25 a
 // motion across the whole picture moves the pointer 320 units across and 200
 // down: one unit a screen column, which is how the game reads x. 50 (the
-// driver's normal speed) moves twice as far. Fractions are kept, so a slow
-// hand is not lost.
+// driver's normal speed) moves twice as far; 0 moves as 1 does, the slowest
+// speed. Fractions are kept, so a slow hand is not lost.
 void MovePointer(PointerMotion& pointer, double dx, double dy, int pictureWidth, int pictureHeight);
 // The same while the arrow is shown: the arrow is the hand's pointer on the
 // picture, so it follows the hand as the desktop's pointer does (a sweep

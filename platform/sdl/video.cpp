@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/colours.h"
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
@@ -14,26 +15,6 @@
 namespace {
 
 void TakeScreenshot();
-
-// The first colours the graphics mode starts with: the sixteen text colours
-// and a grey ramp, as the VGA BIOS loads them; the rest black.
-void LoadStartColours() {
-    static constexpr uint8_t text[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-    static constexpr uint8_t grey[16] = {0,  5,  8,  11, 14, 17, 20, 24,
-                                         28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0, g = 0, b = 0;
-        if (i < 16) {
-            r = text[i][0], g = text[i][1], b = text[i][2];
-        } else if (i < 32) {
-            r = g = b = grey[i - 16];
-        }
-        SetDacEntry(static_cast<uint8_t>(i), r, g, b);
-    }
-}
 
 int DefaultScale(const DisplayOptions& options) {
     SDL_Rect usable;
@@ -173,6 +154,7 @@ void SetTextMode() {
     m.renderer = nullptr;
     m.window = nullptr;
     m.framePaced = false;
+    LoadTextColours();
 }
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
