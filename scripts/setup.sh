@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # desktop-file-utils, appstream and man-db check the installation in the tests;
-# emscripten, nodejs, npm and chromium make the web pages and run their browser test.
+# emscripten, nodejs, npm and chromium make the web pages and run their browser test;
+# libx11-dev, xvfb and xdotool run the real-window test (tests/window/).
 packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream
-    man-db emscripten nodejs chromium python3 "$@")
+    man-db emscripten nodejs chromium python3 libx11-dev xvfb xdotool "$@")
 # Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

@@ -218,7 +218,8 @@ BufferedKey BufferedKeyFromPress(SDL_Scancode scancode, SDL_Keycode symbol, uint
     };
     // AltGr (right Alt, or Ctrl+Alt on some layouts) types characters: it is
     // no Alt or Ctrl combination for the BIOS.
-    bool altGr = (modifiers & KMOD_RALT) != 0 || ((modifiers & KMOD_CTRL) && (modifiers & KMOD_LALT));
+    bool altGr =
+        (modifiers & KMOD_RALT) != 0 || ((modifiers & KMOD_CTRL) && (modifiers & KMOD_LALT));
     bool alt = !altGr && (modifiers & KMOD_LALT) != 0;
     bool ctrl = !altGr && (modifiers & KMOD_CTRL) != 0;
     bool letter = symbol >= SDLK_a && symbol <= SDLK_z;

@@ -41,8 +41,8 @@ uint8_t ControlCharacterFromScancode(SDL_Scancode scancode);
 struct BufferedKey {
     enum Kind : uint8_t { KindNone, KindCharacter, KindExtended };
     Kind kind = KindNone;
-    uint8_t code = 0;          // the character, or the scan code that follows the 0
-    bool dropsText = false;    // the text the host types for this key is not what the BIOS gave
+    uint8_t code = 0;        // the character, or the scan code that follows the 0
+    bool dropsText = false;  // the text the host types for this key is not what the BIOS gave
 };
 // Enter, Backspace, Esc and Tab as their characters; Ctrl+letter 1 to 26
 // (Ctrl+H 8, Ctrl+M 13); Ctrl+Backspace 127; Alt+letter 0 and the letter's

@@ -6,11 +6,11 @@
 // the server can take the destroy first, and the message then fails with
 // BadWindow, which Xlib reports at SDL_Quit by ending the program with 1.
 // So the wait sleeps on the connection's socket itself and sends nothing.
+#include "platform/sdl/sleep.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <poll.h>
-
-#include "platform/sdl/sleep.h"
 
 namespace {
 

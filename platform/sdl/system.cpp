@@ -112,13 +112,10 @@ void PlatformError(std::string_view line) {
 
 void EndProgram(uint16_t exitCode) {
     DiscardCreatedFiles();
+    // The sound card's thread stops before anything it reads goes away.
     CloseSpeaker();
-    Machine& m = TheMachine();
-    m.presenter.reset();
-    if (m.renderer) SDL_DestroyRenderer(m.renderer);
-    if (m.window) SDL_DestroyWindow(m.window);
-    m.renderer = nullptr;
-    m.window = nullptr;
+    // The window goes as at the switch to text: the mouse let go first.
+    if (TheMachine().videoReady) SetTextMode();
     SDL_Quit();
     std::fflush(stdout);
     std::fflush(stderr);

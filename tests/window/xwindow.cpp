@@ -2,9 +2,12 @@
 // program's window shows a given picture (read back from the server, as xwd
 // reads it) and closes a window the way a window manager's close button does.
 //
-//   zelvanor-xwindow wait WINDOW TIMEOUT_MS CHECK...   exit 0 when one picture passes every check
-//   zelvanor-xwindow close WINDOW                      WM_DELETE_WINDOW, as a close button sends
-//   zelvanor-xwindow shot WINDOW FILE.ppm              the 320x200 picture, for a failure's log
+//   zelvanor-xwindow wait WINDOW TIMEOUT_MS CHECK... [or CHECK...]...
+//       exit 0 when one picture passes every check of a group; prints the group's number (from 1)
+//   zelvanor-xwindow close WINDOW        WM_DELETE_WINDOW, as a close button sends
+//   zelvanor-xwindow shot WINDOW FILE    the 320x200 picture as a PPM file, for a
+//                                        later check or a failure's log
+//   zelvanor-xwindow code LEVEL          the level's code, as the game makes it
 //
 // Checks, on the 320x200 picture the window shows (scaled to fill it):
 //   text:X:Y:TEXT    TEXT drawn there by the programs' font: its ink cells all of one
@@ -13,6 +16,7 @@
 //   lit:N            at least N pixels are not black
 //   dark:N           at most N pixels are not black
 //   rgb:X:Y:RRGGBB   that pixel has exactly that colour
+//   differs:X:Y:W:H:FILE  some pixel of that box differs from the picture in FILE (from shot)
 // Exit codes: 0 passed, 1 timed out (the last picture's failures on stderr),
 // 2 the window is gone, 3 bad arguments or no display.
 #include <X11/Xatom.h>
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "display/font.h"
+#include "levels/codes.h"
 
 namespace {
 
@@ -56,8 +61,8 @@ std::optional<Picture> ReadPicture(Display* display, Window window) {
     if (!XGetWindowAttributes(display, window, &attributes) || windowGone) return std::nullopt;
     if (attributes.map_state != IsViewable || attributes.width < 1 || attributes.height < 1)
         return Picture{};
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     XSync(display, False);
     if (!image) return windowGone ? std::nullopt : std::optional<Picture>(Picture{});
     Picture picture;
@@ -86,11 +91,32 @@ std::optional<Picture> ReadPicture(Display* display, Window window) {
 
 struct Check {
     std::string kind;
-    int x = 0, y = 0;
+    int x = 0, y = 0, width = 0, height = 0;
     long number = 0;
     std::string text;
+    std::vector<uint32_t> reference;  // differs: the picture it is compared with
     std::string source;
 };
+
+// A 320x200 PPM file as `shot` writes it.
+std::vector<uint32_t> ReadShot(const std::string& file) {
+    std::vector<uint32_t> pixels;
+    FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return pixels;
+    int width = 0, height = 0, maximum = 0;
+    if (std::fscanf(in, "P6 %d %d %d", &width, &height, &maximum) == 3 && width == Width &&
+        height == Height && maximum == 255 && std::fgetc(in) != EOF) {
+        std::vector<unsigned char> rgb(3 * Width * Height);
+        if (std::fread(rgb.data(), 1, rgb.size(), in) == rgb.size()) {
+            pixels.resize(Width * Height);
+            for (int i = 0; i < Width * Height; ++i)
+                pixels[i] =
+                    uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        }
+    }
+    std::fclose(in);
+    return pixels;
+}
 
 std::optional<Check> ParseCheck(const std::string& source) {
     Check check;
@@ -101,6 +127,19 @@ std::optional<Check> ParseCheck(const std::string& source) {
     std::string rest = source.substr(colon + 1);
     if (check.kind == "lit" || check.kind == "dark") {
         check.number = std::strtol(rest.c_str(), nullptr, 10);
+        return check;
+    }
+    if (check.kind == "differs") {
+        if (std::sscanf(rest.c_str(), "%d:%d:%d:%d:", &check.x, &check.y, &check.width,
+                        &check.height) != 4)
+            return std::nullopt;
+        size_t at = 0;
+        for (int i = 0; i < 4 && at != std::string::npos; ++i) at = rest.find(':', at + 1);
+        if (at == std::string::npos) return std::nullopt;
+        check.reference = ReadShot(rest.substr(at + 1));
+        if (check.reference.empty() || check.x < 0 || check.y < 0 || check.width < 1 ||
+            check.height < 1 || check.x + check.width > Width || check.y + check.height > Height)
+            return std::nullopt;
         return check;
     }
     if (check.kind != "text" && check.kind != "notext" && check.kind != "rgb") return std::nullopt;
@@ -147,27 +186,41 @@ bool Passes(const Picture& picture, const Check& check) {
     if (check.kind == "notext") return !ShowsText(picture, check.x, check.y, check.text);
     if (check.kind == "lit") return LitPixels(picture) >= check.number;
     if (check.kind == "dark") return LitPixels(picture) <= check.number;
+    if (check.kind == "differs") {
+        for (int y = check.y; y < check.y + check.height; ++y)
+            for (int x = check.x; x < check.x + check.width; ++x)
+                if (picture.At(x, y) != check.reference[y * Width + x]) return true;
+        return false;
+    }
     if (check.x < 0 || check.x >= Width || check.y < 0 || check.y >= Height) return false;
     return picture.At(check.x, check.y) == static_cast<uint32_t>(check.number);
 }
 
-int Wait(Display* display, Window window, long timeoutMs, const std::vector<Check>& checks) {
+using Group = std::vector<Check>;
+
+int Wait(Display* display, Window window, long timeoutMs, const std::vector<Group>& groups) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::optional<Picture> picture;
     for (;;) {
         picture = ReadPicture(display, window);
         if (!picture) return 2;
-        bool all = true;
-        for (const Check& check : checks) all = all && Passes(*picture, check);
-        if (all) return 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            bool all = true;
+            for (const Check& check : groups[g]) all = all && Passes(*picture, check);
+            if (all) {
+                std::printf("%zu\n", g + 1);
+                return 0;
+            }
+        }
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    for (const Check& check : checks)
-        if (!Passes(*picture, check))
-            std::fprintf(stderr, "zelvanor-xwindow: after %ld ms: not %s (%ld pixels lit)\n",
-                         timeoutMs, check.source.c_str(),
-                         picture->pixels.empty() ? 0 : LitPixels(*picture));
+    for (const Group& group : groups)
+        for (const Check& check : group)
+            if (!Passes(*picture, check))
+                std::fprintf(stderr, "zelvanor-xwindow: after %ld ms: not %s (%ld pixels lit)\n",
+                             timeoutMs, check.source.c_str(),
+                             picture->pixels.empty() ? 0 : LitPixels(*picture));
     return 1;
 }
 
@@ -203,8 +256,9 @@ int Shot(Display* display, Window window, const char* file) {
 
 int Usage() {
     std::fputs(
-        "usage: zelvanor-xwindow wait WINDOW TIMEOUT_MS CHECK... | close WINDOW | shot WINDOW "
-        "FILE\n",
+        "usage: zelvanor-xwindow wait WINDOW TIMEOUT_MS CHECK... [or CHECK...]... | close WINDOW "
+        "|\n"
+        "       shot WINDOW FILE | code LEVEL\n",
         stderr);
     return 3;
 }
@@ -214,6 +268,10 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string command = argv[1];
+    if (command == "code") {
+        std::printf("%s\n", MakeLevelCode(uint16_t(std::atoi(argv[2]))).c_str());
+        return 0;
+    }
     Window window = std::strtoul(argv[2], nullptr, 0);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -223,16 +281,21 @@ int main(int argc, char** argv) {
     XSetErrorHandler(NoteError);
     int result = 3;
     if (command == "wait" && argc >= 5) {
-        std::vector<Check> checks;
+        std::vector<Group> groups(1);
         for (int i = 4; i < argc; ++i) {
+            if (std::string(argv[i]) == "or") {
+                groups.emplace_back();
+                continue;
+            }
             std::optional<Check> check = ParseCheck(argv[i]);
             if (!check) {
+                std::fprintf(stderr, "zelvanor-xwindow: bad check %s\n", argv[i]);
                 XCloseDisplay(display);
                 return Usage();
             }
-            checks.push_back(*check);
+            groups.back().push_back(*check);
         }
-        result = Wait(display, window, std::strtol(argv[3], nullptr, 10), checks);
+        result = Wait(display, window, std::strtol(argv[3], nullptr, 10), groups);
     } else if (command == "close") {
         result = Close(display, window);
     } else if (command == "shot" && argc == 4) {

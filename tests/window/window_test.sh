@@ -1,0 +1,496 @@
+#!/usr/bin/env bash
+# The programs in a real window: runs the game and the editor under a private
+# X server (Xvfb), drives them with xdotool to every kind of end and checks
+# each exit code, what they wrote on stdout and stderr, and the files left.
+# Every step waits on what the window shows (read back by zelvanor-xwindow),
+# never on a fixed sleep, so a loaded machine only makes it slower.
+#
+# usage: window_test.sh PROGRAMS_DIR XWINDOW [SCENARIO...]
+#   PROGRAMS_DIR  a build of the programs (game/, editor/, tools/, data/)
+#   XWINDOW       the zelvanor-xwindow helper
+#   SCENARIO      run only these (the names below); all by default
+set -uo pipefail
+
+programs=$(cd "$1" && pwd)
+xwindow=$2
+shift 2
+game=$programs/game/zelvanor
+editor=$programs/editor/zelvanor-editor
+levels=$programs/tools/zelvanor-levels
+data=$programs/data
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+for file in "$game" "$editor" "$levels" "$data/briks.pcx"; do
+    [ -e "$file" ] || { echo "window test: $file is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvanor-window.XXXXXX")
+xvfb=""
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    # A failed run keeps its directories and pictures for a look.
+    if [ "${failed:-0}" -eq 0 ]; then rm -rf "$work"; else echo "window test: kept $work" >&2; fi
+}
+trap cleanup EXIT
+
+# The helper is a test program: its leaks are not what this test looks for.
+export ASAN_OPTIONS=detect_leaks=0
+
+# ---------------------------------------------------------------- the X server
+# Autorepeat held off: a key held while the machine is slow must not repeat.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 60000 \
+    3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 400); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "window test: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+# The programs on this server only, whatever session the test runs in.
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+# Sound through ALSA into a null device: the speaker's thread runs as on a
+# player's machine, and nothing is heard.
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/asound.conf"
+export ALSA_CONFIG_PATH=$work/asound.conf SDL_AUDIODRIVER=alsa
+
+# ---------------------------------------------------------------- steps
+# The longest a step may take, in ms: far beyond what it needs, so that only
+# a program that never gets there fails, however loaded the machine.
+STEP=60000
+scenario=""
+dir=""
+wid=""
+failed=0
+failures=()
+
+# WINDOW_TEST_TRACE=1 tells each step with its time, on stderr.
+trace() { [ -n "${WINDOW_TEST_TRACE:-}" ] && echo "$(date +%T.%N | cut -c1-12) [$scenario] $*" >&2; return 0; }
+
+# Ends the scenario as failed: the reason, the program's output and a picture.
+fail() {
+    echo "FAIL [$scenario] $*" >&2
+    if [ -n "$wid" ]; then
+        "$xwindow" shot "$wid" "$work/$scenario.ppm" 2>/dev/null &&
+            echo "  the window's last picture: $work/$scenario.ppm" >&2
+    fi
+    for stream in stdout stderr; do
+        [ -s "$dir/.$stream" ] && { echo "  $stream:" >&2; sed 's/^/    /' "$dir/.$stream" >&2; }
+    done
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    pid=""
+    failed=1
+    failures+=("$scenario")
+    return 1
+}
+
+# A fresh game directory with the shipped data.
+fresh() {
+    dir="$work/$scenario"
+    mkdir -p "$dir"
+    cp -r "$data/." "$dir/"
+}
+
+# A level's text: name, time, then the grid's rows (the rest empty).
+level_text() {
+    printf 'NAME: %s\nTIME: %s\nFREQUENCY: 0\nGRID:\n' "$1" "$2"
+    shift 2
+    local row
+    for row in $(seq 1 19); do
+        if [ $# -gt 0 ]; then echo "$1"; shift; else echo "................"; fi
+    done
+}
+
+# A game directory whose levels are the given texts.
+pack() {
+    fresh
+    rm -f "$dir"/niveaux/*
+    local number=1 source
+    for source in "$@"; do
+        printf '%s\n' "$source" >"$dir/level.txt"
+        "$levels" build "$dir/level.txt" "$(printf '%s/niveaux/niveau.%03d' "$dir" $number)" ||
+            { fail "cannot build level $number"; return 1; }
+        number=$((number + 1))
+    done
+    rm -f "$dir/level.txt"
+}
+
+# The program's shown window: $wid, focused. SDL may open a window again
+# while it sets up its renderer, so a window that goes is looked for again.
+find_window() {
+    wid=""
+    for _ in $(seq 1 1200); do
+        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1)
+        [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$wid" ] || { fail "no window"; return 1; }
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    return 0
+}
+
+# Starts a program in $dir in a 320x200 window and finds its window.
+start() {
+    local program=$1
+    shift
+    trace "start $program $*"
+    (cd "$dir" && exec "$program" --scale 1 --no-aspect "$@" >"$dir/.stdout" 2>"$dir/.stderr") &
+    pid=$!
+    find_window
+}
+
+# Waits until the window shows what the checks say (see zelvanor-xwindow);
+# "or" between groups of checks: prints which group (from 1) passed.
+look() {
+    local timeout=$1 status
+    shift
+    trace "look for $*"
+    for _ in 1 2 3; do
+        "$xwindow" wait "$wid" "$timeout" "$@"
+        status=$?
+        [ $status -eq 2 ] || break
+        find_window >/dev/null || return 1
+    done
+    [ $status -eq 0 ] || { fail "the window never showed: $*"; return 1; }
+    trace "seen"
+}
+see() { look "$@" >/dev/null; }
+which_of() { look "$@"; }
+
+# A press held as a hand holds it; the programs keep even a shorter one in view.
+click() {
+    trace "click ${1:-1}"
+    xdotool mousedown "${1:-1}" sleep 0.1 mouseup "${1:-1}"
+}
+
+keys() { xdotool key --delay 40 "$@"; }
+type_line() {
+    trace "type $1"
+    if [ -n "$1" ]; then xdotool type --delay 40 "$1" key Return; else keys Return; fi
+}
+move() { xdotool mousemove_relative -- "$1" "$2"; }
+
+# Waits for the program's end and checks its exit code and output: stdout
+# empty, stderr exactly the expected lines (extended regular expressions).
+ends_with() {
+    local code=$1
+    shift
+    local status
+    trace "wait for the end"
+    for _ in $(seq 1 1200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "still running"
+        return 1
+    fi
+    wait "$pid"
+    status=$?
+    pid=""
+    wid=""
+    [ "$status" -eq "$code" ] || { fail "exit code $status, expected $code"; return 1; }
+    [ -s "$dir/.stdout" ] && { fail "wrote on stdout"; return 1; }
+    local lines
+    lines=$(wc -l <"$dir/.stderr")
+    [ "$lines" -eq $# ] || { fail "$lines lines on stderr, expected $#"; return 1; }
+    local n=1 pattern
+    for pattern in "$@"; do
+        sed -n "${n}p" "$dir/.stderr" | grep -Eq -- "$pattern" ||
+            { fail "stderr line $n does not match: $pattern"; return 1; }
+        n=$((n + 1))
+    done
+    return 0
+}
+
+# ---------------------------------------------------------------- the game's screens
+# Texts at their places: the first prompt, a level's title, the serve's
+# message, the score table.
+NAME_PROMPT="text:100:72:NOM ? "
+READY="text:139:97:READY ?"
+TABLE="text:103:30:TABLEAU DES SCORES."
+level_title() { echo "text:130:90:NIVEAU $(printf '%03d' "$1")"; }
+
+# From the start to the name prompt: the title, then the intro, each ended by
+# a click; clicks go on until the prompt shows (they skip the intro's frames).
+to_prompts() {
+    start "$game" "$@" || return 1
+    see $STEP lit:20000 || return 1  # the title picture
+    local tries
+    for tries in $(seq 1 40); do
+        click
+        "$xwindow" wait "$wid" 1000 "$NAME_PROMPT" >/dev/null 2>&1 && return 0
+    done
+    fail "no name prompt"
+}
+
+# The six answers: name, code, speed, effect, sensitivity, sound.
+answer() {
+    local line
+    for line in "$@"; do type_line "$line"; done
+}
+
+# From a level's title to the aim: a click, then READY ? and a click.
+to_aim() {
+    see $STEP "$(level_title "$1")" || return 1
+    click
+    see $STEP "$READY" || return 1
+    click
+    see $STEP "notext:139:97:READY ?" || return 1
+}
+
+# Launches the ball, holds Esc until the score table shows.
+launch_and_quit() {
+    click
+    xdotool keydown Escape
+    see $STEP "$TABLE"
+    local seen=$?
+    xdotool keyup Escape
+    return $seen
+}
+
+# The table is left with a click.
+leave_table() {
+    see $STEP "$TABLE" || return 1
+    click
+}
+
+# The table was written: ten places of 26 bytes (a score of 0 enters no place).
+score_file_written() {
+    [ "$(stat -c %s "$dir/zelvanor.top" 2>/dev/null)" = 260 ] || { fail "no 260-byte score file"; return 1; }
+}
+
+# ---------------------------------------------------------------- game scenarios
+game_esc() {
+    fresh
+    to_prompts fonds && answer ZED "" "" "" "" O &&
+        to_aim 1 && launch_and_quit && leave_table && ends_with 0 && score_file_written
+}
+
+# Sensitivity 0, the answer that is no number: the paddle still follows the hand.
+game_sensitivity_zero() {
+    fresh
+    to_prompts fonds && answer SLOW "" "" "" 0 "" && to_aim 1 || return 1
+    "$xwindow" shot "$wid" "$dir/.aim.ppm" || { fail "no picture"; return 1; }
+    local step
+    for step in $(seq 1 20); do move -200 0; done
+    see $STEP "differs:0:190:20:5:$dir/.aim.ppm" || return 1
+    launch_and_quit && leave_table && ends_with 0
+}
+
+# A level code typed at the prompt starts at that level.
+game_level_code() {
+    fresh
+    local code
+    code=$("$xwindow" code 3)
+    to_prompts fonds && answer CODE "$code" 7 40 30 N &&
+        to_aim 3 && launch_and_quit && leave_table && ends_with 0 && score_file_written
+}
+
+# One second a serve: three times up, then GAME OVER.
+game_over() {
+    pack "$(level_text "TOO LATE" 1 ................ ................ 1111111111111111)" || return 1
+    to_prompts && answer LATE "" "" "" "" "" && to_aim 1 || return 1
+    click
+    local shown
+    # A ball lost before the time is up is a serve lost too.
+    for _ in 1 2 3 4; do
+        shown=$(which_of $STEP "text:124:97:GAME OVER..." or "text:133:97:TIME UP !" \
+            or "text:115:97:PLUS DE BALLE !") || return 1
+        [ "$shown" = 1 ] && break
+        click
+        see $STEP "notext:133:97:TIME UP !" "notext:115:97:PLUS DE BALLE !" || return 1
+        click
+    done
+    [ "$shown" = 1 ] || { fail "no GAME OVER after three serves"; return 1; }
+    click
+    leave_table && ends_with 0 && score_file_written
+}
+
+# A level with nothing to destroy, and no next level: BRAVO !
+game_won() {
+    pack "$(level_text EMPTY 100)" || return 1
+    to_prompts && answer WINNER "" "" "" "" "" && to_aim 1 || return 1
+    click
+    see $STEP "text:139:97:BRAVO !" && click && leave_table && ends_with 0 && score_file_written
+}
+
+# The window closed at every stage: a normal end, with nothing half-written.
+game_close_title() {
+    fresh
+    start "$game" fonds && see $STEP lit:20000 && "$xwindow" close "$wid" && ends_with 0 || return 1
+    [ -e "$dir/zelvanor.top" ] && { fail "a score file after closing at the title"; return 1; }
+    return 0
+}
+
+game_close_prompt() {
+    fresh
+    to_prompts fonds && xdotool type --delay 40 HALF && see $STEP "text:136:72:HALF" &&
+        "$xwindow" close "$wid" && ends_with 0
+}
+
+game_close_play() {
+    fresh
+    to_prompts fonds && answer PLAYER "" "" "" "" O && to_aim 1 || return 1
+    click
+    see $STEP "notext:139:97:READY ?" && "$xwindow" close "$wid" && ends_with 0 || return 1
+    [ -e "$dir/zelvanor.top" ] && { fail "a score file after closing in play"; return 1; }
+    return 0
+}
+
+game_close_table() {
+    fresh
+    to_prompts fonds && answer CLOSER "" "" "" "" "" && to_aim 1 && launch_and_quit &&
+        "$xwindow" close "$wid" && ends_with 0 && score_file_written
+}
+
+# A level file cut short: the read fails, the game ends with its number.
+game_io_level() {
+    fresh
+    head -c 100 "$data/niveaux/niveau.001" >"$dir/niveaux/niveau.001"
+    to_prompts fonds && answer CUT "" "" "" "" "" &&
+        ends_with 100 '^zelvanor: error 100 .*niveau\.001'
+}
+
+# The score file cannot be read: the game ends with the number at the table.
+game_io_scores() {
+    fresh
+    mkdir "$dir/zelvanor.top"
+    to_prompts fonds && answer LOST "" "" "" "" "" && to_aim 1 || return 1
+    click
+    xdotool keydown Escape
+    ends_with 100 '^zelvanor: error 100 .*zelvanor\.top'
+    local ended=$?
+    xdotool keyup Escape
+    return $ended
+}
+
+# ---------------------------------------------------------------- editor scenarios
+LEVEL_PROMPT="text:0:0:NOM DU NIVEAU ? "
+
+# The three answers, then the editing screen (the bar's kind number).
+to_editing() {
+    start "$editor" || return 1
+    see $STEP "$LEVEL_PROMPT" || return 1
+    type_line "$1" && type_line "$2" && type_line "$3"
+    see $STEP "notext:0:0:NOM DU NIVEAU ? " "text:21:2:000" || return 1
+}
+
+# The pointer to column x, row y: first into the top left corner, where the
+# driver's space stops it, then across. The shown arrow moves as the hand does.
+point_at() {
+    local step
+    for step in 1 2 3 4; do move -400 -400; done
+    move "$1" "$2"
+    see $STEP "rgb:$(($1 + 1)):$(($2 + 2)):ffffff" "rgb:$(($1 + 3)):$(($2 + 4)):ffffff" || return 1
+}
+
+# Picks kind 1 on the bar and paints cells 2 to 6 of one row in one stroke.
+# A cell is looked at in its left part: the arrow covers the right part.
+painted() { echo "differs:$((20 * $1 + 1)):81:4:4:$dir/.before.ppm"; }
+paint() {
+    point_at 65 4 && click && see $STEP "text:21:2:001" && point_at 45 85 || return 1
+    "$xwindow" shot "$wid" "$dir/.before.ppm" || { fail "no picture"; return 1; }
+    xdotool mousedown 1
+    local cell
+    for cell in 2 3 4 5 6; do
+        [ $cell -gt 2 ] && move 20 0
+        see $STEP "$(painted $cell)" || break
+    done
+    xdotool mouseup 1
+    see $STEP "$(painted 2)" "$(painted 6)" "notext:21:2:000" || return 1
+}
+
+level_file_holds() {
+    local file=$dir/niveaux/niveau.$1 shown
+    [ "$(stat -c %s "$file" 2>/dev/null)" = 358 ] || { fail "no 358-byte $file"; return 1; }
+    shown=$("$levels" show "$file") || { fail "$file does not read back"; return 1; }
+    grep -q "^NAME: $2\$" <<<"$shown" || { fail "$file is not named $2"; return 1; }
+    grep -q "^TIME: $3\$" <<<"$shown" || { fail "$file has not time $3"; return 1; }
+    grep -Eq '^\.\.11111\.{9}$' <<<"$shown" || { fail "$file lacks the painted row"; return 1; }
+}
+
+# Three saves in a row take the numbers after the pack's last level.
+editor_saves() {
+    fresh
+    local last
+    last=$(ls "$dir/niveaux" | sort | tail -n 1)
+    last=${last#niveau.}
+    local n name
+    for n in 1 2 3; do
+        name="CHATEAU $n"
+        to_editing "$name" $((100 * n)) 5 && paint && click 3 && ends_with 0 &&
+            level_file_holds "$(printf '%03d' $((10#$last + n)))" "$name" $((100 * n)) || return 1
+    done
+}
+
+editor_esc() {
+    fresh
+    local before
+    before=$(ls "$dir/niveaux" | wc -l)
+    to_editing QUIT 10 1 && paint || return 1
+    xdotool keydown Escape
+    ends_with 0
+    local ended=$?
+    xdotool keyup Escape
+    [ $ended -eq 0 ] || return 1
+    [ "$(ls "$dir/niveaux" | wc -l)" = "$before" ] || { fail "Esc saved a level"; return 1; }
+}
+
+editor_close() {
+    fresh
+    local before
+    before=$(ls "$dir/niveaux" | wc -l)
+    to_editing CLOSED 10 1 && paint && "$xwindow" close "$wid" && ends_with 0 || return 1
+    [ "$(ls "$dir/niveaux" | wc -l)" = "$before" ] || { fail "closing saved a level"; return 1; }
+}
+
+# No sprite sheet: the prompts still read, in colour 38 of the start colours.
+editor_no_pictures() {
+    fresh
+    rm "$dir/briks.pcx"
+    to_editing BARE 10 1 || return 1
+    xdotool keydown Escape
+    ends_with 0 'briks\.pcx'
+    local ended=$?
+    xdotool keyup Escape
+    return $ended
+}
+
+# No level directory: the save fails and the editor ends with the number.
+editor_io() {
+    fresh
+    rm -r "$dir/niveaux"
+    to_editing NOWHERE 10 1 && click 3 && ends_with 3 'error 3 .*niveau\.001'
+}
+
+# ---------------------------------------------------------------- run
+all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
+    game_close_prompt game_close_play game_close_table game_io_level game_io_scores
+    editor_saves editor_esc editor_close editor_no_pictures editor_io)
+chosen=("$@")
+[ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
+for scenario in "${chosen[@]}"; do
+    started=$(date +%s%N)
+    if "$scenario"; then
+        printf 'ok   %-24s %6d ms\n' "$scenario" $((($(date +%s%N) - started) / 1000000))
+    fi
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
+    fi
+done
+if [ $failed -ne 0 ]; then
+    echo "window test: failed: ${failures[*]}" >&2
+    exit 1
+fi
+echo "window test: ${#chosen[@]} scenarios passed"
