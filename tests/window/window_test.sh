@@ -174,7 +174,13 @@ click() {
 keys() { xdotool key --delay 40 "$@"; }
 type_line() {
     trace "type $1"
-    if [ -n "$1" ]; then xdotool type --delay 40 "$1" key Return; else keys Return; fi
+    # Key by key, in one go: the answers hold capitals, digits and spaces.
+    local names=() i c
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        if [ "$c" = " " ]; then names+=(space); else names+=("$c"); fi
+    done
+    keys "${names[@]}" Return
 }
 move() { xdotool mousemove_relative -- "$1" "$2"; }
 
