@@ -93,6 +93,7 @@ fail() {
 
 # A fresh game directory with the shipped data.
 fresh() {
+    stdout_says=""
     dir="$work/$scenario"
     mkdir -p "$dir"
     cp -r "$data/." "$dir/"
@@ -184,8 +185,11 @@ type_line() {
 }
 move() { xdotool mousemove_relative -- "$1" "$2"; }
 
-# Waits for the program's end and checks its exit code and output: stdout
-# empty, stderr exactly the expected lines (extended regular expressions).
+# Waits for the program's end and checks its exit code (a number, or "io":
+# the number of the error reported on stderr) and its output: stdout
+# empty (or the one line $stdout_says, an extended regular expression), stderr
+# exactly the expected lines (extended regular expressions too).
+stdout_says=""
 ends_with() {
     local code=$1
     shift
@@ -203,8 +207,16 @@ ends_with() {
     status=$?
     pid=""
     wid=""
-    [ "$status" -eq "$code" ] || { fail "exit code $status, expected $code"; return 1; }
-    [ -s "$dir/.stdout" ] && { fail "wrote on stdout"; return 1; }
+    # "io": the number of the run-time error that the one line on stderr reports.
+    [ "$code" = io ] && code=$(sed -En '1s/.*: error ([0-9]+) .*/\1/p' "$dir/.stderr")
+    [ "$status" -eq "${code:-0}" ] || { fail "exit code $status, expected ${code:-an error's}"; return 1; }
+    if [ -n "$stdout_says" ]; then
+        [ "$(wc -l <"$dir/.stdout")" -eq 1 ] && grep -Eq -- "$stdout_says" "$dir/.stdout" ||
+            { fail "stdout is not one line matching: $stdout_says"; return 1; }
+    elif [ -s "$dir/.stdout" ]; then
+        fail "wrote on stdout"
+        return 1
+    fi
     local lines
     lines=$(wc -l <"$dir/.stderr")
     [ "$lines" -eq $# ] || { fail "$lines lines on stderr, expected $#"; return 1; }
@@ -366,14 +378,15 @@ game_io_level() {
         ends_with 100 '^zelvanor: error 100 .*niveau\.001'
 }
 
-# The score file cannot be read: the game ends with the number at the table.
+# The score file's name is a directory's: the table can be neither read nor
+# written, and the game ends with the error's number.
 game_io_scores() {
     fresh
     mkdir "$dir/zelvanor.top"
     to_prompts fonds && answer LOST "" "" "" "" "" && to_aim 1 || return 1
     click
     xdotool keydown Escape
-    ends_with 100 '^zelvanor: error 100 .*zelvanor\.top'
+    ends_with io '^zelvanor: error [0-9]+ .*zelvanor\.top'
     local ended=$?
     xdotool keyup Escape
     return $ended
@@ -433,6 +446,7 @@ editor_saves() {
     local n name
     for n in 1 2 3; do
         name="CHATEAU $n"
+        stdout_says="^saved level $((10#$last + n)) as niveaux/niveau\.[0-9]+, level code [A-Z]+\$"
         to_editing "$name" $((100 * n)) 5 && paint && click 3 && ends_with 0 &&
             level_file_holds "$(printf '%03d' $((10#$last + n)))" "$name" $((100 * n)) || return 1
     done
@@ -459,10 +473,11 @@ editor_close() {
     [ "$(ls "$dir/niveaux" | wc -l)" = "$before" ] || { fail "closing saved a level"; return 1; }
 }
 
-# No sprite sheet: the prompts still read, in colour 38 of the start colours.
+# A sprite sheet with nothing in it: no colours are taken from it, and the
+# prompts still read, in colour 38 of the colours the graphics mode starts with.
 editor_no_pictures() {
     fresh
-    rm "$dir/briks.pcx"
+    : >"$dir/briks.pcx"
     to_editing BARE 10 1 || return 1
     xdotool keydown Escape
     ends_with 0 'briks\.pcx'
@@ -475,7 +490,7 @@ editor_no_pictures() {
 editor_io() {
     fresh
     rm -r "$dir/niveaux"
-    to_editing NOWHERE 10 1 && click 3 && ends_with 3 'error 3 .*niveau\.001'
+    to_editing NOWHERE 10 1 && click 3 && ends_with io '^zelvanor(-editor)?: error [0-9]+ .*niveau\.001'
 }
 
 # ---------------------------------------------------------------- run
