@@ -209,7 +209,7 @@ ends_with() {
     wid=""
     # "io": the number of the run-time error that the one line on stderr reports.
     [ "$code" = io ] && code=$(sed -En '1s/.*: error ([0-9]+) .*/\1/p' "$dir/.stderr")
-    [ "$status" -eq "${code:-0}" ] || { fail "exit code $status, expected ${code:-an error's}"; return 1; }
+    [ "$status" -eq "${code:-0}" ] || { fail "exit code $status, expected ${code:-the number reported}"; return 1; }
     if [ -n "$stdout_says" ]; then
         [ "$(wc -l <"$dir/.stdout")" -eq 1 ] && grep -Eq -- "$stdout_says" "$dir/.stdout" ||
             { fail "stdout is not one line matching: $stdout_says"; return 1; }
