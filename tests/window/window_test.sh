@@ -43,7 +43,9 @@ export ASAN_OPTIONS=detect_leaks=0
 
 # ---------------------------------------------------------------- the X server
 # Autorepeat held off: a key held while the machine is slow must not repeat.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 60000 \
+# No reset when the last client goes: a program started during a reset finds
+# no display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -ardelay 60000 \
     3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 400); do
