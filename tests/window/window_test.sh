@@ -55,6 +55,9 @@ for _ in $(seq 1 400); do
 done
 [ -s "$work/display" ] || { echo "window test: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
+# A home of their own: the player's settings and game directory stay untouched.
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 # The programs on this server only, whatever session the test runs in.
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
