@@ -522,11 +522,10 @@ std::string CurrentDirectory() {
 
 void FileRename(std::string_view from, std::string_view to) {
     const std::string source(from), target(to);
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return;
+    if (fileCalls.renameNoReplace(source.c_str(), target.c_str()) == 0) return;
     int error = errno;
-    if (error == EINVAL) {
-        // A file system that cannot refuse to replace: look first.
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system (or a C library) that cannot refuse to replace: look first.
         struct stat info;
         if (lstat(target.c_str(), &info) == 0) {
             Fail(IoFileExists, "renaming", from);
