@@ -10,24 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/keybuffer.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/presses.h"
 
 using Clock = std::chrono::steady_clock;
-
-// The BIOS keyboard buffer: a ring of characters (an extended key takes two
-// places, 0 and its scan code). A full buffer drops new keys, as the BIOS did.
-struct KeyBuffer {
-    std::array<uint8_t, 64> bytes{};
-    int first = 0;
-    int count = 0;
-    bool Push(uint8_t byte);
-    bool PushExtended(uint8_t scanCode);  // both halves or neither
-    bool Empty() const { return count == 0; }
-    uint8_t Pop();
-};
 
 struct Machine {
     DisplayOptions options;

@@ -7,20 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/keybuffer.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/presses.h"
-
-// The BIOS keyboard buffer: a ring of characters (an extended key takes two
-// places, 0 and its scan code). A full buffer drops new keys, as the BIOS did.
-struct WebKeyBuffer {
-    std::array<uint8_t, 64> bytes{};
-    int first = 0;
-    int count = 0;
-    bool Push(uint8_t byte);
-    bool PushExtended(uint8_t scanCode);  // both halves or neither
-    bool Empty() const { return count == 0; }
-    uint8_t Pop();
-};
 
 struct WebMachine {
     std::string programName = "zelvanor";
@@ -48,7 +37,7 @@ struct WebMachine {
     int pointerShows = 0;
     ButtonPresses buttons;
 
-    WebKeyBuffer keys;
+    KeyBuffer keys;
     ScanCodes scanCodes;
 };
 
