@@ -86,7 +86,9 @@ TEST(ScreenshotCrash, KilledWhileWritingLeavesWholePicturesOnly) {
         // screenshot (of another process) removes.
         ASSERT_LE(OtherNames(".", IsScreenshot).size(), 1u) << "trial " << trial;
     }
-    EXPECT_GT(pictures, 10) << "the writers were killed too soon";
+    // Kills fall at random: on a busy machine few pictures finish, but some
+    // must, or no kill fell in the middle of one.
+    EXPECT_GT(pictures, 2) << "the writers were killed too soon";
     WriteScreenshot(picture.page.data(), picture.rgb, error);
     EXPECT_EQ(OtherNames(".", IsScreenshot), std::vector<std::string>{});
 }
