@@ -250,6 +250,7 @@ bool Decode(PixelStream& stream, uint8_t* page, uint8_t firstColour) {
 }  // namespace
 
 void LoadPcx(std::string_view fileName, int16_t page, uint8_t firstColour, uint16_t colourCount) {
+    NoteDataRead(fileName);
     uint8_t* memory = PageMemory(page);
     if (!memory) return;
     std::FILE* file = std::fopen(std::string(fileName).c_str(), "rb");

@@ -20,3 +20,8 @@ void DiscardCreatedFiles();
 // succeeded). The browser machine copies it into the browser's storage and
 // returns once it is written there; the others have nothing to do.
 void FileSaved(const std::string& name);
+
+// A data file the program reads (a level, a picture), by the name it opened:
+// a recording names each with its checksum, and a replay checks the game
+// reads only what the recorded one did. Does nothing outside those.
+void NoteDataRead(std::string_view name);

@@ -13,12 +13,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/filecalls.h"
 #include "platform/platform.h"
+#include "platform/record/session.h"
 
 FileCalls SystemFileCalls() {
     return {
@@ -64,9 +66,11 @@ uintptr_t nextFileNumber = 1;
 uint16_t ioResult = 0;
 std::string failedOperation;
 std::string failedName;
+uint16_t operationFailure = 0;  // the failure of the operation under way, for a recording
 
 void Fail(uint16_t number, const char* operation, std::string_view name) {
     ioResult = number;
+    operationFailure = number;
     failedOperation = operation;
     failedName = name;
 }
@@ -391,7 +395,7 @@ bool PutInPlace(OpenFile& entry, const DosFile& file) {
 
 }  // namespace
 
-void FileOpen(DosFile& file, std::string_view name, uint16_t recordSize) {
+static void OpenOnDisk(DosFile& file, std::string_view name, uint16_t recordSize) {
     file.handle = nullptr;
     file.recordSize = recordSize == 0 ? 1 : recordSize;
     file.writing = false;
@@ -419,15 +423,8 @@ bool FileNameTaken(std::string_view name) {
     return lstat(std::string(name).c_str(), &info) == 0;
 }
 
-void FileCreate(DosFile& file, std::string_view name, uint16_t recordSize) {
-    Create(file, name, recordSize, ModeCreate);
-}
 
-void FileCreateNew(DosFile& file, std::string_view name, uint16_t recordSize) {
-    Create(file, name, recordSize, ModeCreateNew);
-}
-
-void FileReadBytes(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
+static void ReadBytesOnDisk(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
     if (got) *got = 0;
     OpenFile* entry = Lookup(file);
     if (!entry) {
@@ -446,7 +443,7 @@ void FileReadBytes(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
     }
 }
 
-void FileRead(DosFile& file, void* record) {
+static void ReadOnDisk(DosFile& file, void* record) {
     OpenFile* entry = Lookup(file);
     if (!entry) {
         Fail(IoFileNotOpen, "reading", file.name);
@@ -459,7 +456,7 @@ void FileRead(DosFile& file, void* record) {
     }
 }
 
-void FileWrite(DosFile& file, const void* record) {
+static void WriteOnDisk(DosFile& file, const void* record) {
     OpenFile* entry = Lookup(file);
     if (!entry) {
         Fail(IoFileNotOpen, "writing", file.name);
@@ -472,7 +469,7 @@ void FileWrite(DosFile& file, const void* record) {
     }
 }
 
-void FileSeek(DosFile& file, uint32_t record) {
+static void SeekOnDisk(DosFile& file, uint32_t record) {
     OpenFile* entry = Lookup(file);
     if (!entry) {
         Fail(IoFileNotOpen, "seeking in", file.name);
@@ -482,7 +479,7 @@ void FileSeek(DosFile& file, uint32_t record) {
     if (fseeko(entry->stream, offset, SEEK_SET) != 0) Fail(IoReadError, "seeking in", file.name);
 }
 
-uint32_t FileSize(DosFile& file) {
+static uint32_t SizeOnDisk(DosFile& file) {
     OpenFile* entry = Lookup(file);
     if (!entry) {
         Fail(IoFileNotOpen, "sizing", file.name);
@@ -497,7 +494,7 @@ uint32_t FileSize(DosFile& file) {
     return static_cast<uint32_t>(info.st_size / file.recordSize);
 }
 
-void FileClose(DosFile& file) {
+static void CloseOnDisk(DosFile& file) {
     auto it = openFiles.find(reinterpret_cast<uintptr_t>(file.handle));
     if (it == openFiles.end()) {
         Fail(IoFileNotOpen, "closing", file.name);
@@ -512,6 +509,141 @@ void FileClose(DosFile& file) {
     openFiles.erase(it);
     file.handle = nullptr;
     file.tempName.clear();
+}
+
+// ---------------------------------------------------------------- recorded games
+// Every file operation's result is an answer of the machine: kept while a
+// game is recorded; while one is replayed the recorded results (and the bytes
+// read) are given instead, and nothing is read from or written to the disk.
+
+namespace {
+
+// A replayed operation: the recorded result, failing as the recorded one did.
+void Replayed(const Answer& answer, const char* operation, std::string_view name) {
+    if (answer.result != IoOk) Fail(answer.result, operation, name);
+}
+
+void CreateRecorded(DosFile& file, std::string_view name, uint16_t recordSize, FileMode mode) {
+    uint32_t createsNew = mode == ModeCreateNew ? 1 : 0;
+    if (IsReplaying()) {
+        file = DosFile{};
+        file.recordSize = recordSize == 0 ? 1 : recordSize;
+        file.writing = true;
+        file.mode = mode;
+        file.name = std::string(name);
+        Replayed(TakeAnswerTo(AnswerFileCreate, createsNew, &name), "creating", name);
+        return;
+    }
+    NoteFileCreated(name);
+    operationFailure = IoOk;
+    Create(file, name, recordSize, mode);
+    PutAnswer(AnswerFileCreate, createsNew, operationFailure, name);
+}
+
+// A read: from the disk (kept while recording), or the recorded bytes, which
+// must fit the buffer.
+size_t ReadRecorded(DosFile& file, void* buffer, uint16_t count, bool upTo) {
+    if (IsReplaying()) {
+        Answer answer = TakeAnswerTo(AnswerFileRead, upTo ? 1 : 0);
+        if (answer.bytes.size() > count) {
+            // More than the program asks for: never past its buffer.
+            answer.bytes.resize(count);
+            answer.result = IoReadError;
+        }
+        std::memcpy(buffer, answer.bytes.data(), answer.bytes.size());
+        Replayed(answer, "reading", file.name);
+        return answer.bytes.size();
+    }
+    operationFailure = IoOk;
+    uint16_t got = 0;
+    if (upTo)
+        ReadBytesOnDisk(file, buffer, count, &got);
+    else
+        ReadOnDisk(file, buffer);
+    // A whole-record read keeps what it gave only when it gave it all.
+    size_t read = upTo ? got : operationFailure == IoOk ? count : 0;
+    if (IsRecording())
+        PutAnswer(AnswerFileRead, upTo ? 1 : 0, operationFailure,
+                  std::string_view(static_cast<const char*>(buffer), read));
+    return read;
+}
+
+}  // namespace
+
+void FileOpen(DosFile& file, std::string_view name, uint16_t recordSize) {
+    if (IsReplaying()) {
+        file = DosFile{};
+        file.recordSize = recordSize == 0 ? 1 : recordSize;
+        file.mode = ModeRead;
+        file.name = std::string(name);
+        Replayed(TakeAnswerTo(AnswerFileOpen, 0, &name), "opening", name);
+        return;
+    }
+    if (IsRecording()) NoteDataRead(name);
+    operationFailure = IoOk;
+    OpenOnDisk(file, name, recordSize);
+    PutAnswer(AnswerFileOpen, 0, operationFailure, name);
+}
+
+void FileCreate(DosFile& file, std::string_view name, uint16_t recordSize) {
+    CreateRecorded(file, name, recordSize, ModeCreate);
+}
+
+void FileCreateNew(DosFile& file, std::string_view name, uint16_t recordSize) {
+    CreateRecorded(file, name, recordSize, ModeCreateNew);
+}
+
+void FileReadBytes(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
+    size_t read = ReadRecorded(file, buffer, count, got != nullptr);
+    if (got) *got = static_cast<uint16_t>(read);
+}
+
+void FileRead(DosFile& file, void* record) {
+    ReadRecorded(file, record, file.recordSize, false);
+}
+
+void FileWrite(DosFile& file, const void* record) {
+    if (IsReplaying()) {
+        Replayed(TakeAnswer(AnswerFileWrite), "writing", file.name);
+        return;
+    }
+    operationFailure = IoOk;
+    WriteOnDisk(file, record);
+    PutAnswer(AnswerFileWrite, 0, operationFailure);
+}
+
+void FileSeek(DosFile& file, uint32_t record) {
+    if (IsReplaying()) {
+        Replayed(TakeAnswerTo(AnswerFileSeek, record), "seeking in", file.name);
+        return;
+    }
+    operationFailure = IoOk;
+    SeekOnDisk(file, record);
+    PutAnswer(AnswerFileSeek, record, operationFailure);
+}
+
+uint32_t FileSize(DosFile& file) {
+    if (IsReplaying()) {
+        Answer answer = TakeAnswer(AnswerFileSize);
+        Replayed(answer, "sizing", file.name);
+        return answer.value;
+    }
+    operationFailure = IoOk;
+    uint32_t size = SizeOnDisk(file);
+    PutAnswer(AnswerFileSize, size, operationFailure);
+    return size;
+}
+
+void FileClose(DosFile& file) {
+    if (IsReplaying()) {
+        Replayed(TakeAnswer(AnswerFileClose), "closing", file.name);
+        file.handle = nullptr;
+        file.tempName.clear();
+        return;
+    }
+    operationFailure = IoOk;
+    CloseOnDisk(file);
+    PutAnswer(AnswerFileClose, 0, operationFailure);
 }
 
 std::string CurrentDirectory() {

@@ -90,6 +90,15 @@ void WriteTextLine(std::string_view text);
 void Bell();
 [[noreturn]] void EndProgram(uint16_t exitCode);
 
+// Where a program stands, for the end of a recorded game: a replay must
+// reach the same. A program that keeps a score tells the machine how to read it.
+struct ProgramSummary {
+    int32_t score = 0;
+    uint16_t level = 0;
+    uint8_t lives = 0;
+};
+void SetSummaryReader(ProgramSummary (*reader)());
+
 // ---------------------------------------------------------------- files
 // Files of fixed-size records, with the DOS I/O result numbers.
 enum IoError : uint16_t {

@@ -3,6 +3,7 @@
 // loop the program is in.
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/sleep.h"
 
@@ -31,6 +32,7 @@ void Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             // Closing the window is the player's way out: at once, a normal end.
+            NoteWindowClosed();
             EndProgram(0);
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
@@ -38,7 +40,7 @@ void Handle(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            HandleMouseEvent(event);
+            if (!IsReplaying()) HandleMouseEvent(event);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

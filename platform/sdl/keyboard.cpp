@@ -1,6 +1,7 @@
 // The keyboard: the BIOS key buffer that typed characters and extended keys
 // go into, and the controller's last scan code.
 #include "platform/platform.h"
+#include "platform/record/session.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/machine.h"
 
@@ -30,6 +31,14 @@ void HandleKeyEvent(const SDL_Event& event) {
         return;
     }
     const SDL_KeyboardEvent& key = event.key;
+    if (IsReplaying()) {
+        // The hand is ignored, but for Esc, which stops the replay.
+        if (event.type == SDL_KEYDOWN && key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+            NoteWindowClosed();
+            EndProgram(0);
+        }
+        if (!MachineKey(key)) return;
+    }
     if (MachineKey(key)) {
         if (event.type == SDL_KEYDOWN && !key.repeat) {
             if (key.keysym.scancode == SDL_SCANCODE_F12)
@@ -54,17 +63,24 @@ void HandleKeyEvent(const SDL_Event& event) {
 
 bool KeyWaiting() {
     Poll();
-    return !TheMachine().keys.Empty();
+    return Answered(AnswerKeyWaiting, [] { return !TheMachine().keys.Empty(); }) != 0;
 }
 
 uint8_t GetKey() {
     Machine& m = TheMachine();
     PumpEvents();
+    if (IsReplaying()) {
+        // The recorded game's wait for the key, at its pace.
+        while (PeekAnswer() == AnswerIdle) IdleWait();
+        return uint8_t(TakeAnswer(AnswerGetKey).value);
+    }
     while (m.keys.Empty()) IdleWait();
-    return m.keys.Pop();
+    uint8_t key = m.keys.Pop();
+    PutAnswer(AnswerGetKey, key);
+    return key;
 }
 
 uint8_t LastScanCode() {
     Poll();
-    return TheMachine().scanCodes.Read(NowMs());
+    return uint8_t(Answered(AnswerScanCode, [] { return TheMachine().scanCodes.Read(NowMs()); }));
 }

@@ -57,6 +57,13 @@ struct Machine {
 
 Machine& TheMachine();
 
+// Begins the recording or the replay the command line asks for (system.cpp);
+// a recording that cannot be read ends the program with one line and exit code 1.
+void StartRecordedGame();
+// A relative --record, --replay or --timedemo file is made absolute before
+// the program moves into its game directory.
+void AbsoluteRecordingPath(DisplayOptions& options);
+
 // Milliseconds on the machine's steady clock, for the presses.
 double NowMs();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 
 namespace {
@@ -31,7 +32,8 @@ void Poll() {
 
 void CaptureInputOnFocus() {
     Machine& m = TheMachine();
-    if (!m.window) return;
+    // A replay ignores the hand: the pointer stays the viewer's.
+    if (!m.window || IsReplaying()) return;
     // Relative mode hides the host pointer and reports motion past the
     // window's edges, so the paddle can cross the whole screen in one sweep.
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
@@ -73,39 +75,42 @@ void HandleMouseEvent(const SDL_Event& event) {
 
 bool MouseReset() {
     Machine& m = TheMachine();
-    EnsureVideo();  // a window system is the mouse: without one the program has ended
+    // A window system is the mouse: without one the program has ended (a
+    // timedemo has neither, and needs neither).
+    if (!IsTimedemo()) EnsureVideo();
     m.pointerShows = 0;
     m.buttons.Clear();
     SetPointer(m.pointer, 320, 100);
-    return true;
+    return Answered(AnswerMouseReset, [] { return 1; }) != 0;
 }
 
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical) {
     Machine& m = TheMachine();
+    Asked(AnswerSensitivity, horizontal | uint32_t(vertical) << 16);
     // The driver's range is 0 to 100.
     m.pointer.sensitivityX = std::min<uint16_t>(horizontal, 100);
     m.pointer.sensitivityY = std::min<uint16_t>(vertical, 100);
 }
 
 void MouseSetPosition(uint16_t x, uint16_t y) {
+    Asked(AnswerSetPosition, x | uint32_t(y) << 16);
     SetPointer(TheMachine().pointer, x, y);
 }
 
 uint16_t MouseX() {
     Poll();
-    return PointerX(TheMachine().pointer);
+    return uint16_t(Answered(AnswerMouseX, [] { return PointerX(TheMachine().pointer); }));
 }
 
 uint16_t MouseY() {
     Poll();
-    return PointerY(TheMachine().pointer);
+    return uint16_t(Answered(AnswerMouseY, [] { return PointerY(TheMachine().pointer); }));
 }
 
 uint16_t MouseButtons() {
-    Machine& m = TheMachine();
     Poll();
     // A tap shows for a few frames, so the program's once-a-frame look sees it.
-    return m.buttons.State(NowMs());
+    return uint16_t(Answered(AnswerButtons, [] { return TheMachine().buttons.State(NowMs()); }));
 }
 
 // The arrow is drawn over the picture at each showing, never into page 0, so

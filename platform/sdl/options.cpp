@@ -58,6 +58,22 @@ DisplayOptions ParseDisplayOptions(int argc, const char* const* argv) {
                                 std::to_string(low) + " to " + std::to_string(high) + ", not '" +
                                 std::string(value) + "'";
         };
+        auto file = [&](std::string& field) {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    options.error = "option " + std::string(name) + " needs a file name";
+                    return;
+                }
+                value = argv[++i] ? argv[i] : "";
+            }
+            if (value.empty())
+                options.error = "option " + std::string(name) + " needs a file name";
+            else if (!options.record.empty() || !options.replay.empty() ||
+                     !options.timedemo.empty())
+                options.error = "only one of --record, --replay and --timedemo at a time";
+            else
+                field = std::string(value);
+        };
         if (name == "--scale") {
             number(1, MaxScale, options.scale);
             options.given |= GivenScale;
@@ -81,6 +97,12 @@ DisplayOptions ParseDisplayOptions(int argc, const char* const* argv) {
                 options.dataDir = argv[++i];
             }
             if (options.dataDir.empty()) options.error = "option --data needs a directory";
+        } else if (name == "--record") {
+            file(options.record);
+        } else if (name == "--replay") {
+            file(options.replay);
+        } else if (name == "--timedemo") {
+            file(options.timedemo);
         } else if (name == "--help" || name == "-h") {
             flag(options.help);
         } else if (name == "--version") {
@@ -105,6 +127,10 @@ std::string UsageText(const char* programName) {
            "  --aspect       the 4:3 picture of the old monitor (the default)\n"
            "  --rate N       frames per second (default 70; 0 = as fast as possible)\n"
            "  --data DIR     set the game directory up from the shipped data in DIR, run there\n"
+           "  --record FILE  record the game into FILE\n"
+           "  --replay FILE  play a recorded game back in the window (Esc stops)\n"
+           "  --timedemo FILE  play a recorded game back without a window, as fast as\n"
+           "                 possible, and print its figures\n"
            "  --help         this text\n"
            "  --version      the program's version\n"
            "The display options are kept for the next start in "

@@ -14,6 +14,9 @@ struct DisplayOptions {
     // override the settings file for this run, and are kept in it.
     unsigned given = 0;
     std::string dataDir;  // --data: the shipped data to set the game directory up from
+    std::string record;    // --record FILE: the game is recorded into FILE
+    std::string replay;    // --replay FILE: a recorded game played back in the window
+    std::string timedemo;  // --timedemo FILE: played back without a window, unpaced
     bool help = false;
     bool version = false;
     std::string error;  // a one-line complaint about a bad option; empty when all is well

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 
 double RefreshPeriodMs() {
@@ -23,6 +24,9 @@ double RefreshPeriodMs() {
 void PaceFrame() {
     Machine& m = TheMachine();
     PumpEvents();
+    // A frame holds as many random numbers as the recorded one did.
+    Asked(AnswerFrame, TakeDrawCount());
+    if (IsTimedemo()) return;
     if (m.options.rate == 0) {
         // Unpaced: the program runs flat out; the screen follows at its own rate.
         PresentIfDue(RefreshPeriodMs());
@@ -45,9 +49,22 @@ void PaceFrame() {
 
 void IdleWait() {
     Machine& m = TheMachine();
+    m.framePaced = false;  // a wait is not a late frame
+    if (IsReplaying()) {
+        // As long as the recorded game idled here, the viewer's window kept alive.
+        auto until = Clock::now() + std::chrono::milliseconds(TakeAnswer(AnswerIdle).value);
+        if (IsTimedemo()) return;
+        do {
+            PresentIfDue(RefreshPeriodMs() * 0.9);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            WaitForEvents(static_cast<int>(std::clamp<long>(left.count(), 1, 12)));
+        } while (Clock::now() < until);
+        return;
+    }
+    auto start = Clock::now();
     PresentIfDue(RefreshPeriodMs() * 0.9);
     // A short timeout: the caller polls the mouse or the keys after each turn.
     WaitForEvents(12);
     PresentIfDue(RefreshPeriodMs() * 0.9);
-    m.framePaced = false;  // a wait is not a late frame
+    PutIdle(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }

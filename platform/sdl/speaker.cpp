@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/tones.h"
 
@@ -63,6 +64,7 @@ void PrepareSpeaker() {
 }
 
 void ToneOn(uint16_t frequency) {
+    if (IsTimedemo()) return;  // silent, and no sound card opened
     if (!OpenSpeaker()) {
         if (!speaker.failure.empty())
             std::fprintf(stderr, "%s: %s\n", TheMachine().programName.c_str(),
@@ -90,6 +92,10 @@ void CloseSpeaker() {
 }
 
 void WaitMs(uint16_t milliseconds) {
+    if (IsTimedemo()) {
+        Asked(AnswerWait, milliseconds);
+        return;
+    }
     auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     // A beep's wait (5 or 10 ms) must not grow by the time a showing takes:
     // only the longer waits (the intro's frames) show page 0 meanwhile.
@@ -103,4 +109,6 @@ void WaitMs(uint16_t milliseconds) {
         if (left <= Clock::duration::zero()) break;
         std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
     }
+    // Kept after the wait: a window closed during it ends the recording before it.
+    Asked(AnswerWait, milliseconds);
 }

@@ -5,9 +5,12 @@
 #include <ctime>
 #include <random>
 
+#include <unistd.h>
+
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sdl/gamedir.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/settings.h"
 
@@ -56,41 +59,98 @@ void PlatformStart(int argc, char** argv, const char* programName) {
         std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
         std::exit(0);
     }
+    // The recording's own path is kept from where the program was started.
+    AbsoluteRecordingPath(m.options);
     ApplySavedSettings(m.options, m.programName, SettingsFile());
     EnterGameDirectory(m.options, m.programName);
+    StartRecordedGame();
+}
+
+void AbsoluteRecordingPath(DisplayOptions& options) {
+    for (std::string* path : {&options.record, &options.replay, &options.timedemo}) {
+        if (path->empty() || (*path)[0] == '/') continue;
+        char here[4096];
+        if (getcwd(here, sizeof here)) *path = std::string(here) + "/" + *path;
+    }
+    StartRecordedGame();
+}
+
+void StartRecordedGame() {
+    Machine& m = TheMachine();
+    DisplayOptions& options = m.options;
+    std::string error;
+    bool ok = true;
+    if (!options.record.empty()) {
+        ok = BeginRecording(options.record, m.programName, ZELVANOR_VERSION,
+                            static_cast<uint16_t>(options.rate), error);
+    } else if (!options.replay.empty()) {
+        ok = BeginReplay(options.replay, m.programName, false, error);
+        // At the recorded pace, unless the viewer asks for another.
+        if (ok && !(options.given & GivenRate)) options.rate = std::min<int>(RecordedFrameRate(), MaxRate);
+    } else if (!options.timedemo.empty()) {
+        ok = BeginReplay(options.timedemo, m.programName, true, error);
+        options.rate = 0;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+        std::exit(1);
+    }
 }
 
 std::string ProgramArgument(int index) {
+    uint32_t asked = static_cast<uint32_t>(index);
+    if (IsReplaying()) return TakeAnswerTo(AnswerArgument, asked).bytes;
     const auto& rest = TheMachine().options.rest;
-    if (index < 1 || index > static_cast<int>(rest.size())) return {};
-    return rest[index - 1];
+    std::string argument;
+    if (index >= 1 && index <= static_cast<int>(rest.size())) argument = rest[index - 1];
+    PutAnswer(AnswerArgument, asked, 0, argument);
+    return argument;
 }
 
 TimeOfDay GetTimeOfDay() {
-    std::tm now = LocalNow();
-    // A leap second (60) reads as 59, as the DOS clock never showed it.
-    return TimeOfDay{static_cast<uint8_t>(now.tm_hour), static_cast<uint8_t>(now.tm_min),
-                     static_cast<uint8_t>(std::min(now.tm_sec, 59))};
+    uint32_t seconds = Answered(AnswerTime, [] {
+        std::tm now = LocalNow();
+        // A leap second (60) reads as 59, as the DOS clock never showed it.
+        return now.tm_hour * 3600 + now.tm_min * 60 + std::min(now.tm_sec, 59);
+    });
+    seconds %= 86400;
+    return TimeOfDay{static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
+                     static_cast<uint8_t>(seconds % 60)};
 }
 
 Date GetDate() {
-    std::tm now = LocalNow();
-    return Date{static_cast<uint8_t>(now.tm_mday), static_cast<uint8_t>(now.tm_mon + 1),
-                static_cast<uint16_t>(now.tm_year + 1900)};
+    uint32_t date = Answered(AnswerDate, [] {
+        std::tm now = LocalNow();
+        return (now.tm_year + 1900) << 9 | (now.tm_mon + 1) << 5 | now.tm_mday;
+    });
+    return Date{static_cast<uint8_t>(date & 31), static_cast<uint8_t>(date >> 5 & 15),
+                static_cast<uint16_t>(date >> 9)};
 }
 
 void SeedRandom() {
-    // The time of day alone would repeat for two starts within a second.
-    std::random_device device;
-    std::seed_seq seed{static_cast<uint32_t>(std::time(nullptr)), device(), device(),
-                       static_cast<uint32_t>(Clock::now().time_since_epoch().count())};
+    uint32_t seed = Answered(AnswerSeed, [] {
+        // The time of day alone would repeat for two starts within a second.
+        std::random_device device;
+        std::seed_seq mix{static_cast<uint32_t>(std::time(nullptr)), device(), device(),
+                          static_cast<uint32_t>(Clock::now().time_since_epoch().count())};
+        uint32_t seed = 0;
+        mix.generate(&seed, &seed + 1);
+        return seed;
+    });
     Generator().seed(seed);
 }
 
 uint16_t RandomBelow(uint16_t n) {
     if (n == 0) return 0;
-    std::uniform_int_distribution<uint32_t> below(0, n - 1u);
-    return static_cast<uint16_t>(below(Generator()));
+    NoteRandomDraw();
+    // The generator's numbers are the same everywhere; the way to bring them
+    // below n is written out here (the library's own may differ between
+    // versions), so a recorded game replays on any build.
+    const uint32_t limit = UINT32_MAX - UINT32_MAX % n;
+    uint32_t draw = 0;
+    do draw = static_cast<uint32_t>(Generator()());
+    while (draw >= limit);
+    return static_cast<uint16_t>(draw % n);
 }
 
 void WriteTextLine(std::string_view text) {
@@ -111,6 +171,7 @@ void PlatformError(std::string_view line) {
 }
 
 void EndProgram(uint16_t exitCode) {
+    exitCode = EndRecordedGame(exitCode);
     DiscardCreatedFiles();
     // The sound card's thread stops before anything it reads goes away.
     CloseSpeaker();

@@ -8,6 +8,7 @@
 #include "platform/colours.h"
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/settings.h"
@@ -118,8 +119,9 @@ uint8_t* ScreenMemory() {
 
 void SetGraphicsMode() {
     Machine& m = TheMachine();
-    EnsureVideo();
     LoadStartColours();
+    if (IsTimedemo()) return;  // page 0 is drawn as ever; no window shows it
+    EnsureVideo();
     if (m.window) {
         SDL_ShowWindow(m.window);
         m.windowStale = true;

@@ -1,0 +1,163 @@
+// The recorded-game file: a header (format, program, frame rate, the data
+// files the game read), the answers the machine gave the program in the order
+// it asked (runs of repeated answers folded), and how the game ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr uint16_t RecordingFormat = 1;
+
+// What the program asked the machine. Some kinds carry an answer (a mouse
+// position, a key), others what the program asked for (a wait of n ms, a
+// pointer placed at x, y), so a replay sees at once when the program does
+// something else than the recorded one did.
+enum AnswerKind : uint8_t {
+    AnswerEnd = 0,  // no answer: the recording ends here
+    AnswerMouseReset,
+    AnswerSensitivity,  // asked: horizontal | vertical << 16
+    AnswerSetPosition,  // asked: x | y << 16
+    AnswerMouseX,
+    AnswerMouseY,
+    AnswerButtons,
+    AnswerKeyWaiting,
+    AnswerGetKey,
+    AnswerScanCode,
+    AnswerTime,   // seconds of the day
+    AnswerDate,   // day | month << 5 | year << 9
+    AnswerSeed,   // the random generator's seed
+    AnswerFrame,  // asked: the random numbers drawn since the last frame
+    AnswerIdle,   // ms the machine idled (the pace of a replay)
+    AnswerWait,   // asked: WaitMs's milliseconds
+    AnswerArgument,  // asked: the index; bytes: the argument
+    AnswerFileOpen,  // bytes: the name; result
+    AnswerFileCreate,  // value 1 for a file that must be new; bytes: the name; result
+    AnswerFileRead,    // value 1 for a read of up to n bytes; bytes: what was read; result
+    AnswerFileWrite,   // result
+    AnswerFileSeek,    // asked: the record; result
+    AnswerFileSize,    // the size in records; result
+    AnswerFileClose,   // result
+    AnswerKindCount,
+};
+
+// The name of a kind, for messages ("the mouse's x").
+const char* AnswerKindName(AnswerKind kind);
+
+struct Answer {
+    AnswerKind kind = AnswerEnd;
+    uint32_t value = 0;
+    uint16_t result = 0;  // a file operation's I/O result
+    std::string bytes;    // a file name, what a read gave, an argument
+    bool operator==(const Answer&) const = default;
+};
+
+// A data file the recorded game read, as it was then.
+struct DataFile {
+    std::string name;
+    bool present = false;  // false: the program looked for it and it was not there
+    uint32_t size = 0;
+    uint64_t checksum = 0;
+    bool operator==(const DataFile&) const = default;
+};
+
+enum EndHow : uint8_t {
+    EndByProgram = 0,  // the program ended itself (exit code given)
+    EndByWindow = 1,   // the player closed the window
+};
+
+// How the recorded game ended, and where it stood then.
+struct RecordingEnd {
+    EndHow how = EndByProgram;
+    uint16_t exitCode = 0;
+    uint32_t frames = 0;
+    int32_t score = 0;
+    uint16_t level = 0;
+    uint8_t lives = 0;
+    uint64_t pageChecksum = 0;  // of page 0, the screen
+    bool operator==(const RecordingEnd&) const = default;
+};
+
+struct Recording {
+    uint16_t format = RecordingFormat;
+    std::string program;  // "zelvanor"
+    std::string version;
+    uint16_t frameRate = 70;
+    std::vector<DataFile> data;
+    std::vector<uint8_t> body;  // the answers, encoded
+    uint64_t answerCount = 0;
+    RecordingEnd end;
+};
+
+// Limits a file must keep; a file beyond them is refused, so nothing a file
+// says can make the reader take a great deal of memory.
+constexpr size_t MaxNameBytes = 4096;
+constexpr size_t MaxDataFiles = 4096;
+constexpr size_t MaxAnswerBytes = 65536;
+constexpr size_t MaxRecordingBytes = 256u << 20;
+
+// Reads a whole recording from a byte buffer: the header, every answer (each
+// checked for its form, none played), the end and the closing checksum. On a
+// cut, corrupted or foreign buffer returns false and says why in `error`.
+bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error);
+
+// The bytes of a recording file.
+std::vector<uint8_t> EncodeRecording(const Recording& recording);
+
+uint64_t Checksum(const uint8_t* data, size_t size, uint64_t start = 14695981039346656037ull);
+
+// Encodes answers one after the other. An answer repeating the last one of
+// its kind takes one byte; a stretch repeating the last 1 to 16 answers (a
+// loop that asks the same questions and gets the same answers) takes two or
+// three, however long it lasts.
+class AnswerWriter {
+  public:
+    void Put(const Answer& answer);
+    // The encoded answers, ended; the writer is then spent.
+    std::vector<uint8_t> Finish();
+    uint64_t Count() const { return count_; }
+
+  private:
+    void Emit(const std::vector<uint8_t>& bytes);
+    void EmitRun();
+
+    std::vector<uint8_t> out_;
+    std::deque<Answer> recent_;  // the last answers, newest at the back
+    std::deque<std::vector<uint8_t>> pending_;  // encoded, not yet written
+    uint32_t lastValue_[32] = {};
+    uint32_t match_[17] = {};  // per period: how many answers repeat the one that far back
+    int runPeriod_ = 0;
+    uint64_t runCount_ = 0;
+    uint64_t count_ = 0;
+};
+
+// Gives back the answers of an encoded body (one ParseRecording accepted).
+class AnswerReader {
+  public:
+    explicit AnswerReader(const std::vector<uint8_t>& body) : AnswerReader(body.data(), body.size()) {}
+    AnswerReader(const uint8_t* body, size_t size) : next_(body), end_(body + size) {}
+    // The next answer; an answer of kind AnswerEnd once the answers are over
+    // (or the body is malformed: `error` then says how).
+    const Answer& Peek();
+    Answer Take();
+    uint64_t Position() const { return taken_; }  // answers taken so far
+    const std::string& Error() const { return error_; }
+
+  private:
+    bool Decode(Answer& answer);
+
+    const uint8_t* next_;
+    const uint8_t* end_;
+    Answer recent_[16];
+    uint64_t produced_ = 0;
+    uint64_t taken_ = 0;
+    uint32_t lastValue_[32] = {};
+    int runPeriod_ = 0;
+    uint64_t runLeft_ = 0;
+    bool peeked_ = false;
+    Answer peek_;
+    std::string error_;
+};

@@ -1,0 +1,363 @@
+// The recorded game in progress or played back: the answers kept or given,
+// the data files the game read, the file written at the end, and the replay's
+// end checked against the recorded one.
+#include "platform/record/session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum Mode { ModeOff, ModeRecording, ModeReplaying };
+
+struct Session {
+    Mode mode = ModeOff;
+    bool timed = false;
+    bool finished = false;     // the end was written or checked: nothing more happens
+    bool stoppedByViewer = false;
+    bool windowClosed = false;  // the recorded game ends by the window
+    std::string path;
+    std::string program = "zelvanor";
+    std::string tempPath;  // recording: the file written aside
+    int tempFile = -1;
+    Recording recording;
+    AnswerWriter writer;
+    std::unique_ptr<AnswerReader> reader;
+    std::set<std::string> created;
+    double idleCarry = 0;
+    uint32_t draws = 0;  // random numbers drawn since the last frame
+    uint32_t frames = 0;
+    std::chrono::steady_clock::time_point start;
+};
+
+Session session;
+
+ProgramSummary (*summaryReader)() = nullptr;
+
+// One line on stderr, then the end with exit code 1. Nothing is checked or written after it.
+[[noreturn]] void Stop(const std::string& why) {
+    session.finished = true;
+    PlatformError(session.program + ": " + session.path + ": " + why);
+    EndProgram(1);
+}
+
+DataFile Describe(const std::string& name) {
+    DataFile file;
+    file.name = name;
+    std::ifstream in(name, std::ios::binary);
+    struct stat info;
+    if (!in || stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return file;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    file.present = true;
+    file.size = static_cast<uint32_t>(bytes.size());
+    file.checksum = Checksum(bytes.data(), bytes.size());
+    return file;
+}
+
+const DataFile* FindData(std::string_view name) {
+    for (const DataFile& file : session.recording.data)
+        if (file.name == name) return &file;
+    return nullptr;
+}
+
+RecordingEnd EndHere(EndHow how, uint16_t exitCode) {
+    RecordingEnd end;
+    end.how = how;
+    end.exitCode = exitCode;
+    end.frames = session.frames;
+    if (summaryReader) {
+        ProgramSummary summary = summaryReader();
+        end.score = summary.score;
+        end.level = summary.level;
+        end.lives = summary.lives;
+    }
+    end.pageChecksum = Checksum(ScreenMemory(), 64000);
+    return end;
+}
+
+std::string Hex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+std::string Describe(const RecordingEnd& end) {
+    return "score " + std::to_string(end.score) + ", level " + std::to_string(end.level) +
+           ", lives " + std::to_string(end.lives) + ", " + std::to_string(end.frames) +
+           " frames, page 0 " + Hex(end.pageChecksum);
+}
+
+uint16_t WriteRecording(uint16_t exitCode) {
+    Recording& r = session.recording;
+    std::vector<DataFile> data;
+    for (const DataFile& file : r.data)
+        if (!session.created.count(file.name)) data.push_back(file);
+    r.data = std::move(data);
+    r.answerCount = session.writer.Count();
+    r.body = session.writer.Finish();
+    r.end = EndHere(session.windowClosed ? EndByWindow : EndByProgram, exitCode);
+    std::vector<uint8_t> bytes = EncodeRecording(r);
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t wrote = write(session.tempFile, bytes.data() + done, bytes.size() - done);
+        ok = wrote > 0;
+        done += ok ? static_cast<size_t>(wrote) : 0;
+    }
+    ok = fsync(session.tempFile) == 0 && ok;
+    ok = close(session.tempFile) == 0 && ok;
+    session.tempFile = -1;
+    if (ok && rename(session.tempPath.c_str(), session.path.c_str()) == 0) return exitCode;
+    unlink(session.tempPath.c_str());
+    PlatformError(session.program + ": cannot write the recording " + session.path + ": " +
+                  std::strerror(errno));
+    return exitCode != 0 ? exitCode : 1;
+}
+
+// The replay has come to the recorded end: is the game where it was then?
+uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
+    const RecordingEnd& recorded = session.recording.end;
+    RecordingEnd now = EndHere(how, exitCode);
+    if (now.how != recorded.how || now.exitCode != recorded.exitCode)
+        Stop("out of step at the end: the game ends " +
+             std::string(how == EndByWindow ? "by the window" : "with exit code " + std::to_string(exitCode)) +
+             " where the recorded game ended " +
+             (recorded.how == EndByWindow ? "by the window"
+                                          : "with exit code " + std::to_string(recorded.exitCode)));
+    if (now != recorded)
+        Stop("out of step at the end: " + Describe(now) + " where the recorded game had " +
+             Describe(recorded));
+    if (session.timed) {
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
+        std::printf("timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
+                    "lives %u, page 0 %s\n",
+                    now.frames, seconds, seconds > 0 ? now.frames / seconds : 0.0, now.score,
+                    now.level, now.lives, Hex(now.pageChecksum).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+std::string VersionNote() {
+    std::string version = ZELVANOR_VERSION;
+    if (session.recording.version == version) return "";
+    return " (recorded by version " + session.recording.version + ", this is " + version + ")";
+}
+
+}  // namespace
+
+void SetSummaryReader(ProgramSummary (*reader)()) {
+    summaryReader = reader;
+}
+
+bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
+                    uint16_t frameRate, std::string& error) {
+    session.program = std::string(program);
+    session.path = path;
+    std::string pattern = path + ".XXXXXX";
+    int file = mkstemp(pattern.data());
+    if (file < 0) {
+        error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(file, 0666 & ~mask);
+    session.tempFile = file;
+    session.tempPath = pattern;
+    session.recording.program = std::string(program);
+    session.recording.version = std::string(version);
+    session.recording.frameRate = frameRate;
+    session.mode = ModeRecording;
+    // A program ended some other way (std::exit) leaves no half-written file.
+    std::atexit([] {
+        if (session.tempFile >= 0) {
+            close(session.tempFile);
+            unlink(session.tempPath.c_str());
+            session.tempFile = -1;
+        }
+    });
+    return true;
+}
+
+bool BeginReplay(const std::string& path, std::string_view program, bool timed,
+                 std::string& error) {
+    session.program = std::string(program);
+    session.path = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (bytes.size() > MaxRecordingBytes) break;
+    }
+    std::string why;
+    if (!ParseRecording(bytes.data(), bytes.size(), session.recording, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    if (session.recording.program != program) {
+        error = path + ": a recording of " + session.recording.program + ", not of " +
+                std::string(program);
+        return false;
+    }
+    for (const DataFile& file : session.recording.data) {
+        DataFile here = Describe(file.name);
+        if (here == file) continue;
+        std::string what = !file.present ? "is here but was not there when the game was recorded"
+                           : !here.present ? "is missing"
+                                           : "is not the one the game was recorded with";
+        error = path + ": recorded on other data: " + file.name + " " + what;
+        return false;
+    }
+    session.reader = std::make_unique<AnswerReader>(session.recording.body);
+    session.timed = timed;
+    session.mode = ModeReplaying;
+    session.start = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool IsRecording() {
+    return session.mode == ModeRecording && !session.finished;
+}
+
+bool IsReplaying() {
+    return session.mode == ModeReplaying;
+}
+
+bool IsTimedemo() {
+    return session.mode == ModeReplaying && session.timed;
+}
+
+uint16_t RecordedFrameRate() {
+    return session.recording.frameRate;
+}
+
+void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result, std::string_view bytes) {
+    if (!IsRecording()) return;
+    if (kind == AnswerFrame) ++session.frames;
+    session.writer.Put(Answer{kind, value, result, std::string(bytes)});
+}
+
+AnswerKind PeekAnswer() {
+    return session.reader ? session.reader->Peek().kind : AnswerEnd;
+}
+
+Answer TakeAnswer(AnswerKind kind) {
+    if (!session.reader || session.finished) {
+        // The end was reached already (a program's last words): nothing more to give.
+        return Answer{kind, 0, 0, {}};
+    }
+    AnswerReader& reader = *session.reader;
+    Answer answer = reader.Take();
+    uint64_t position = reader.Position();
+    if (answer.kind == AnswerEnd) {
+        if (!reader.Error().empty())
+            Stop("damaged at answer " + std::to_string(position + 1) + ": " + reader.Error());
+        if (session.recording.end.how == EndByWindow) {
+            session.finished = true;
+            uint16_t code = CheckEnd(EndByWindow, 0);
+            EndProgram(code);
+        }
+        Stop("out of step after answer " + std::to_string(position) + ": the game asks for " +
+             AnswerKindName(kind) + " where the recorded game had ended" + VersionNote());
+    }
+    if (answer.kind != kind)
+        Stop("out of step at answer " + std::to_string(position) + ": the game asks for " +
+             AnswerKindName(kind) + " where the recording holds " + AnswerKindName(answer.kind) +
+             VersionNote());
+    if (kind == AnswerFrame) ++session.frames;
+    return answer;
+}
+
+Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* name) {
+    Answer recorded = TakeAnswer(kind);
+    if (session.finished) return recorded;
+    std::string at = "out of step at answer " + std::to_string(session.reader->Position()) + ": ";
+    if (recorded.value != value)
+        Stop(at + AnswerKindName(kind) + " of " + std::to_string(value) +
+             " where the recording holds " + std::to_string(recorded.value) + VersionNote());
+    if (name && recorded.bytes != *name)
+        Stop(at + AnswerKindName(kind) + ": " + std::string(*name) +
+             " where the recording holds " + recorded.bytes + VersionNote());
+    return recorded;
+}
+
+void Asked(AnswerKind kind, uint32_t value) {
+    if (IsRecording())
+        PutAnswer(kind, value);
+    else if (IsReplaying())
+        TakeAnswerTo(kind, value);
+}
+
+void PutIdle(double ms) {
+    if (!IsRecording()) return;
+    double total = ms + session.idleCarry;
+    double whole = std::max(0.0, std::floor(total + 0.5));
+    session.idleCarry = total - whole;
+    PutAnswer(AnswerIdle, static_cast<uint32_t>(std::min(whole, 60000.0)));
+}
+
+void NoteRandomDraw() {
+    ++session.draws;
+}
+
+uint32_t TakeDrawCount() {
+    uint32_t draws = session.draws;
+    session.draws = 0;
+    return draws;
+}
+
+void NoteDataRead(std::string_view name) {
+    if (session.mode == ModeOff || session.finished) return;
+    if (IsRecording()) {
+        if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
+    } else if (!FindData(name)) {
+        Stop("out of step: the game reads " + std::string(name) +
+             ", which the recorded game never read" + VersionNote());
+    }
+}
+
+void NoteFileCreated(std::string_view name) {
+    if (IsRecording()) session.created.insert(std::string(name));
+}
+
+void NoteWindowClosed() {
+    if (IsRecording()) session.windowClosed = true;
+    if (IsReplaying()) session.stoppedByViewer = true;
+}
+
+uint16_t EndRecordedGame(uint16_t exitCode) {
+    if (session.mode == ModeOff || session.finished) return exitCode;
+    session.finished = true;
+    if (session.mode == ModeRecording) return WriteRecording(exitCode);
+    if (session.stoppedByViewer) return 0;
+    if (session.reader->Peek().kind != AnswerEnd) {
+        Stop("out of step at answer " + std::to_string(session.reader->Position()) +
+             ": the game ends where the recording holds " +
+             AnswerKindName(session.reader->Peek().kind) + VersionNote());
+    }
+    if (session.recording.end.how == EndByWindow) {
+        Stop("out of step: the game ends by itself where the recorded game went on" + VersionNote());
+    }
+    return CheckEnd(EndByProgram, exitCode);
+}

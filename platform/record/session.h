@@ -1,0 +1,68 @@
+// A recorded game in progress, or one being played back. The machine calls in
+// here at every answer it gives the program: while recording the answer is
+// kept; while replaying the recorded answer is given instead, and a program
+// that asks for something else than the recorded one did is stopped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/record/recording.h"
+
+// Creates the recording aside at once (a path that cannot be written is told
+// before the game starts); the file takes its name at the program's end.
+bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
+                    uint16_t frameRate, std::string& error);
+// Loads a recording, checks its form and that the data files it names are
+// the ones here. `timed`: a timedemo, whose end prints one line of figures.
+bool BeginReplay(const std::string& path, std::string_view program, bool timed,
+                 std::string& error);
+
+bool IsRecording();
+bool IsReplaying();
+bool IsTimedemo();
+uint16_t RecordedFrameRate();
+
+// ---- the answer points
+// Recording: keeps the answer. (Nothing while neither recording nor replaying.)
+void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result = 0, std::string_view bytes = {});
+// Replaying: the next recorded answer, which must be of this kind; otherwise
+// the replay stops with one line on stderr and exit code 1.
+Answer TakeAnswer(AnswerKind kind);
+// Replaying: the next recorded answer of this kind, to a question that must
+// be the recorded one: the same value, and the same name when one is given.
+Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* name = nullptr);
+// Replaying: the kind of the next recorded answer, without taking it.
+AnswerKind PeekAnswer();
+
+// An answer of the machine: the live one (kept while recording), or the
+// recorded one while replaying, when `live` is not even asked.
+template <typename Live>
+uint32_t Answered(AnswerKind kind, Live live) {
+    if (IsReplaying()) return TakeAnswer(kind).value;
+    uint32_t value = static_cast<uint32_t>(live());
+    PutAnswer(kind, value);
+    return value;
+}
+
+// What the program asked for (a wait, a pointer placement): kept while
+// recording, compared with the recorded one while replaying.
+void Asked(AnswerKind kind, uint32_t value);
+
+// Time the machine spent idle (IdleWait, GetKey): kept to the millisecond,
+// the parts of a millisecond carried over, so a replay keeps the pace.
+void PutIdle(double ms);
+
+void NoteRandomDraw();
+// The random numbers drawn since the last call (a frame's check).
+uint32_t TakeDrawCount();
+void NoteFileCreated(std::string_view name);
+
+// ---- the end
+// The player closed the window: the end of a recording, or a replay stopped by its viewer.
+void NoteWindowClosed();
+// Called by EndProgram before anything is torn down: writes the recording,
+// or checks that the replay ended where the recorded game did (printing the
+// timedemo's line). Gives the exit code to end with.
+uint16_t EndRecordedGame(uint16_t exitCode);
