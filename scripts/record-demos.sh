@@ -82,7 +82,7 @@ prompt_shown() { lit 100 "$1" 60 5 && dark 0 0 320 "$(($1 - 2))"; }
 title_shown() { lit 0 60 320 60 && dark 0 150 320 50; }
 # The field: the status line at the top and the paddle's line at the bottom.
 field_shown() { lit 0 0 320 8 && lit 0 184 320 16; }
-scores_shown() { lit 100 30 120 5 && lit 20 70 280 5; }
+scores_shown() { lit 100 30 120 5 && dark 0 40 320 25 && lit 20 70 280 5; }
 
 # From the start to the first serve's aim: title, intro, the prompts.
 start() {
@@ -129,18 +129,13 @@ game_level1() {
     start
     click 0.3
     console WEMI TOSU HODY HODY HODY HODY HODY HODY HODY HODY HODY
-    for _ in $(seq 40); do
+    for _ in $(seq 15); do
         shot
-        if title_shown; then break; fi  # level 2's title: level 1 is cleared
+        if title_shown && ! lit 100 97 120 5; then break; fi  # level 2's title: level 1 is cleared
         sweep 1
         click 0.2              # a lost ball's message, the serve, the launch
         if field_shown; then console HODY HODY HODY HODY HODY HODY HODY HODY HODY; fi
     done
-    waitfor title_shown
-    click 0.5
-    click 0.5
-    waitfor field_shown
-    click 0.3
     sweep 1
     finish
 }

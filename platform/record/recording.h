@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr uint16_t RecordingFormat = 1;
@@ -27,14 +28,14 @@ enum AnswerKind : uint8_t {
     AnswerKeyWaiting,
     AnswerGetKey,
     AnswerScanCode,
-    AnswerTime,   // seconds of the day
-    AnswerDate,   // day | month << 5 | year << 9
-    AnswerSeed,   // the random generator's seed
-    AnswerFrame,  // asked: the random numbers drawn since the last frame
-    AnswerIdle,   // ms the machine idled (the pace of a replay)
-    AnswerWait,   // asked: WaitMs's milliseconds
-    AnswerArgument,  // asked: the index; bytes: the argument
-    AnswerFileOpen,  // bytes: the name; result
+    AnswerTime,        // seconds of the day
+    AnswerDate,        // day | month << 5 | year << 9
+    AnswerSeed,        // the random generator's seed
+    AnswerFrame,       // asked: the random numbers drawn since the last frame
+    AnswerIdle,        // ms the machine idled (the pace of a replay)
+    AnswerWait,        // asked: WaitMs's milliseconds
+    AnswerArgument,    // asked: the index; bytes: the argument
+    AnswerFileOpen,    // bytes: the name; result
     AnswerFileCreate,  // value 1 for a file that must be new; bytes: the name; result
     AnswerFileRead,    // value 1 for a read of up to n bytes; bytes: what was read; result
     AnswerFileWrite,   // result
@@ -48,6 +49,9 @@ enum AnswerKind : uint8_t {
 const char* AnswerKindName(AnswerKind kind);
 
 struct Answer {
+    Answer() = default;
+    Answer(AnswerKind k, uint32_t v, uint16_t r = 0, std::string b = {})
+        : kind(k), value(v), result(r), bytes(std::move(b)) {}
     AnswerKind kind = AnswerEnd;
     uint32_t value = 0;
     uint16_t result = 0;  // a file operation's I/O result
@@ -125,7 +129,7 @@ class AnswerWriter {
     void EmitRun();
 
     std::vector<uint8_t> out_;
-    std::deque<Answer> recent_;  // the last answers, newest at the back
+    std::deque<Answer> recent_;                 // the last answers, newest at the back
     std::deque<std::vector<uint8_t>> pending_;  // encoded, not yet written
     uint32_t lastValue_[32] = {};
     uint32_t match_[17] = {};  // per period: how many answers repeat the one that far back
@@ -137,7 +141,8 @@ class AnswerWriter {
 // Gives back the answers of an encoded body (one ParseRecording accepted).
 class AnswerReader {
   public:
-    explicit AnswerReader(const std::vector<uint8_t>& body) : AnswerReader(body.data(), body.size()) {}
+    explicit AnswerReader(const std::vector<uint8_t>& body)
+        : AnswerReader(body.data(), body.size()) {}
     AnswerReader(const uint8_t* body, size_t size) : next_(body), end_(body + size) {}
     // The next answer; an answer of kind AnswerEnd once the answers are over
     // (or the body is malformed: `error` then says how).

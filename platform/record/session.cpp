@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +28,7 @@ enum Mode { ModeOff, ModeRecording, ModeReplaying };
 struct Session {
     Mode mode = ModeOff;
     bool timed = false;
-    bool finished = false;     // the end was written or checked: nothing more happens
+    bool finished = false;  // the end was written or checked: nothing more happens
     bool stoppedByViewer = false;
     bool windowClosed = false;  // the recorded game ends by the window
     std::string path;
@@ -62,7 +62,8 @@ DataFile Describe(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     struct stat info;
     if (!in || stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return file;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     file.present = true;
     file.size = static_cast<uint32_t>(bytes.size());
     file.checksum = Checksum(bytes.data(), bytes.size());
@@ -134,7 +135,8 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     RecordingEnd now = EndHere(how, exitCode);
     if (now.how != recorded.how || now.exitCode != recorded.exitCode)
         Stop("out of step at the end: the game ends " +
-             std::string(how == EndByWindow ? "by the window" : "with exit code " + std::to_string(exitCode)) +
+             std::string(how == EndByWindow ? "by the window"
+                                            : "with exit code " + std::to_string(exitCode)) +
              " where the recorded game ended " +
              (recorded.how == EndByWindow ? "by the window"
                                           : "with exit code " + std::to_string(recorded.exitCode)));
@@ -144,10 +146,11 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     if (session.timed) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
-        std::printf("timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
-                    "lives %u, page 0 %s\n",
-                    now.frames, seconds, seconds > 0 ? now.frames / seconds : 0.0, now.score,
-                    now.level, now.lives, Hex(now.pageChecksum).c_str());
+        std::printf(
+            "timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
+            "lives %u, page 0 %s\n",
+            now.frames, seconds, seconds > 0 ? now.frames / seconds : 0.0, now.score, now.level,
+            now.lives, Hex(now.pageChecksum).c_str());
         std::fflush(stdout);
     }
     return 0;
@@ -223,7 +226,7 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed,
     for (const DataFile& file : session.recording.data) {
         DataFile here = Describe(file.name);
         if (here == file) continue;
-        std::string what = !file.present ? "is here but was not there when the game was recorded"
+        std::string what = !file.present   ? "is here but was not there when the game was recorded"
                            : !here.present ? "is missing"
                                            : "is not the one the game was recorded with";
         error = path + ": recorded on other data: " + file.name + " " + what;
@@ -297,8 +300,8 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
         Stop(at + AnswerKindName(kind) + " of " + std::to_string(value) +
              " where the recording holds " + std::to_string(recorded.value) + VersionNote());
     if (name && recorded.bytes != *name)
-        Stop(at + AnswerKindName(kind) + ": " + std::string(*name) +
-             " where the recording holds " + recorded.bytes + VersionNote());
+        Stop(at + AnswerKindName(kind) + ": " + std::string(*name) + " where the recording holds " +
+             recorded.bytes + VersionNote());
     return recorded;
 }
 
@@ -357,7 +360,8 @@ uint16_t EndRecordedGame(uint16_t exitCode) {
              AnswerKindName(session.reader->Peek().kind) + VersionNote());
     }
     if (session.recording.end.how == EndByWindow) {
-        Stop("out of step: the game ends by itself where the recorded game went on" + VersionNote());
+        Stop("out of step: the game ends by itself where the recorded game went on" +
+             VersionNote());
     }
     return CheckEnd(EndByProgram, exitCode);
 }

@@ -16,8 +16,7 @@ bool BeginRecording(const std::string& path, std::string_view program, std::stri
                     uint16_t frameRate, std::string& error);
 // Loads a recording, checks its form and that the data files it names are
 // the ones here. `timed`: a timedemo, whose end prints one line of figures.
-bool BeginReplay(const std::string& path, std::string_view program, bool timed,
-                 std::string& error);
+bool BeginReplay(const std::string& path, std::string_view program, bool timed, std::string& error);
 
 bool IsRecording();
 bool IsReplaying();

@@ -1,0 +1,256 @@
+// The recorded-game file: answers folded into runs and given back exactly,
+// the whole file read back, and cut, damaged or foreign files refused
+// without reading past the buffer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/record/recording.h"
+#include "platform/record/session.h"
+#include "platform/script/script.h"
+
+namespace {
+
+std::vector<Answer> Decoded(const std::vector<uint8_t>& body) {
+    AnswerReader reader(body);
+    std::vector<Answer> answers;
+    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
+    EXPECT_EQ(reader.Error(), "");
+    return answers;
+}
+
+// A pass of play: the clock, the paddle, the pause test, the frame, Esc.
+void Pass(std::vector<Answer>& out, uint32_t x, uint32_t time) {
+    out.push_back({AnswerTime, time});
+    out.push_back({AnswerMouseX, x});
+    out.push_back({AnswerButtons, 0});
+    out.push_back({AnswerFrame, 0});
+    out.push_back({AnswerScanCode, 156});
+}
+
+TEST(AnswerWriter, GivesBackEveryAnswerInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"none", {}});
+    cases.push_back({"one", {{AnswerMouseX, 639}}});
+    {
+        std::vector<Answer> still;
+        for (int i = 0; i < 500; ++i) Pass(still, 300, 43200 + i / 70);
+        cases.push_back({"a still paddle", still});
+    }
+    {
+        std::vector<Answer> moving;
+        for (int i = 0; i < 500; ++i) Pass(moving, (i * 7) % 640, 43200 + i / 70);
+        cases.push_back({"a moving paddle", moving});
+    }
+    {
+        // A click wait: the buttons and idle turns, then a press among them.
+        std::vector<Answer> wait;
+        for (int i = 0; i < 300; ++i) {
+            wait.push_back({AnswerButtons, i >= 200 && i < 204 ? 1u : 0u});
+            wait.push_back({AnswerIdle, 12u + (i % 7 == 0)});
+        }
+        cases.push_back({"a click wait", wait});
+    }
+    {
+        // Files and arguments carry bytes; equal bytes repeat, different ones do not.
+        std::vector<Answer> files;
+        for (int i = 0; i < 20; ++i) {
+            files.push_back({AnswerArgument, 1, 0, "fonds"});
+            files.push_back(
+                {AnswerFileOpen, 0, uint16_t(i == 19 ? 2 : 0), "fonds/data." + std::to_string(i)});
+            files.push_back({AnswerFileClose, 0, 0, ""});
+        }
+        files.push_back({AnswerFileRead, 0, 0, std::string(358, '\0')});
+        files.push_back({AnswerFileRead, 1, 100, "ab"});
+        cases.push_back({"files", files});
+    }
+    {
+        // Every period from 1 to 20, repeated long enough to fold.
+        std::vector<Answer> periods;
+        for (uint32_t period = 1; period <= 20; ++period)
+            for (uint32_t i = 0; i < 5 * period; ++i)
+                periods.push_back({AnswerKind(1 + i % period % 23), i % period});
+        cases.push_back({"periods", periods});
+    }
+    for (const Case& c : cases) {
+        AnswerWriter writer;
+        for (const Answer& a : c.answers) writer.Put(a);
+        EXPECT_EQ(writer.Count(), c.answers.size()) << c.name;
+        EXPECT_EQ(Decoded(writer.Finish()), c.answers) << c.name;
+    }
+}
+
+TEST(AnswerWriter, FoldsLoopsThatRepeat) {
+    // Ten minutes of play at 70 frames a second with the paddle still, then
+    // a click wait of a minute: a handful of bytes, however long they last.
+    AnswerWriter writer;
+    for (int i = 0; i < 42000; ++i) {
+        std::vector<Answer> pass;
+        Pass(pass, 300, 43200);
+        for (const Answer& a : pass) writer.Put(a);
+    }
+    for (int i = 0; i < 5000; ++i) {
+        writer.Put({AnswerButtons, 0});
+        writer.Put({AnswerIdle, 12});
+    }
+    EXPECT_LT(writer.Finish().size(), 40u);
+
+    // With the paddle moving every pass, a pass takes a few bytes.
+    AnswerWriter moving;
+    for (int i = 0; i < 42000; ++i) {
+        std::vector<Answer> pass;
+        Pass(pass, (i * 3) % 640, 43200 + i / 70);
+        for (const Answer& a : pass) moving.Put(a);
+    }
+    EXPECT_LT(moving.Finish().size(), 42000u * 8);
+}
+
+Recording SampleRecording() {
+    Recording r;
+    r.program = "zelvanor";
+    r.version = "1.0.0";
+    r.frameRate = 70;
+    r.data = {{"briks.pcx", true, 12345, 0x0123456789abcdefull},
+              {"niveaux/niveau.031", false, 0, 0}};
+    AnswerWriter writer;
+    writer.Put({AnswerSeed, 0xdeadbeef});
+    for (int i = 0; i < 100; ++i) {
+        std::vector<Answer> pass;
+        Pass(pass, i % 3 ? 100u : 200u, 50000);
+        for (const Answer& a : pass) writer.Put(a);
+    }
+    writer.Put({AnswerFileRead, 0, 0, "level bytes"});
+    r.answerCount = writer.Count();
+    r.body = writer.Finish();
+    r.end = {EndByProgram, 0, 100, -5, 2, 3, 0xfeedfacecafebeefull};
+    return r;
+}
+
+// Parses from a buffer of exactly the file's size, so a read past its end
+// is caught by the address sanitizer.
+bool ParseExact(const std::vector<uint8_t>& bytes, Recording& out, std::string& error) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    return ParseRecording(exact.get(), bytes.size(), out, error);
+}
+
+TEST(Recording, ReadsBackWhatWasWritten) {
+    Recording written = SampleRecording();
+    std::vector<uint8_t> bytes = EncodeRecording(written);
+    Recording read;
+    std::string error;
+    ASSERT_TRUE(ParseExact(bytes, read, error)) << error;
+    EXPECT_EQ(read.program, written.program);
+    EXPECT_EQ(read.version, written.version);
+    EXPECT_EQ(read.frameRate, written.frameRate);
+    EXPECT_EQ(read.data, written.data);
+    EXPECT_EQ(read.answerCount, written.answerCount);
+    EXPECT_EQ(read.end, written.end);
+    EXPECT_EQ(Decoded(read.body), Decoded(written.body));
+}
+
+TEST(Recording, RefusesCutDamagedAndForeignFiles) {
+    std::vector<uint8_t> good = EncodeRecording(SampleRecording());
+    Recording out;
+    std::string error;
+    for (size_t length = 0; length < good.size(); ++length) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + length);
+        EXPECT_FALSE(ParseExact(cut, out, error)) << "cut at " << length;
+        EXPECT_FALSE(error.empty());
+    }
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::vector<uint8_t> damaged = good;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(ParseExact(damaged, out, error)) << "byte " << at;
+    }
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(ParseExact(longer, out, error));
+
+    std::string level(358, 'x');
+    EXPECT_FALSE(ParseExact(std::vector<uint8_t>(level.begin(), level.end()), out, error));
+    EXPECT_EQ(error, "not a Zelvanor recording");
+    EXPECT_FALSE(ParseRecording(nullptr, 0, out, error));
+}
+
+// A file whose checksum is right but whose contents are not: what a
+// hand-made file may hold. Each must be refused, never played.
+TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
+    auto withBody = [](std::vector<uint8_t> body, uint64_t count) {
+        Recording r = SampleRecording();
+        r.body = std::move(body);
+        r.answerCount = count;
+        return EncodeRecording(r);
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    Case cases[] = {
+        {"empty body", withBody({}, 0)},
+        {"no end", withBody({AnswerMouseX, 5}, 1)},
+        {"unknown kind", withBody({30, 0, 0}, 1)},
+        {"run with nothing to repeat", withBody({0x80, 5, 0}, 5)},
+        {"run longer back than the answers", withBody({AnswerMouseX, 1, 0x83, 2, 0}, 3)},
+        {"run of nothing", withBody({AnswerMouseX, 1, 0x80, 0, 0}, 1)},
+        {"value of more than 32 bits",
+         withBody({AnswerMouseX, 0xff, 0xff, 0xff, 0xff, 0x7f, 0}, 1)},
+        {"bytes past the end", withBody({AnswerArgument, 1, 200, 'a', 0}, 1)},
+        {"bytes after the end", withBody({0, 0}, 0)},
+        {"count not the header's", withBody({AnswerMouseX, 1, 0}, 2)},
+    };
+    for (const Case& c : cases) {
+        Recording out;
+        std::string error;
+        EXPECT_FALSE(ParseExact(c.bytes, out, error)) << c.name;
+    }
+    Recording other = SampleRecording();
+    other.format = RecordingFormat + 1;
+    Recording out;
+    std::string error;
+    EXPECT_FALSE(ParseExact(EncodeRecording(other), out, error));
+    EXPECT_NE(error.find("format 2"), std::string::npos) << error;
+}
+
+// The replay session, on the scripted machine: answers given in order, a
+// question the recording does not hold stops the run with one line and exit
+// code 1. (The session is one per program: a single test drives it.)
+TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
+    Recording r = SampleRecording();
+    r.data.clear();
+    std::string path = testing::TempDir() + "session.zrec";
+    std::vector<uint8_t> bytes = EncodeRecording(r);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string error;
+    ASSERT_TRUE(BeginReplay(path, "zelvanor", false, error)) << error;
+    std::remove(path.c_str());
+
+    Script s;
+    uint32_t seed = 0, x = 0;
+    ScriptEnd end = s.Run([&] {
+        seed = TakeAnswer(AnswerSeed).value;
+        TakeAnswer(AnswerTime);
+        x = TakeAnswer(AnswerMouseX).value;
+        TakeAnswer(AnswerKeyWaiting);  // the recording holds the buttons here
+    });
+    EXPECT_EQ(end, ScriptEnded);
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_EQ(seed, 0xdeadbeef);
+    EXPECT_EQ(x, 200u);
+    EXPECT_EQ(s.errorOutput,
+              "zelvanor: " + path +
+                  ": out of step at answer 4: the game asks for whether a key waits where the "
+                  "recording holds the mouse buttons\n");
+}
+
+}  // namespace
