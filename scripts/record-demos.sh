@@ -110,7 +110,8 @@ finish() {
     for _ in $(seq 20); do
         shot
         if scores_shown; then break; fi
-        if field_shown; then key Escape; sleep 0.5; else click 0.5; fi
+        # On the field: a click launches a served ball (and does nothing in play), then Esc.
+        if field_shown; then click 0.3; key Escape; sleep 0.5; else click 0.5; fi
     done
     waitfor scores_shown
     sleep 0.5
@@ -120,9 +121,8 @@ finish() {
 # ---- the games
 game_esc() {
     start
-    sweep 1
     click 0.2                  # the launch
-    sweep 2
+    sweep 1
     finish
 }
 game_level1() {
