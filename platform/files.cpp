@@ -423,7 +423,6 @@ bool FileNameTaken(std::string_view name) {
     return lstat(std::string(name).c_str(), &info) == 0;
 }
 
-
 static void ReadBytesOnDisk(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
     if (got) *got = 0;
     OpenFile* entry = Lookup(file);
@@ -541,10 +540,11 @@ void CreateRecorded(DosFile& file, std::string_view name, uint16_t recordSize, F
 }
 
 // A read: from the disk (kept while recording), or the recorded bytes, which
-// must fit the buffer.
-size_t ReadRecorded(DosFile& file, void* buffer, uint16_t count, bool upTo) {
+// must fit the buffer. `how`: 0 a whole record, 1 up to `count` bytes with
+// their count given back, 2 `count` bytes where a short read fails.
+size_t ReadRecorded(DosFile& file, void* buffer, uint16_t count, uint32_t how) {
     if (IsReplaying()) {
-        Answer answer = TakeAnswerTo(AnswerFileRead, upTo ? 1 : 0);
+        Answer answer = TakeAnswerTo(AnswerFileRead, how);
         if (answer.bytes.size() > count) {
             // More than the program asks for: never past its buffer.
             answer.bytes.resize(count);
@@ -556,14 +556,14 @@ size_t ReadRecorded(DosFile& file, void* buffer, uint16_t count, bool upTo) {
     }
     operationFailure = IoOk;
     uint16_t got = 0;
-    if (upTo)
-        ReadBytesOnDisk(file, buffer, count, &got);
-    else
+    if (how == 0)
         ReadOnDisk(file, buffer);
-    // A whole-record read keeps what it gave only when it gave it all.
-    size_t read = upTo ? got : operationFailure == IoOk ? count : 0;
+    else
+        ReadBytesOnDisk(file, buffer, count, how == 1 ? &got : nullptr);
+    // A read that fails on a short read keeps what it gave only when it gave it all.
+    size_t read = how == 1 ? got : operationFailure == IoOk ? count : 0;
     if (IsRecording())
-        PutAnswer(AnswerFileRead, upTo ? 1 : 0, operationFailure,
+        PutAnswer(AnswerFileRead, how, operationFailure,
                   std::string_view(static_cast<const char*>(buffer), read));
     return read;
 }
@@ -594,12 +594,12 @@ void FileCreateNew(DosFile& file, std::string_view name, uint16_t recordSize) {
 }
 
 void FileReadBytes(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
-    size_t read = ReadRecorded(file, buffer, count, got != nullptr);
+    size_t read = ReadRecorded(file, buffer, count, got ? 1 : 2);
     if (got) *got = static_cast<uint16_t>(read);
 }
 
 void FileRead(DosFile& file, void* record) {
-    ReadRecorded(file, record, file.recordSize, false);
+    ReadRecorded(file, record, file.recordSize, 0);
 }
 
 void FileWrite(DosFile& file, const void* record) {

@@ -37,7 +37,8 @@ enum AnswerKind : uint8_t {
     AnswerArgument,    // asked: the index; bytes: the argument
     AnswerFileOpen,    // bytes: the name; result
     AnswerFileCreate,  // value 1 for a file that must be new; bytes: the name; result
-    AnswerFileRead,    // value 1 for a read of up to n bytes; bytes: what was read; result
+    AnswerFileRead,    // value: a record (0), up to n bytes (1), n bytes (2); bytes: what was read;
+                       // result
     AnswerFileWrite,   // result
     AnswerFileSeek,    // asked: the record; result
     AnswerFileSize,    // the size in records; result

@@ -2,8 +2,8 @@
 // the window stays responsive (moves, redraws, full screen, close) whatever
 // loop the program is in.
 #include "platform/platform.h"
-#include "platform/sdl/gamepad.h"
 #include "platform/record/session.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/sleep.h"
 

@@ -13,7 +13,7 @@ struct DisplayOptions {
     // Which of the four display settings above the command line gave: those
     // override the settings file for this run, and are kept in it.
     unsigned given = 0;
-    std::string dataDir;  // --data: the shipped data to set the game directory up from
+    std::string dataDir;   // --data: the shipped data to set the game directory up from
     std::string record;    // --record FILE: the game is recorded into FILE
     std::string replay;    // --replay FILE: a recorded game played back in the window
     std::string timedemo;  // --timedemo FILE: played back without a window, unpaced

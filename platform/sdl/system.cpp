@@ -1,16 +1,16 @@
 // The command line, clock and calendar, random numbers, text lines and the
 // program's end on the real machine.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
 
-#include <unistd.h>
-
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/sdl/gamedir.h"
 #include "platform/record/session.h"
+#include "platform/sdl/gamedir.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/settings.h"
 
@@ -86,7 +86,8 @@ void StartRecordedGame() {
     } else if (!options.replay.empty()) {
         ok = BeginReplay(options.replay, m.programName, false, error);
         // At the recorded pace, unless the viewer asks for another.
-        if (ok && !(options.given & GivenRate)) options.rate = std::min<int>(RecordedFrameRate(), MaxRate);
+        if (ok && !(options.given & GivenRate))
+            options.rate = std::min<int>(RecordedFrameRate(), MaxRate);
     } else if (!options.timedemo.empty()) {
         ok = BeginReplay(options.timedemo, m.programName, true, error);
         options.rate = 0;

@@ -7,8 +7,8 @@
 
 #include "platform/colours.h"
 #include "platform/platform.h"
-#include "platform/sdl/gamepad.h"
 #include "platform/record/session.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/settings.h"
