@@ -63,9 +63,22 @@ void Handle(const SDL_Event& event) {
 
 void PumpEvents() {
     if (!TheMachine().videoReady) return;
+    // One read of the window system, then the queue drained: SDL_PollEvent
+    // would read it again for every event.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
-    MoveByGamepad(NowMs());
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        Handle(event);
+    TheMachine().lastPumpMs = NowMs();
+    MoveByGamepad(TheMachine().lastPumpMs);
+}
+
+void PollEvents() {
+    // A pass of play reads the mouse and the keys several times within a few
+    // microseconds; a millisecond between reads of the window system loses
+    // nothing a hand can do and spares most of the system calls.
+    if (NowMs() - TheMachine().lastPumpMs >= 1.0) PumpEvents();
+    PresentIfDue(15);
 }
 
 void WaitForEvents(int timeoutMs) {

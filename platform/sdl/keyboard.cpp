@@ -15,11 +15,6 @@ bool MachineKey(const SDL_KeyboardEvent& key) {
                    key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
 }
 
-void Poll() {
-    PumpEvents();
-    PresentIfDue(15);
-}
-
 }  // namespace
 
 void HandleKeyEvent(const SDL_Event& event) {
@@ -62,7 +57,7 @@ void HandleKeyEvent(const SDL_Event& event) {
 }
 
 bool KeyWaiting() {
-    Poll();
+    PollEvents();
     return Answered(AnswerKeyWaiting, [] { return !TheMachine().keys.Empty(); }) != 0;
 }
 
@@ -81,6 +76,6 @@ uint8_t GetKey() {
 }
 
 uint8_t LastScanCode() {
-    Poll();
+    PollEvents();
     return uint8_t(Answered(AnswerScanCode, [] { return TheMachine().scanCodes.Read(NowMs()); }));
 }

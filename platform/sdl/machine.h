@@ -42,7 +42,8 @@ struct Machine {
 
     Clock::time_point lastPresent{};
     Clock::time_point nextFrame{};
-    bool framePaced = false;  // nextFrame holds a deadline
+    bool framePaced = false;   // nextFrame holds a deadline
+    double lastPumpMs = -1e9;  // when the window system was last read (NowMs)
 
     PointerMotion pointer;
     int pointerShows = 0;  // shows minus hides since the reset: visible when > 0
@@ -73,6 +74,9 @@ void EnsureVideo();
 // Handles every pending window, mouse and keyboard event; closing the window
 // ends the program.
 void PumpEvents();
+// The reads' pump: handles the events at most once a millisecond, and keeps
+// the window up to date for polling loops that never pace.
+void PollEvents();
 // Waits for an event or `timeoutMs`, then handles what arrived.
 void WaitForEvents(int timeoutMs);
 // Shows page 0 now (when there is a window), unless the window already shows

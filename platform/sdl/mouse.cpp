@@ -22,12 +22,6 @@ uint16_t ButtonBit(uint8_t sdlButton) {
     }
 }
 
-// Polling loops that never pace still keep the window up to date.
-void Poll() {
-    PumpEvents();
-    PresentIfDue(15);
-}
-
 }  // namespace
 
 void CaptureInputOnFocus() {
@@ -98,17 +92,17 @@ void MouseSetPosition(uint16_t x, uint16_t y) {
 }
 
 uint16_t MouseX() {
-    Poll();
+    PollEvents();
     return uint16_t(Answered(AnswerMouseX, [] { return PointerX(TheMachine().pointer); }));
 }
 
 uint16_t MouseY() {
-    Poll();
+    PollEvents();
     return uint16_t(Answered(AnswerMouseY, [] { return PointerY(TheMachine().pointer); }));
 }
 
 uint16_t MouseButtons() {
-    Poll();
+    PollEvents();
     // A tap shows for a few frames, so the program's once-a-frame look sees it.
     return uint16_t(Answered(AnswerButtons, [] { return TheMachine().buttons.State(NowMs()); }));
 }

@@ -23,12 +23,12 @@ double RefreshPeriodMs() {
 
 void PaceFrame() {
     Machine& m = TheMachine();
-    PumpEvents();
     // A frame holds as many random numbers as the recorded one did.
     Asked(AnswerFrame, TakeDrawCount());
     if (IsTimedemo()) return;
     if (m.options.rate == 0) {
         // Unpaced: the program runs flat out; the screen follows at its own rate.
+        PumpEvents();
         PresentIfDue(RefreshPeriodMs());
         return;
     }
@@ -45,6 +45,9 @@ void PaceFrame() {
         m.nextFrame += period;
     }
     std::this_thread::sleep_until(m.nextFrame);
+    // The hand as it is at the start of the next pass, whose reads of the mouse
+    // and the keys then need no other look at the window system.
+    PumpEvents();
 }
 
 void IdleWait() {
