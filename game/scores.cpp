@@ -103,7 +103,10 @@ static void KeepDamagedScoreFile(uint32_t size) {
     std::string aside;
     for (int n = 1; n <= 99; ++n) {
         aside = std::string(scoreFileName) + ".damaged";
-        if (n > 1) aside += "." + IntToText(n);
+        if (n > 1) {
+            aside += '.';
+            aside += IntToText(n);
+        }
         FileRename(scoreFileName, aside);
         result = TakeIoResult();
         if (result != IoFileExists) break;
