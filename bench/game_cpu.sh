@@ -100,16 +100,18 @@ if [ "${SWEEP:-1}" = 1 ]; then
     sweeper=$!
 fi
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz="$(getconf CLK_TCK)"
-before="$(ticks)"
+# Nanoseconds on a processor, summed over the process's threads (the
+# scheduler's own count: the 100 Hz ticks of /proc/PID/stat are too coarse
+# for a process that uses a hundredth of a core).
+cpuns() { { cat /proc/$pid/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+before="$(cpuns)"
 start="$(date +%s.%N)"
 sleep "$seconds"
-after="$(ticks)"
+after="$(cpuns)"
 end="$(date +%s.%N)"
 xwd -root -display "$display" | convert xwd:- -resize 50% "${SHOT:-/dev/null}" 2>/dev/null || true
-awk -v t=$((after - before)) -v hz="$hz" -v a="$start" -v b="$end" \
-    'BEGIN { printf "game CPU while playing: %.3f CPU s per wall s over %.1f s\n", t / hz / (b - a), b - a }'
+awk -v t=$((after - before)) -v a="$start" -v b="$end" \
+    'BEGIN { printf "game CPU while playing: %.4f CPU s per wall s over %.1f s\n", t / 1e9 / (b - a), b - a }'
 
 # CHECK=N then compares the window with page 0, N times: the sweep stops, the
 # paddle moves a step, F12 writes the page and the window is captured. Any

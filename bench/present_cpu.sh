@@ -29,23 +29,25 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(cat "$work/display")"
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz="$(getconf CLK_TCK)"
+# Nanoseconds on a processor, summed over the process's threads (the
+# scheduler's own count: the 100 Hz ticks of /proc/PID/stat are too coarse
+# for a process that uses a hundredth of a core).
+cpuns() { { cat /proc/$1/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 for run in $(seq "$runs"); do
     DISPLAY="$display" "$build/bench/bench_sdl_full_frames" 1280 960 70 $((seconds + 3)) &
     loop=$!
     sleep 2  # the window open and the loop at its pace
-    before="$(ticks "$loop")"
+    before="$(cpuns "$loop")"
     start="$(date +%s.%N)"
     sleep "$seconds"
-    after="$(ticks "$loop")"
+    after="$(cpuns "$loop")"
     end="$(date +%s.%N)"
     wait "$loop" || true
     loop=""
-    awk -v t=$((after - before)) -v hz="$hz" -v a="$start" -v b="$end" \
-        'BEGIN { printf "%.4f\n", t / hz / (b - a) }' >>"$work/loop"
+    awk -v t=$((after - before)) -v a="$start" -v b="$end" \
+        'BEGIN { printf "%.4f\n", t / 1e9 / (b - a) }' >>"$work/loop"
 
     ZELVANOR_BENCH_DISPLAY="$display" "$root/bench/game_cpu.sh" "$build/game/zelvanor" \
         "$build/data" "$seconds" | awk '{ print $5 }' >>"$work/game"
