@@ -128,67 +128,9 @@ pack() {
     rm -f "$dir/level.txt"
 }
 
-# The program's shown window: $wid, focused. SDL may open a window again
-# while it sets up its renderer, so a window that goes is looked for again.
-find_window() {
-    wid=""
-    for _ in $(seq 1 1200); do
-        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1)
-        [ -n "$wid" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    [ -n "$wid" ] || { fail "no window"; return 1; }
-    xdotool windowfocus --sync "$wid" 2>/dev/null
-    return 0
-}
-
-# Starts a program in $dir in a 320x200 window and finds its window.
-start() {
-    local program=$1
-    shift
-    trace "start $program $*"
-    (cd "$dir" && exec "$program" --scale 1 --no-aspect "$@" >"$dir/.stdout" 2>"$dir/.stderr") &
-    pid=$!
-    find_window
-}
-
-# Waits until the window shows what the checks say (see zelvanor-xwindow);
-# "or" between groups of checks: prints which group (from 1) passed.
-look() {
-    local timeout=$1 status
-    shift
-    trace "look for $*"
-    for _ in 1 2 3; do
-        "$xwindow" wait "$wid" "$timeout" "$@"
-        status=$?
-        [ $status -eq 2 ] || break
-        find_window >/dev/null || return 1
-    done
-    [ $status -eq 0 ] || { fail "the window never showed: $*"; return 1; }
-    trace "seen"
-}
-see() { look "$@" >/dev/null; }
-which_of() { look "$@"; }
-
-# A press held as a hand holds it; the programs keep even a shorter one in view.
-click() {
-    trace "click ${1:-1}"
-    xdotool mousedown "${1:-1}" sleep 0.1 mouseup "${1:-1}"
-}
-
-keys() { xdotool key --delay 40 "$@"; }
-type_line() {
-    trace "type $1"
-    # Key by key, in one go: the answers hold capitals, digits and spaces.
-    local names=() i c
-    for ((i = 0; i < ${#1}; i++)); do
-        c=${1:i:1}
-        if [ "$c" = " " ]; then names+=(space); else names+=("$c"); fi
-    done
-    keys "${names[@]}" Return
-}
-move() { xdotool mousemove_relative -- "$1" "$2"; }
+# The eye, the hand and the game's screens.
+# shellcheck source=tests/window/hand.sh
+source "$(dirname "${BASH_SOURCE[0]}")/hand.sh"
 
 # Waits for the program's end and checks its exit code (a number, or "io":
 # the number of the error reported on stderr) and its output: stdout
@@ -232,58 +174,6 @@ ends_with() {
         n=$((n + 1))
     done
     return 0
-}
-
-# ---------------------------------------------------------------- the game's screens
-# Texts at their places: the first prompt, a level's title, the serve's
-# message, the score table.
-NAME_PROMPT="text:100:72:NOM ? "
-READY="text:139:97:READY ?"
-TABLE="text:103:30:TABLEAU DES SCORES."
-level_title() { echo "text:130:90:NIVEAU $(printf '%03d' "$1")"; }
-
-# From the start to the name prompt: the title, then the intro, each ended by
-# a click; clicks go on until the prompt shows (they skip the intro's frames).
-to_prompts() {
-    start "$game" "$@" || return 1
-    see $STEP lit:20000 || return 1  # the title picture
-    local tries
-    for tries in $(seq 1 40); do
-        click
-        "$xwindow" wait "$wid" 1000 "$NAME_PROMPT" >/dev/null 2>&1 && return 0
-    done
-    fail "no name prompt"
-}
-
-# The six answers: name, code, speed, effect, sensitivity, sound.
-answer() {
-    local line
-    for line in "$@"; do type_line "$line"; done
-}
-
-# From a level's title to the aim: a click, then READY ? and a click.
-to_aim() {
-    see $STEP "$(level_title "$1")" || return 1
-    click
-    see $STEP "$READY" || return 1
-    click
-    see $STEP "notext:139:97:READY ?" || return 1
-}
-
-# Launches the ball, holds Esc until the score table shows.
-launch_and_quit() {
-    click
-    xdotool keydown Escape
-    see $STEP "$TABLE"
-    local seen=$?
-    xdotool keyup Escape
-    return $seen
-}
-
-# The table is left with a click.
-leave_table() {
-    see $STEP "$TABLE" || return 1
-    click
 }
 
 # The table was written: ten places of 26 bytes (a score of 0 enters no place).
@@ -498,9 +388,31 @@ editor_io() {
     to_editing NOWHERE 10 1 && click 3 && ends_with io '^zelvanor(-editor)?: error [0-9]+ .*niveau\.001'
 }
 
+# A recorded game played back in the window: the hand is ignored, the game
+# reaches the recorded score table by itself (the name, score and level that
+# demos/expected.txt lists for it, on one of the ten rows), ends, and saves
+# nothing.
+game_replay() {
+    fresh
+    rm -f "$dir/zelvanor.top"
+    local demos score level
+    demos=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../demos" && pwd)
+    read -r score level < <(sed -En 's/^console ([0-9]+), level ([0-9]+),.*/\1 \2/p' "$demos/expected.txt")
+    [ -n "$level" ] || { fail "no console game in demos/expected.txt"; return 1; }
+    start "$game" --replay "$demos/console.zrec" || return 1
+    move 200 50
+    local rows=() y
+    for y in $(seq 70 10 160); do
+        rows+=(or "text:24:$y:DEMO" "text:72:$y: : $score" "text:138:$y:NIVEAU $(printf '%03d' "$level")")
+    done
+    see $STEP "${rows[@]:1}" || return 1
+    ends_with 0 || return 1
+    [ ! -e "$dir/zelvanor.top" ] || fail "the replay wrote the score file"
+}
+
 # ---------------------------------------------------------------- run
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
-    game_close_prompt game_close_play game_close_table game_io_level game_io_scores
+    game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
     editor_saves editor_esc editor_close editor_no_pictures editor_io)
 chosen=("$@")
 [ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
