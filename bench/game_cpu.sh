@@ -27,6 +27,9 @@ cleanup() {
 trap cleanup EXIT
 
 cp -r "$data"/. "$work"/
+# Settings of its own: the player's kept window settings (aspect, scale,
+# rate) must not change what is measured.
+export XDG_CONFIG_HOME="$work/.config"
 if [ -z "$display" ]; then
     # Xvfb picks a free display and writes its number once it is ready.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &

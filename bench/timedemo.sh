@@ -23,7 +23,8 @@ bound="$(awk -v p="$pass" -v c="$copy" 'BEGIN { print p + c }')"
 printf 'bound: busy pass %.0f ns + CopyPage %.0f ns = %.0f ns (%.0f passes per second)\n' \
     "$pass" "$copy" "$bound" "$(awk -v b="$bound" 'BEGIN { print 1e9 / b }')"
 for demo in "${demos[@]}"; do
-    line="$(cd "$build/data" && "$build/game/zelvanor" --timedemo "$(realpath "$demo")")"
+    file="$(realpath "$demo")"
+    line="$(cd "$build/data" && "$build/game/zelvanor" --timedemo "$file")"
     pps="$(echo "$line" | sed -n 's/.*passes per second \([0-9.]*\),.*/\1/p')"
     awk -v name="$(basename "$demo")" -v pps="$pps" -v b="$bound" 'BEGIN {
         ns = 1e9 / pps
