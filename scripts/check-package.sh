@@ -76,7 +76,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM
+trap 'fail "interrupted"; exit 1' INT TERM
 
 # ---------------------------------------------------------------- the package
 "$here/scripts/setup.sh" debootstrap x11-apps imagemagick >>"$log" 2>&1 ||
@@ -84,8 +84,9 @@ trap 'exit 1' INT TERM
 if [ $# -ge 1 ]; then
     deb="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 else
-    say "building the package with scripts/package.sh"
+    step=$(date +%s)
     "$here/scripts/package.sh" >>"$log" 2>&1 || die "scripts/package.sh (see $log)"
+    say "built the package with scripts/package.sh in $(($(date +%s) - step)) s"
     deb="$(ls "$here"/build/package/zelvanor_*.deb | head -n 1)"
 fi
 [ -f "$deb" ] || die "no package $deb"
@@ -95,10 +96,11 @@ say "Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # ---------------------------------------------------------------- a fresh root
 if [ ! -s "$cache" ]; then
-    say "making a minimal bookworm root with debootstrap from $mirror"
+    step=$(date +%s)
     rm -rf --one-file-system "$base/bootstrap"
     debootstrap --variant=minbase bookworm "$base/bootstrap" "$mirror" >>"$log" 2>&1 ||
         die "debootstrap (see $log)"
+    say "made a minimal bookworm root with debootstrap from $mirror in $(($(date +%s) - step)) s"
     tar -C "$base/bootstrap" -cf "$cache.part" . && mv "$cache.part" "$cache" || die "keeping the root in $cache"
     rm -rf --one-file-system "$base/bootstrap"
 fi
@@ -194,8 +196,14 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
         fail "$entry: Exec=$command is not on the player's PATH"
     fi
 done
-game_entry="$(ls "$root"/usr/share/applications/ | grep -v Editor | grep '\.desktop$' | head -n 1)"
-editor_entry="$(ls "$root"/usr/share/applications/ | grep Editor | grep '\.desktop$' | head -n 1)"
+game_entry=""
+editor_entry=""
+for entry in "${!exec_of[@]}"; do
+    case "$entry" in
+    *.Editor.desktop) editor_entry="$entry" ;;
+    *) game_entry="$entry" ;;
+    esac
+done
 [ -n "$game_entry" ] && [ -n "$editor_entry" ] || die "the game's and the editor's desktop entries"
 
 # ---------------------------------------------------------------- windows
