@@ -190,6 +190,9 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
     entry="$(basename "$desktop")"
     command="$(sed -n 's/^Exec=//p' "$desktop" | head -n 1 | sed 's/ *%[a-zA-Z]//g')"
     exec_of[$entry]="$command"
+    icon="$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)"
+    sizes="$(cd "$root/usr/share/icons/hicolor" 2>/dev/null && ls -d -- */apps/"$icon".png 2>/dev/null | cut -d/ -f1 | tr '\n' ' ')"
+    [ -n "$sizes" ] && pass "$entry: Icon=$icon drawn at $sizes" || fail "$entry: no icon $icon in the hicolor theme"
     if where="$(as_player "command -v ${command%% *}")"; then
         pass "$entry: Exec=$command is $where"
     else
