@@ -1,222 +1,288 @@
 #!/usr/bin/env bash
 # Records the regression suite's games again, each in a real window under a
-# private Xvfb, played by xdotool, then writes demos/expected.txt from their
-# timedemos. Run it when a rule of the game changes on purpose:
-#     scripts/record-demos.sh            # every game
-#     scripts/record-demos.sh esc level1 # some of them
-# Needs Xvfb, xdotool, x11-apps (xwd) and ImageMagick: scripts/setup.sh xvfb xdotool x11-apps imagemagick
+# private X server, played by xdotool and waiting on what the window shows,
+# then writes demos/expected.txt from their timedemos. Run it when a rule of
+# the game changes on purpose:
+#     scripts/record-demos.sh                 # every game (about 12 minutes)
+#     scripts/record-demos.sh esc console     # some of them
+# The games: level1 (level 1 cleared), capsules (capsules caught, the cannon
+# fired), console (the pause console's codes and a level jump), timeup (three
+# times up on a level, then GAME OVER: 7.5 minutes of its clock) and esc.
+# Needs Xvfb, xdotool and libx11-dev: scripts/setup.sh installs them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 all=(level1 capsules console timeup esc)
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")
+for name in "${names[@]}"; do
+    [[ " ${all[*]} " == *" $name "* ]] || { echo "record-demos: no game called $name (${all[*]})" >&2; exit 2; }
+done
 
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELVANOR_TESTS=OFF >/dev/null
-cmake --build build -j "$jobs" --target zelvanor zelvanor_data >/dev/null
-game="$root/build/game/zelvanor"
+"$root/scripts/setup.sh" >/dev/null
+# A release build of the game, and the test helper that reads the window back.
+build="$root/build/record"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVANOR_TESTS=ON >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target zelvanor zelvanor_data zelvanor-xwindow >/dev/null
+game="$build/game/zelvanor"
+xwindow="$build/tests/window/zelvanor-xwindow"
 
-work="$(mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/zelvanor-record.XXXXXX")"
 xvfb=""
 pid=""
+wid=""
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and tells it.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# Autorepeat held off; no reset when the last client goes.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -ardelay 60000 \
+    3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+for _ in $(seq 1 400); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "record-demos: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-mkdir -p "$HOME"
-export SDL_AUDIODRIVER=dummy  # no sound card needed, and none heard
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
-# ---- the hand
-press() { xdotool mousedown "$1"; sleep 0.1; xdotool mouseup "$1"; }
-click() { press 1; sleep "${1:-0.3}"; }
-rightclick() { press 3; sleep "${1:-0.3}"; }
-key() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.05; }
-typeline() { xdotool type --delay 60 "$1"; key Return; }
-move() { xdotool mousemove_relative -- "$1" "${2:-0}"; }
-# Sweeps the paddle across the screen and back, `1` times, in about 1.5 s each.
-sweep() {
-    for _ in $(seq "${1:-1}"); do
-        for _ in $(seq 25); do move 24; sleep 0.03; done
-        for _ in $(seq 25); do move -24; sleep 0.03; done
-    done
+STEP=60000
+scenario=""
+trace() { [ -n "${RECORD_TRACE:-}" ] && echo "$(date +%T) [$scenario] $*" >&2; return 0; }
+fail() {
+    echo "record-demos [$scenario]: $*" >&2
+    [ -n "$wid" ] && "$xwindow" shot "$wid" "$root/build/record/last.ppm" 2>/dev/null &&
+        echo "  the window's last picture: build/record/last.ppm" >&2
+    [ -s "$dir/.stderr" ] && sed 's/^/  /' "$dir/.stderr" >&2
+    exit 1
 }
-# Types codes into the pause console: open it, a line per code, close it.
+# shellcheck source=tests/window/hand.sh
+source "$root/tests/window/hand.sh"
+
+# ---- more of the hand
+# A player's hand for a while: the paddle kept under the lowest ball.
+play() { "$xwindow" play "$wid" "$1" || true; }
+# The serve's messages.
+LOST="text:115:97:PLUS DE BALLE !"
+TIMEUP="text:133:97:TIME UP !"
+OVER="text:124:97:GAME OVER..."
+ANY_TITLE="text:130:90:NIVEAU"
+LEVEL2="text:150:2:L : 2."
+# Prints which group of checks the window passes within MS ms; fails silently.
+within() {
+    local ms=$1
+    shift
+    "$xwindow" wait "$wid" "$ms" "$@" 2>/dev/null
+}
+# Back in play whatever happened meanwhile: a serve's message (a lost ball,
+# time up) is clicked away and the ball launched from the aim.
+in_play() {
+    local shown
+    shown=$("$xwindow" wait "$wid" 300 "$LOST" or "$TIMEUP" 2>/dev/null) || return 0
+    trace "a serve: $shown"
+    click
+    see $STEP "notext:115:97:PLUS DE BALLE !" "notext:133:97:TIME UP !"
+    click
+}
+# The pause console: opened by the right button, each code typed blind and
+# confirmed, the line rubbed out after it (only WEMI and HODY clear it), then
+# closed by the right button. The panel shows at the centre while it is open.
+PANEL="rgb:115:92:a6cfff rgb:116:93:2049ba rgb:120:100:10101c rgb:203:92:a6cfff rgb:204:106:102069"
+open_console() {
+    local tries
+    for tries in $(seq 1 10); do
+        # A level's title (the last brick went meanwhile) is the caller's to see.
+        "$xwindow" wait "$wid" 300 "$ANY_TITLE" >/dev/null 2>&1 && return 1
+        in_play
+        click 3
+        if "$xwindow" wait "$wid" 3000 "$PANEL" >/dev/null 2>&1; then
+            # The console throws away the keys that come before it sees the
+            # button let go, which the machine shows a few frames after.
+            sleep 0.4
+            return 0
+        fi
+        # Not in play: the aim waits for the left button.
+        click
+    done
+    fail "the pause console did not open"
+}
 console() {
-    rightclick 0.4
-    for code in "$@"; do typeline "$code"; sleep 0.2; done
-    rightclick 0.4
+    open_console || return 1
+    local code i rubs
+    for code in "$@"; do
+        type_line "$code"
+        rubs=()
+        for ((i = 0; i < ${#code}; i++)); do rubs+=(BackSpace); done
+        keys "${rubs[@]}"
+    done
+    click 3
+}
+# The score table stays two seconds, so that a replay lets it be read.
+hold_table() {
+    see $STEP "$TABLE"
+    sleep 2
+    click
+}
+# Esc held until the score table, which a click then leaves; a serve's
+# message or aim on the way is clicked through (they wait for a click, not a
+# key). The end is checked.
+quit() {
+    xdotool keydown Escape
+    local shown=""
+    for _ in $(seq 1 30); do
+        shown=$("$xwindow" wait "$wid" 3000 "$TABLE" or "$LOST" or "$TIMEUP" or "$OVER" 2>/dev/null) || true
+        [ "$shown" = 1 ] && break
+        click
+    done
+    xdotool keyup Escape
+    [ "$shown" = 1 ] || fail "no score table after Esc"
+    hold_table
+    for _ in $(seq 1 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    wid=""
+    [ "$status" = 0 ] || fail "the game ended with exit code $status"
 }
 
-# ---- the eye: the game's picture, 320x200, read back from the window
-shot() { xwd -id "$window" -silent | convert xwd:- -scale 50% "$work/shot.png"; }
-# The mean brightness (0 to 1) of a rectangle x y w h of the picture.
-mean() { convert "$work/shot.png" -crop "$3x$4+$1+$2" -format '%[fx:mean]' info:; }
-lit() { awk -v m="$(mean "$@")" 'BEGIN { exit !(m > 0.01) }'; }
-dark() { awk -v m="$(mean "$@")" 'BEGIN { exit !(m <= 0.002) }'; }
-# Waits (up to 30 s) until the picture passes a test.
-waitfor() {
-    for _ in $(seq 150); do
-        kill -0 "$pid" 2>/dev/null || { echo "the game ended early" >&2; return 1; }
-        shot
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    echo "timed out waiting for: $* (the last picture: /tmp/record-demos-last.png)" >&2
-    cp "$work/shot.png" /tmp/record-demos-last.png
-    return 1
-}
-# A prompt line of the start-up alone on a black screen.
-prompt_shown() { lit 100 "$1" 60 5 && dark 0 0 320 "$(($1 - 2))"; }
-# The level's title screen: its text on black, the rest of the screen dark.
-title_shown() { lit 0 60 320 60 && dark 0 150 320 50; }
-# The field: the status line at the top and the paddle's line at the bottom.
-field_shown() { lit 0 0 320 8 && lit 0 184 320 16; }
-scores_shown() { lit 100 30 120 5 && dark 0 40 320 25 && lit 20 70 280 5; }
-
-# From the start to the first serve's aim: title, intro, the prompts.
-start() {
-    local speed="${1:-}"
-    waitfor lit 0 0 320 200
-    sleep 1
-    click 0.5                  # the title
-    sleep 1.5
-    click 0.5                  # the intro (its last frame waits for a click)
-    waitfor prompt_shown 72
-    typeline "DEMO"
-    typeline ""                # no level code
-    typeline "$speed"          # ball speed
-    typeline ""                # paddle effect
-    typeline ""                # sensitivity
-    typeline ""                # no sound
-    waitfor title_shown
-    click 0.5                  # the level's title
-    click 0.5                  # READY ?
-    waitfor field_shown
-}
-# Esc held during play (a lost ball's message, a serve are clicked through
-# first), then the table's click.
-finish() {
-    for _ in $(seq 20); do
-        shot
-        if scores_shown; then break; fi
-        # On the field: a click launches a served ball (and does nothing in play), then Esc.
-        if field_shown; then click 0.3; key Escape; sleep 0.5; else click 0.5; fi
-    done
-    waitfor scores_shown
-    sleep 0.5
-    click 0.5
+# From level N's title or its READY ? (a held button let go may have taken
+# the title away) to the ball launched.
+launch_level() {
+    local shown
+    shown=$(which_of $STEP "$(level_title "$1")" or "$READY") || return 1
+    if [ "$shown" = 1 ]; then
+        click
+        see $STEP "$READY" || return 1
+    fi
+    click
+    see $STEP "notext:139:97:READY ?" || return 1
+    click
 }
 
 # ---- the games
 game_esc() {
-    start
-    click 0.2                  # the launch
-    sweep 1
-    finish
+    to_prompts --record "$1" fonds && answer DEMO "" "" "" "" "" && to_aim 1 || return 1
+    click
+    play 3000
+    quit
 }
+# Ten balls, 99 lives and the clock held, the paddle under the lowest ball;
+# after a while the cannon fires too while the left button is held, for the
+# last bricks, which the balls may take long to find. Until level 2's title.
 game_level1() {
-    start
-    click 0.3
+    to_prompts --record "$1" fonds && answer DEMO "" "" "" "" "" && to_aim 1 || return 1
+    click
     console WEMI TOSU HODY HODY HODY HODY HODY HODY HODY HODY HODY
-    for _ in $(seq 15); do
-        shot
-        if title_shown && ! lit 100 97 120 5; then break; fi  # level 2's title: level 1 is cleared
-        sweep 1
-        click 0.2              # a lost ball's message, the serve, the launch
-        if field_shown; then console HODY HODY HODY HODY HODY HODY HODY HODY HODY; fi
-    done
-    sweep 1
-    finish
-}
-game_capsules() {
-    start
-    click 0.3
-    console WEMI TOSU HODY HODY HODY HODY
-    for round in $(seq 8); do
-        sweep 2
-        click 0.2
-        if [ "$round" = 3 ]; then console ZUMO; fi
-        if [ "$round" -ge 3 ]; then
-            xdotool mousedown 1; sweep 1; xdotool mouseup 1   # the cannon fires while held
+    local round shown=""
+    for round in $(seq 1 60); do
+        if [ "$round" -le 8 ]; then
+            play 4000
+        else
+            # A serve after a lost ball gives the normal paddle back.
+            if console WEMI TOSU ZUMO; then
+                xdotool mousedown 1
+                play 4000
+                xdotool mouseup 1
+            fi
         fi
+        # The last shots may still be rising. Level 2's title, or its field
+        # when a click meant for play went to the title.
+        shown=$(within 1000 "$(level_title 2)" or "$LEVEL2" or "$LOST") || true
+        case "$shown" in
+            1 | 2) break ;;
+            3) in_play && console HODY HODY HODY HODY ;;
+        esac
     done
-    finish
+    case "$shown" in
+        1) launch_level 2 && play 3000 ;;
+        2) play 3000 ;;
+        *) fail "level 1 was not cleared" ;;
+    esac
+    quit
 }
+# Capsules fall from the bricks that five balls break; the paddle, under the
+# lowest ball, catches those it meets. After a while the cannon, fired while
+# the left button is held.
+game_capsules() {
+    to_prompts --record "$1" fonds && answer DEMO "" "" "" "" "" && to_aim 1 || return 1
+    click
+    console WEMI TOSU HODY HODY HODY HODY
+    local round shown=""
+    for round in $(seq 1 14); do
+        if [ "$round" -le 3 ]; then
+            play 4000
+        elif console ZUMO; then
+            xdotool mousedown 1
+            play 4000
+            xdotool mouseup 1
+        fi
+        shown=$(within 1000 "$(level_title 2)" or "$LEVEL2" or "$LOST") || true
+        case "$shown" in
+            1 | 2) break ;;
+            3) in_play && console WEMI HODY HODY ;;
+        esac
+    done
+    [ "$shown" = 1 ] && launch_level 2 && play 2000
+    quit
+}
+# Every code, small letters, a line that is no code, then a jump to level 3.
 game_console() {
-    start
-    click 0.3
-    sweep 1
+    to_prompts --record "$1" fonds && answer DEMO "" "" "" "" "" && to_aim 1 || return 1
+    click
+    play 3000
     console zumo "ZUMO " NIRA TOSU
-    sweep 1
+    play 3000
     console PELK WEMI HODY
     for _ in $(seq 10); do move 0 -6; sleep 0.03; done
-    sweep 1
-    console BAXE3
-    waitfor title_shown
-    click 0.5
-    click 0.5
-    waitfor field_shown
-    click 0.3
-    sweep 1
-    finish
+    play 3000
+    open_console
+    type_line BAXE3
+    to_aim 3 && click && play 3000 && quit
 }
+# Ball speed 0: the launched ball stays where it is and the clock runs out,
+# three times, on a level of 150 seconds; then GAME OVER.
 game_timeup() {
-    # Ball speed 0: the ball stays where it is launched and the clock runs
-    # out, three times, on the level with the shortest time.
-    start 0
-    click 0.3
-    console BAXE29
-    for life in 1 2 3; do
-        waitfor title_shown
-        click 0.5
-        click 0.5              # READY ? / TIME UP !
-        waitfor field_shown
-        click 0.3              # the launch
-        if [ "$life" = 3 ]; then break; fi
-        sleep 170
-        waitfor dark 0 0 320 90   # TIME UP ! on black
+    local code
+    code=$("$xwindow" code 31)
+    to_prompts --record "$1" fonds && answer DEMO "$code" 0 "" "" "" && to_aim 31 || return 1
+    click
+    local shown
+    for _ in 1 2 3 4; do
+        shown=$(which_of 300000 "$OVER" or "$TIMEUP" or "$LOST") || return 1
+        [ "$shown" = 1 ] && break
+        click
+        see $STEP "notext:133:97:TIME UP !" "notext:115:97:PLUS DE BALLE !" || return 1
+        click
     done
-    sleep 170
-    for _ in $(seq 40); do      # TIME UP !, then GAME OVER...
-        shot
-        if scores_shown; then break; fi
-        if dark 0 0 320 90; then click 0.5; else sleep 1; fi
+    [ "$shown" = 1 ] || fail "no GAME OVER after three serves"
+    click
+    hold_table
+    for _ in $(seq 1 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
     done
-    waitfor scores_shown
-    sleep 0.5
-    click 0.5
+    wait "$pid" || fail "the game ended with exit code $?"
+    pid=""
 }
 
 mkdir -p demos
 for name in "${names[@]}"; do
+    scenario=$name
     echo "recording $name..."
-    rm -rf "$work/game" && cp -r build/data "$work/game"
-    (cd "$work/game" && exec "$game" --scale 2 --no-aspect --record "$work/$name.zrec" fonds \
-        2>"$work/stderr") &
-    pid=$!
-    window="$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool mousemove --window "$window" 320 200
-    "game_$name"
-    status=0
-    wait "$pid" || status=$?
-    pid=""
-    if [ "$status" != 0 ]; then
-        echo "the game ended with exit code $status:" >&2
-        cat "$work/stderr" >&2
-        exit 1
-    fi
+    dir="$work/$name"
+    rm -rf "$dir" && mkdir -p "$dir" && cp -r "$build/data/." "$dir/"
+    "game_$name" "$work/$name.zrec" || fail "stopped"
     cp "$work/$name.zrec" "demos/$name.zrec"
 done
 
@@ -224,7 +290,7 @@ done
 {
     echo "# Each recorded game and the end its timedemo reaches: written by scripts/record-demos.sh."
     for demo in demos/*.zrec; do
-        line="$(cd build/data && "$game" --timedemo "$root/$demo")"
+        line="$(cd "$build/data" && "$game" --timedemo "$root/$demo")"
         echo "$(basename "$demo" .zrec) ${line#*score }"
     done
 } >demos/expected.txt.new

@@ -5,9 +5,9 @@ set -euo pipefail
 
 # desktop-file-utils, appstream and man-db check the installation in the tests;
 # emscripten, nodejs, npm and chromium make the web pages and run their browser test;
-# libx11-dev, xvfb and xdotool run the real-window test (tests/window/).
+# libx11-dev, libxtst-dev, xvfb and xdotool run the real-window test (tests/window/) and record the demo games.
 packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream
-    man-db emscripten nodejs chromium python3 libx11-dev xvfb xdotool "$@")
+    man-db emscripten nodejs chromium python3 libx11-dev libxtst-dev xvfb xdotool "$@")
 # Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

@@ -8,6 +8,9 @@
 //   zelvanor-xwindow shot WINDOW FILE    the 320x200 picture as a PPM file, for a
 //                                        later check or a failure's log
 //   zelvanor-xwindow code LEVEL          the level's code, as the game makes it
+//   zelvanor-xwindow play WINDOW MS      a player's hand for MS ms: the paddle kept
+//                                        under the lowest ball (relative motion, as a
+//                                        mouse gives it); exit 2 if the window goes
 //
 // Checks, on the 320x200 picture the window shows (scaled to fill it):
 //   text:X:Y:TEXT    TEXT drawn there by the programs' font: its ink cells all of one
@@ -22,8 +25,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,11 +260,71 @@ int Shot(Display* display, Window window, const char* file) {
     return std::fclose(out) == 0 ? 0 : 3;
 }
 
+// The colours of the game's sprites that the hand looks for: the ball's two
+// lightest shades and the paddle's top row.
+constexpr uint32_t BallWhite = 0xffffff, BallLight = 0xd7dfe7, PaddleTop = 0xa6f3f3;
+
+int Play(Display* display, Window window, long ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    double pixelsPerStep = 1.0;  // learnt from how far the paddle goes for a motion
+    int lastCentre = -1, lastSent = 0;
+    const bool trace = std::getenv("XWINDOW_TRACE") != nullptr;
+    while (Clock::now() < end) {
+        std::optional<Picture> picture = ReadPicture(display, window);
+        if (!picture) return 2;
+        if (picture->pixels.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        int left = Width, right = -1;
+        for (int y = 180; y < Height && right < 0; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (picture->At(x, y) == PaddleTop) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        int ballX = -1, ballY = -1;
+        for (int y = 189; y >= 10 && ballX < 0; --y)
+            for (int x = 0; x < Width; ++x)
+                if (picture->At(x, y) == BallWhite || picture->At(x, y) == BallLight) {
+                    ballX = x;
+                    ballY = y;
+                    break;
+                }
+        int sent = 0;
+        if (right >= 0) {
+            const int centre = (left + right) / 2;
+            if (lastCentre >= 0 && std::abs(lastSent) >= 4 && centre != lastCentre) {
+                const double seen = double(centre - lastCentre) / lastSent;
+                if (seen > 0.05 && seen < 20) pixelsPerStep = 0.7 * pixelsPerStep + 0.3 * seen;
+            }
+            lastCentre = centre;
+            if (ballX >= 0) {
+                const int off = ballX + 3 - centre;
+                sent = static_cast<int>(
+                    std::lround(std::clamp(0.8 * off / pixelsPerStep, -80.0, 80.0)));
+                if (sent != 0) {
+                    XTestFakeRelativeMotionEvent(display, sent, 0, CurrentTime);
+                    XFlush(display);
+                }
+            }
+        }
+        lastSent = sent;
+        if (trace)
+            std::fprintf(stderr, "paddle %d-%d ball %d,%d sent %d ratio %.2f\n", left, right, ballX,
+                         ballY, sent, pixelsPerStep);
+        // About a frame: what was sent shows before the next look.
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return 0;
+}
+
 int Usage() {
     std::fputs(
         "usage: zelvanor-xwindow wait WINDOW TIMEOUT_MS CHECK... [or CHECK...]... | close WINDOW "
         "|\n"
-        "       shot WINDOW FILE | code LEVEL\n",
+        "       shot WINDOW FILE | code LEVEL | play WINDOW MS\n",
         stderr);
     return 3;
 }
@@ -298,6 +364,8 @@ int main(int argc, char** argv) {
         result = Wait(display, window, std::strtol(argv[3], nullptr, 10), groups);
     } else if (command == "close") {
         result = Close(display, window);
+    } else if (command == "play" && argc == 4) {
+        result = Play(display, window, std::strtol(argv[3], nullptr, 10));
     } else if (command == "shot" && argc == 4) {
         result = Shot(display, window, argv[3]);
     } else {
