@@ -5,6 +5,7 @@
 # most twice that bound.
 # Usage: bench/timedemo.sh [build dir] [recordings...]
 # Defaults: build-bench, every demos/*.zrec. The build needs -DZELVANOR_BENCH=ON.
+# Each game runs five times; its line gives the median.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build-bench}")"
@@ -22,10 +23,14 @@ copy="$(median BM_CopyPage)"
 bound="$(awk -v p="$pass" -v c="$copy" 'BEGIN { print p + c }')"
 printf 'bound: busy pass %.0f ns + CopyPage %.0f ns = %.0f ns (%.0f passes per second)\n' \
     "$pass" "$copy" "$bound" "$(awk -v b="$bound" 'BEGIN { print 1e9 / b }')"
+# Each game five times: its median passes per second (a short game runs for a
+# few milliseconds, where one run is at the mercy of the machine).
 for demo in "${demos[@]}"; do
     file="$(realpath "$demo")"
-    line="$(cd "$build/data" && "$build/game/zelvanor" --timedemo "$file")"
-    pps="$(echo "$line" | sed -n 's/.*passes per second \([0-9.]*\),.*/\1/p')"
+    pps="$(for _ in 1 2 3 4 5; do
+        (cd "$build/data" && "$build/game/zelvanor" --timedemo "$file") |
+            sed -n 's/.*passes per second \([0-9.]*\),.*/\1/p'
+    done | sort -g | sed -n 3p)"
     awk -v name="$(basename "$demo")" -v pps="$pps" -v b="$bound" 'BEGIN {
         ns = 1e9 / pps
         printf "%-14s %8.0f passes per second, %6.0f ns a pass, %.2f x the bound (target <= 2)\n",

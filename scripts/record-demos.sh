@@ -177,33 +177,42 @@ game_esc() {
     play 3000
     quit
 }
+# Level 1 played until level 2 shows, at most ROUNDS rounds of 4 seconds:
+# the first PLAIN ones with the paddle under the lowest ball, the others with
+# the cannon too (given by the codes CANNON), fired while the left button is
+# held. After a lost ball the serve is launched and the codes REFILL typed.
+# Sets $shown: 1 level 2's title, 2 its field (a click meant for play went to
+# the title), anything else: not cleared.
+through_level1() {
+    local rounds=$1 plain=$2 cannon=$3 refill=$4 round
+    shown=""
+    for round in $(seq 1 "$rounds"); do
+        if [ "$round" -le "$plain" ]; then
+            play 4000
+        # shellcheck disable=SC2086
+        elif console $cannon; then
+            xdotool mousedown 1
+            play 4000
+            xdotool mouseup 1
+        fi
+        # The last shots may still be rising.
+        shown=$(within 1000 "$(level_title 2)" or "$LEVEL2" or "$LOST") || true
+        case "$shown" in
+            1 | 2) break ;;
+            # shellcheck disable=SC2086
+            3) in_play && console $refill ;;
+        esac
+    done
+}
 # Ten balls, 99 lives and the clock held, the paddle under the lowest ball;
-# after a while the cannon fires too while the left button is held, for the
-# last bricks, which the balls may take long to find. Until level 2's title.
+# after a while the cannon fires too, for the last bricks, which the balls may
+# take long to find.
 game_level1() {
     to_prompts --record "$1" fonds && answer DEMO "" "" "" "" "" && to_aim 1 || return 1
     click
     console WEMI TOSU HODY HODY HODY HODY HODY HODY HODY HODY HODY
-    local round shown=""
-    for round in $(seq 1 60); do
-        if [ "$round" -le 8 ]; then
-            play 4000
-        else
-            # A serve after a lost ball gives the normal paddle back.
-            if console WEMI TOSU ZUMO; then
-                xdotool mousedown 1
-                play 4000
-                xdotool mouseup 1
-            fi
-        fi
-        # The last shots may still be rising. Level 2's title, or its field
-        # when a click meant for play went to the title.
-        shown=$(within 1000 "$(level_title 2)" or "$LEVEL2" or "$LOST") || true
-        case "$shown" in
-            1 | 2) break ;;
-            3) in_play && console HODY HODY HODY HODY ;;
-        esac
-    done
+    # A serve after a lost ball gives the normal paddle back.
+    through_level1 60 8 "WEMI TOSU ZUMO" "HODY HODY HODY HODY"
     case "$shown" in
         1) launch_level 2 && play 3000 ;;
         2) play 3000 ;;
@@ -212,27 +221,12 @@ game_level1() {
     quit
 }
 # Capsules fall from the bricks that five balls break; the paddle, under the
-# lowest ball, catches those it meets. After a while the cannon, fired while
-# the left button is held.
+# lowest ball, catches those it meets. After a while the cannon.
 game_capsules() {
     to_prompts --record "$1" fonds && answer DEMO "" "" "" "" "" && to_aim 1 || return 1
     click
     console WEMI TOSU HODY HODY HODY HODY
-    local round shown=""
-    for round in $(seq 1 14); do
-        if [ "$round" -le 3 ]; then
-            play 4000
-        elif console ZUMO; then
-            xdotool mousedown 1
-            play 4000
-            xdotool mouseup 1
-        fi
-        shown=$(within 1000 "$(level_title 2)" or "$LEVEL2" or "$LOST") || true
-        case "$shown" in
-            1 | 2) break ;;
-            3) in_play && console WEMI HODY HODY ;;
-        esac
-    done
+    through_level1 14 3 ZUMO "WEMI HODY HODY"
     [ "$shown" = 1 ] && launch_level 2 && play 2000
     quit
 }
