@@ -418,7 +418,7 @@ static void OpenOnDisk(DosFile& file, std::string_view name, uint16_t recordSize
     file.handle = reinterpret_cast<void*>(Register({stream, ModeRead, false, {}, {}, -1}));
 }
 
-bool FileNameTaken(std::string_view name) {
+static bool NameTakenOnDisk(std::string_view name) {
     struct stat info;
     return lstat(std::string(name).c_str(), &info) == 0;
 }
@@ -545,11 +545,12 @@ void CreateRecorded(DosFile& file, std::string_view name, uint16_t recordSize, F
 size_t ReadRecorded(DosFile& file, void* buffer, uint16_t count, uint32_t how) {
     if (IsReplaying()) {
         Answer answer = TakeAnswerTo(AnswerFileRead, how);
-        if (answer.bytes.size() > count) {
-            // More than the program asks for: never past its buffer.
-            answer.bytes.resize(count);
-            answer.result = IoReadError;
-        }
+        // More than the program asks for would go past its buffer; a whole
+        // read that succeeded with fewer would leave part of it unread.
+        if (answer.bytes.size() > count ||
+            (how != 1 && answer.result == IoOk && answer.bytes.size() != count))
+            StopReplay("a read of " + std::to_string(count) + " bytes where the recording holds " +
+                       std::to_string(answer.bytes.size()));
         std::memcpy(buffer, answer.bytes.data(), answer.bytes.size());
         Replayed(answer, "reading", file.name);
         return answer.bytes.size();
@@ -652,7 +653,7 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
-void FileRename(std::string_view from, std::string_view to) {
+static void RenameOnDisk(std::string_view from, std::string_view to) {
     const std::string source(from), target(to);
     if (fileCalls.renameNoReplace(source.c_str(), target.c_str()) == 0) return;
     int error = errno;
@@ -670,6 +671,29 @@ void FileRename(std::string_view from, std::string_view to) {
     struct stat info;
     const bool sourceThere = lstat(source.c_str(), &info) == 0;
     Fail(OpenError(error, sourceThere ? target : source), "renaming", from);
+}
+
+// A rename and a look at a name are answers of the machine too: a replay
+// gives the recorded ones and never renames the player's files.
+void FileRename(std::string_view from, std::string_view to) {
+    std::string names(from);
+    names.push_back('\0');
+    names.append(to);
+    if (IsReplaying()) {
+        const std::string_view asked(names);
+        Replayed(TakeAnswerTo(AnswerFileRename, 0, &asked), "renaming", from);
+        return;
+    }
+    operationFailure = IoOk;
+    RenameOnDisk(from, to);
+    PutAnswer(AnswerFileRename, 0, operationFailure, names);
+}
+
+bool FileNameTaken(std::string_view name) {
+    if (IsReplaying()) return TakeAnswerTo(AnswerNameTaken, 0, &name).result != 0;
+    const bool taken = NameTakenOnDisk(name);
+    PutAnswer(AnswerNameTaken, 0, taken ? 1 : 0, name);
+    return taken;
 }
 
 uint16_t TakeIoResult() {

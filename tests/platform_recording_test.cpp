@@ -218,7 +218,8 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
     Recording out;
     std::string error;
     EXPECT_FALSE(ParseExact(EncodeRecording(other), out, error));
-    EXPECT_NE(error.find("format 2"), std::string::npos) << error;
+    EXPECT_NE(error.find("format " + std::to_string(RecordingFormat + 1)), std::string::npos)
+        << error;
 }
 
 // The replay session, on the scripted machine: answers given in order, a

@@ -17,12 +17,12 @@ constexpr uint8_t RunMark = 0x80;
 constexpr int MaxPeriod = 16;
 
 bool HasResult(AnswerKind kind) {
-    return kind >= AnswerFileOpen && kind <= AnswerFileClose;
+    return kind >= AnswerFileOpen && kind <= AnswerNameTaken;
 }
 
 bool HasBytes(AnswerKind kind) {
     return kind == AnswerArgument || kind == AnswerFileOpen || kind == AnswerFileCreate ||
-           kind == AnswerFileRead;
+           kind == AnswerFileRead || kind == AnswerFileRename || kind == AnswerNameTaken;
 }
 
 // A run may start once this many answers repeat: shorter repeats cost less as they are.
@@ -162,6 +162,8 @@ const char* AnswerKindName(AnswerKind kind) {
         "a file seek",
         "a file size",
         "a file closed",
+        "a file renamed",
+        "whether a name is taken",
     };
     return kind < AnswerKindCount ? names[kind] : "an unknown question";
 }
@@ -369,9 +371,9 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
     }
     Source in{data + sizeof Magic, data + size};
     out.format = static_cast<uint16_t>(in.Fixed(2));
-    if (!in.failed && out.format != RecordingFormat) {
-        error = "recording format " + std::to_string(out.format) + ", this program reads format " +
-                std::to_string(RecordingFormat);
+    if (!in.failed && (out.format < OldestRecordingFormat || out.format > RecordingFormat)) {
+        error = "recording format " + std::to_string(out.format) + ", this program reads formats " +
+                std::to_string(OldestRecordingFormat) + " to " + std::to_string(RecordingFormat);
         return false;
     }
     // The closing checksum first: a damaged file is told as such, whatever

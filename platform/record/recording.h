@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
-constexpr uint16_t RecordingFormat = 1;
+// Format 2 added the renames and the name probes; a format 1 file (which
+// holds neither) is still read.
+constexpr uint16_t RecordingFormat = 2;
+constexpr uint16_t OldestRecordingFormat = 1;
 
 // What the program asked the machine. Some kinds carry an answer (a mouse
 // position, a key), others what the program asked for (a wait of n ms, a
@@ -43,6 +46,8 @@ enum AnswerKind : uint8_t {
     AnswerFileSeek,    // asked: the record; result
     AnswerFileSize,    // the size in records; result
     AnswerFileClose,   // result
+    AnswerFileRename,  // bytes: the old name, a 0 byte, the new name; result
+    AnswerNameTaken,   // bytes: the name; result: 1 when anything is under it, else 0
     AnswerKindCount,
 };
 

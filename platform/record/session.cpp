@@ -49,6 +49,24 @@ Session session;
 
 ProgramSummary (*summaryReader)() = nullptr;
 
+// A name or text from the recording as a message shows it: control bytes
+// (a line break, the 0 between a rename's names) written as \xNN, so a
+// message stays one line whatever the file holds.
+std::string Shown(std::string_view text) {
+    std::string shown;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // One line on stderr, then the end with exit code 1. Nothing is checked or written after it.
 [[noreturn]] void Stop(const std::string& why) {
     session.finished = true;
@@ -56,17 +74,26 @@ ProgramSummary (*summaryReader)() = nullptr;
     EndProgram(1);
 }
 
+// A data file as it is here. Only a regular file counts: a device or a pipe
+// named by a hand-made recording would never end (or never stop growing).
 DataFile Describe(const std::string& name) {
     DataFile file;
     file.name = name;
-    std::ifstream in(name, std::ios::binary);
     struct stat info;
-    if (!in || stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return file;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return file;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return file;
+    uint64_t checksum = Checksum(nullptr, 0);
+    uint64_t size = 0;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const size_t got = static_cast<size_t>(in.gcount());
+        checksum = Checksum(reinterpret_cast<const uint8_t*>(buffer), got, checksum);
+        size += got;
+    }
     file.present = true;
-    file.size = static_cast<uint32_t>(bytes.size());
-    file.checksum = Checksum(bytes.data(), bytes.size());
+    file.size = static_cast<uint32_t>(size);
+    file.checksum = checksum;
     return file;
 }
 
@@ -159,7 +186,8 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
 std::string VersionNote() {
     std::string version = ZELVANOR_VERSION;
     if (session.recording.version == version) return "";
-    return " (recorded by version " + session.recording.version + ", this is " + version + ")";
+    return " (recorded by version " + Shown(session.recording.version) + ", this is " + version +
+           ")";
 }
 
 }  // namespace
@@ -200,8 +228,6 @@ bool BeginRecording(const std::string& path, std::string_view program, std::stri
 
 bool BeginReplay(const std::string& path, std::string_view program, bool timed,
                  std::string& error) {
-    session.program = std::string(program);
-    session.path = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": " + std::strerror(errno);
@@ -213,13 +239,22 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed,
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
         if (bytes.size() > MaxRecordingBytes) break;
     }
+    return BeginReplayOf(bytes.data(), bytes.size(), path, program, timed, error);
+}
+
+bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
+                   std::string_view program, bool timed, std::string& error) {
+    // A fresh session: nothing of an earlier replay in the same process carries over.
+    session = Session{};
+    session.program = std::string(program);
+    session.path = path;
     std::string why;
-    if (!ParseRecording(bytes.data(), bytes.size(), session.recording, why)) {
+    if (!ParseRecording(data, size, session.recording, why)) {
         error = path + ": " + why;
         return false;
     }
     if (session.recording.program != program) {
-        error = path + ": a recording of " + session.recording.program + ", not of " +
+        error = path + ": a recording of " + Shown(session.recording.program) + ", not of " +
                 std::string(program);
         return false;
     }
@@ -229,7 +264,7 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed,
         std::string what = !file.present   ? "is here but was not there when the game was recorded"
                            : !here.present ? "is missing"
                                            : "is not the one the game was recorded with";
-        error = path + ": recorded on other data: " + file.name + " " + what;
+        error = path + ": recorded on other data: " + Shown(file.name) + " " + what;
         return false;
     }
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
@@ -300,9 +335,15 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
         Stop(at + AnswerKindName(kind) + " of " + std::to_string(value) +
              " where the recording holds " + std::to_string(recorded.value) + VersionNote());
     if (name && recorded.bytes != *name)
-        Stop(at + AnswerKindName(kind) + ": " + std::string(*name) + " where the recording holds " +
-             recorded.bytes + VersionNote());
+        Stop(at + AnswerKindName(kind) + ": " + Shown(*name) + " where the recording holds " +
+             Shown(recorded.bytes) + VersionNote());
     return recorded;
+}
+
+void StopReplay(const std::string& why) {
+    Stop("out of step at answer " +
+         std::to_string(session.reader ? session.reader->Position() : 0) + ": " + why +
+         VersionNote());
 }
 
 void Asked(AnswerKind kind, uint32_t value) {
@@ -335,8 +376,8 @@ void NoteDataRead(std::string_view name) {
     if (IsRecording()) {
         if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
     } else if (!FindData(name)) {
-        Stop("out of step: the game reads " + std::string(name) +
-             ", which the recorded game never read" + VersionNote());
+        Stop("out of step: the game reads " + Shown(name) + ", which the recorded game never read" +
+             VersionNote());
     }
 }
 

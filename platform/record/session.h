@@ -17,6 +17,10 @@ bool BeginRecording(const std::string& path, std::string_view program, std::stri
 // Loads a recording, checks its form and that the data files it names are
 // the ones here. `timed`: a timedemo, whose end prints one line of figures.
 bool BeginReplay(const std::string& path, std::string_view program, bool timed, std::string& error);
+// The same from a recording's bytes, `path` naming it in messages. Each
+// replay starts a fresh session.
+bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
+                   std::string_view program, bool timed, std::string& error);
 
 bool IsRecording();
 bool IsReplaying();
@@ -32,6 +36,9 @@ Answer TakeAnswer(AnswerKind kind);
 // Replaying: the next recorded answer of this kind, to a question that must
 // be the recorded one: the same value, and the same name when one is given.
 Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* name = nullptr);
+// Replaying: the recorded answer does not fit the program's question (`why`
+// says how): one line on stderr, exit code 1.
+[[noreturn]] void StopReplay(const std::string& why);
 // Replaying: the kind of the next recorded answer, without taking it.
 AnswerKind PeekAnswer();
 

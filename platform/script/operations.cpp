@@ -1,11 +1,15 @@
 // The platform operations as the scripted machine answers them: every query
 // reads the timeline at the current virtual time, and waits move that time on.
+// While a game is recorded the answers are kept; while one is replayed the
+// recorded answers are given instead of the timeline's, as on the real machine.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/colours.h"
+#include "platform/draw.h"
+#include "platform/record/session.h"
 #include "platform/script/machine.h"
 
 namespace {
@@ -75,6 +79,7 @@ void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
 void PaceFrame() {
     Script::Machine& m = Running("PaceFrame");
     uint64_t frame = ++m.owner->framesPaced;
+    Asked(AnswerFrame, TakeDrawCount());
     m.Catch();
     m.Advance(m.frameMs);
     if (m.owner->onFrame && !m.owner->onFrame(frame)) throw ScriptStop{ScriptReturned, -1};
@@ -83,14 +88,19 @@ void PaceFrame() {
 
 void IdleWait() {
     Script::Machine& m = Running("IdleWait");
-    m.Catch();
-    HandTurn(m, Script::HandIdle);
-    if (m.nextEvent < m.events.size()) {
-        m.Advance(std::max(m.events[m.nextEvent].atMs - m.owner->nowMs, 0.01));
+    if (IsReplaying()) {
+        m.Advance(TakeAnswer(AnswerIdle).value);
         return;
     }
-    if (m.owner->nowMs - m.lastEventMs > m.idleLimitMs) Stall();
-    m.Advance(10);
+    m.Catch();
+    HandTurn(m, Script::HandIdle);
+    double idle = 10;
+    if (m.nextEvent < m.events.size())
+        idle = std::max(m.events[m.nextEvent].atMs - m.owner->nowMs, 0.01);
+    else if (m.owner->nowMs - m.lastEventMs > m.idleLimitMs)
+        Stall();
+    PutIdle(idle);
+    m.Advance(idle);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -98,30 +108,38 @@ bool MouseReset() {
     Script::Machine& m = Current();
     m.Poll();
     m.owner->mouseShown = 0;
-    return m.mousePresent;
+    return Answered(AnswerMouseReset, [&] { return m.mousePresent; }) != 0;
 }
 
-void MouseSetSensitivity(uint16_t, uint16_t) {
+void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical) {
     Current().Poll();
+    Asked(AnswerSensitivity, horizontal | uint32_t(vertical) << 16);
 }
 
 void MouseSetPosition(uint16_t x, uint16_t y) {
     Script::Machine& m = Current();
     m.Poll();
+    Asked(AnswerSetPosition, x | uint32_t(y) << 16);
     m.mouseX = std::min<uint16_t>(x, 639);
     m.mouseY = std::min<uint16_t>(y, 199);
 }
 
 uint16_t MouseX() {
-    return Look([](Script::Machine& m) -> uint16_t { return m.mouseX; });
+    return Look([](Script::Machine& m) {
+        return uint16_t(Answered(AnswerMouseX, [&] { return m.mouseX; }));
+    });
 }
 
 uint16_t MouseY() {
-    return Look([](Script::Machine& m) -> uint16_t { return m.mouseY; });
+    return Look([](Script::Machine& m) {
+        return uint16_t(Answered(AnswerMouseY, [&] { return m.mouseY; }));
+    });
 }
 
 uint16_t MouseButtons() {
-    return Look([](Script::Machine& m) -> uint16_t { return m.buttons; });
+    return Look([](Script::Machine& m) {
+        return uint16_t(Answered(AnswerButtons, [&] { return m.buttons; }));
+    });
 }
 
 void MouseShow() {
@@ -133,11 +151,20 @@ void MouseHide() {
 
 // ---------------------------------------------------------------- keyboard
 bool KeyWaiting() {
-    return Look([](Script::Machine& m) -> bool { return !m.keys.empty(); });
+    return Look([](Script::Machine& m) {
+        return Answered(AnswerKeyWaiting, [&] { return !m.keys.empty(); }) != 0;
+    });
 }
 
 uint8_t GetKey() {
     Script::Machine& m = Running("GetKey");
+    if (IsReplaying()) {
+        // The recorded game's wait for the key, then the key.
+        while (PeekAnswer() == AnswerIdle) IdleWait();
+        uint8_t key = uint8_t(TakeAnswer(AnswerGetKey).value);
+        m.Advance(0.01);
+        return key;
+    }
     m.Catch();
     if (m.keys.empty()) {
         // Jump to the next key of the timeline; the events before it happen too.
@@ -150,12 +177,15 @@ uint8_t GetKey() {
     }
     uint8_t key = m.keys.front();
     m.keys.pop_front();
+    PutAnswer(AnswerGetKey, key);
     m.Advance(0.01);
     return key;
 }
 
 uint8_t LastScanCode() {
-    return Look([](Script::Machine& m) -> uint8_t { return m.lastScan; });
+    return Look([](Script::Machine& m) {
+        return uint8_t(Answered(AnswerScanCode, [&] { return m.lastScan; }));
+    });
 }
 
 // ---------------------------------------------------------------- speaker and waiting
@@ -176,6 +206,7 @@ void ToneOff() {
 }
 
 void WaitMs(uint16_t milliseconds) {
+    Asked(AnswerWait, milliseconds);
     Current().Advance(milliseconds);
 }
 
@@ -184,25 +215,36 @@ TimeOfDay GetTimeOfDay() {
     Script::Machine& m = Current();
     m.Poll();
     // The clock wraps at midnight, as the real one does.
-    uint32_t seconds = static_cast<uint32_t>(
-        (m.startSecondsOfDay + static_cast<uint64_t>(m.owner->nowMs / 1000)) % 86400);
+    uint32_t seconds = Answered(AnswerTime, [&] {
+        return (m.startSecondsOfDay + static_cast<uint64_t>(m.owner->nowMs / 1000)) % 86400;
+    });
+    seconds %= 86400;
     return {static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
             static_cast<uint8_t>(seconds % 60)};
 }
 
 Date GetDate() {
-    return Current().today;
+    const Date& today = Current().today;
+    uint32_t date =
+        Answered(AnswerDate, [&] { return today.year << 9 | today.month << 5 | today.day; });
+    return Date{static_cast<uint8_t>(date & 31), static_cast<uint8_t>(date >> 5 & 15),
+                static_cast<uint16_t>(date >> 9)};
 }
 
 // ---------------------------------------------------------------- random numbers
 // Seeded from the script, not the clock: a scripted run is the same every time.
 void SeedRandom() {
     Script::Machine& m = Current();
-    m.random.seed(m.seed);
+    m.random.seed(Answered(AnswerSeed, [&] { return m.seed; }));
 }
 
 uint16_t RandomBelow(uint16_t n) {
     if (n == 0) return 0;
+    // A recorded game draws as the real machine does, so that either machine replays it.
+    if (IsRecording() || IsReplaying()) {
+        NoteRandomDraw();
+        return DrawBelow(Current().random, n);
+    }
     return static_cast<uint16_t>(
         std::uniform_int_distribution<uint32_t>(0, n - 1u)(Current().random));
 }
@@ -211,9 +253,14 @@ uint16_t RandomBelow(uint16_t n) {
 void PlatformStart(int, char**, const char*) {}
 
 std::string ProgramArgument(int index) {
+    const uint32_t asked = static_cast<uint32_t>(index);
+    if (IsReplaying()) return TakeAnswerTo(AnswerArgument, asked).bytes;
     const auto& arguments = Current().arguments;
-    if (index < 1 || static_cast<size_t>(index) > arguments.size()) return {};
-    return arguments[static_cast<size_t>(index) - 1];
+    std::string argument;
+    if (index >= 1 && static_cast<size_t>(index) <= arguments.size())
+        argument = arguments[static_cast<size_t>(index) - 1];
+    PutAnswer(AnswerArgument, asked, 0, argument);
+    return argument;
 }
 
 void WriteTextLine(std::string_view text) {
@@ -228,6 +275,7 @@ void Bell() {
 
 void EndProgram(uint16_t exitCode) {
     Running("EndProgram");
+    exitCode = EndRecordedGame(exitCode);
     DiscardCreatedFiles();
     throw ScriptStop{ScriptEnded, exitCode};
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/backend.h"
+#include "platform/draw.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/sdl/gamedir.h"
@@ -144,14 +145,7 @@ void SeedRandom() {
 uint16_t RandomBelow(uint16_t n) {
     if (n == 0) return 0;
     NoteRandomDraw();
-    // The generator's numbers are the same everywhere; the way to bring them
-    // below n is written out here (the library's own may differ between
-    // versions), so a recorded game replays on any build.
-    const uint32_t limit = UINT32_MAX - UINT32_MAX % n;
-    uint32_t draw = 0;
-    do draw = static_cast<uint32_t>(Generator()());
-    while (draw >= limit);
-    return static_cast<uint16_t>(draw % n);
+    return DrawBelow(Generator(), n);
 }
 
 void WriteTextLine(std::string_view text) {
