@@ -160,9 +160,72 @@ def key_seeds():
     put("keys", "console-jump-prefix", console(3, 1, b"baxe\r"))
 
 
+def recording_seeds():
+    """Byte 0 of each seed: 1 has the target set the checksum, 0 takes the file as it is."""
+    def varint(n):
+        out = []
+        while n >= 0x80:
+            out.append(n & 0x7F | 0x80)
+            n >>= 7
+        return out + [n]
+
+    def fixed(n, size):
+        return list((n & (2 ** (8 * size) - 1)).to_bytes(size, "little"))
+
+    def text(t):
+        return varint(len(t)) + list(t)
+
+    def checksum(data):
+        h = 14695981039346656037
+        for b in data:
+            h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+        return h
+
+    def recording(body, count, data=(), fmt=2, program=b"zelvanor", end=None):
+        out = list(b"ZELVREC\x1a") + fixed(fmt, 2) + text(program) + text(b"1.0.0") + fixed(70, 2)
+        out += varint(len(data))
+        for name, present, size, sum_ in data:
+            out += text(name) + [present] + varint(size) + fixed(sum_, 8)
+        out += varint(count) + varint(len(body)) + list(body)
+        out += end if end is not None else [0] + varint(0) + varint(0) + fixed(0, 4) + varint(0) + [0] + fixed(0, 8)
+        return out + fixed(checksum(out), 8)
+
+    # Kinds: 4 the mouse's x, 12 the seed, 13 a frame, 16 an argument, 24 a rename, 25 a name probe.
+    put("recording", "empty", [])
+    put("recording", "flag-only", [1])
+    put("recording", "magic-only", [0] + list(b"ZELVREC\x1a"))
+    put("recording", "header-only", [0] + recording([0], 0)[:40])
+    put("recording", "no-answers", [0] + recording([0], 0))
+    put("recording", "no-answers-window", [0] + recording([0], 0, end=[1] + [0] * 16))
+    put("recording", "seed-then-end", [0] + recording([12] + varint(99) + [0], 1))
+    put("recording", "format-1", [0] + recording([0], 0, fmt=1))
+    put("recording", "other-version", [0] + recording([0], 0, fmt=3))
+    put("recording", "other-program", [0] + recording([0], 0, program=b"zelvanor-editor"))
+    # Runs at their limits: the longest run and the longest period; one more is refused.
+    put("recording", "run-longest", [0] + recording([4, 5] + [0x80] + varint(2 ** 40) + [0], 2 ** 40 + 1))
+    put("recording", "run-too-long", [0] + recording([4, 5] + [0x80] + varint(2 ** 40 + 1) + [0], 2 ** 40 + 2))
+    sixteen = []
+    for i in range(16):
+        sixteen += [4] + varint(i)
+    put("recording", "run-period-16", [0] + recording(sixteen + [0x8F] + varint(1000) + [0], 1016))
+    put("recording", "run-period-17", [0] + recording(sixteen + [0x90] + varint(5) + [0], 21))
+    put("recording", "rename-and-probe",
+        [0] + recording([24, 0, 0] + text(b"zelvanor.top\0zelvanor.top.damaged") + [25, 0, 1] + text(b"a") + [0], 2))
+    put("recording", "argument-line-break", [0] + recording([16, 1] + text(b"fo\nnds") + [0], 1))
+    put("recording", "data-line-break", [0] + recording([0], 0, data=[(b"brik\ns.pcx", 1, 10, 0)]))
+    # A device as a data file: read to its end, it would never end.
+    put("recording", "data-device", [0] + recording([0], 0, data=[(b"/dev/zero", 1, 10, 0)]))
+    esc = open(os.path.join(HERE, "..", "demos", "esc.zrec"), "rb").read()
+    put("recording", "esc", [0] + list(esc))
+    put("recording", "esc-checksum-set", [1] + list(esc))
+    put("recording", "esc-cut", [0] + list(esc[: len(esc) // 2]))
+    put("recording", "esc-cut-checksum-set", [1] + list(esc[: len(esc) // 2]))
+
+
 if __name__ == "__main__":
     data = sys.argv[1] if len(sys.argv) > 1 else None
     picture_seeds(data)
     level_seeds(data)
     score_seeds()
     key_seeds()
+    recording_seeds()

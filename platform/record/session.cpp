@@ -198,6 +198,7 @@ void SetSummaryReader(ProgramSummary (*reader)()) {
 
 bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
                     uint16_t frameRate, std::string& error) {
+    session = Session{};
     session.program = std::string(program);
     session.path = path;
     std::string pattern = path + ".XXXXXX";

@@ -1,0 +1,318 @@
+// Recorded games played back on the scripted machine: the games of demos/
+// (recorded in a real window) to their recorded ends, a whole game recorded
+// here (typed keys, the aim, the pause console and its clock) to the same
+// end, a changed answer caught, and a score file kept aside while recording
+// that a replay never touches.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/scores.h"
+#include "game/state.h"
+#include "levels/level.h"
+#include "platform/platform.h"
+#include "platform/record/recording.h"
+#include "platform/record/session.h"
+#include "platform/script/script.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void SetGameSummary() {
+    SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+}
+
+// The files under the current directory with their contents.
+std::map<std::string, std::vector<uint8_t>> Files() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    return files;
+}
+
+struct Replayed {
+    ScriptEnd end;
+    int exitCode;
+    std::string errors;
+};
+
+// Replays the recording at `path` in the current directory, on a machine
+// with no timeline of its own.
+Replayed Replay(const std::string& path, const std::function<void()>& program) {
+    std::string error;
+    if (!BeginReplay(path, "zelvanor", false, error)) return {ScriptReturned, -1, error};
+    Script s;
+    s.TimeLimitMs(1e12);
+    ScriptEnd end = s.Run([&] {
+        SetGameSummary();
+        program();
+    });
+    return {end, s.exitCode, s.errorOutput};
+}
+
+std::string LastLine(const std::string& lines) {
+    if (lines.empty()) return lines;
+    const size_t start = lines.rfind('\n', lines.size() - 2);
+    return lines.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+Recording Read(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    Recording r;
+    std::string error;
+    EXPECT_TRUE(ParseRecording(bytes.data(), bytes.size(), r, error)) << error;
+    return r;
+}
+
+std::vector<Answer> Answers(const Recording& r) {
+    std::vector<Answer> answers;
+    AnswerReader reader(r.body);
+    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
+    return answers;
+}
+
+void Write(const std::string& path, Recording r, const std::vector<Answer>& answers) {
+    AnswerWriter writer;
+    for (const Answer& a : answers) writer.Put(a);
+    r.answerCount = writer.Count();
+    r.body = writer.Finish();
+    std::vector<uint8_t> bytes = EncodeRecording(r);
+    WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// The games recorded with the real program in a window: the scripted machine
+// gives the game the same answers, so it reaches the same end.
+TEST(RecordedGames, DemosReplayToTheirEnds) {
+    const fs::path demos = fs::path(ZELVANOR_SOURCE_DIR) / "demos";
+    const fs::path data = fs::path(ZELVANOR_BINARY_DIR) / "data";
+    int replayed = 0;
+    for (const auto& entry : fs::directory_iterator(demos)) {
+        if (entry.path().extension() != ".zrec") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TempDir dir;
+        fs::copy(data, ".", fs::copy_options::recursive);
+        fs::remove("zelvanor.top");
+        const auto before = Files();
+        Replayed r = Replay(entry.path().string(), [] { RunGame(); });
+        EXPECT_EQ(r.end, ScriptEnded);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(Files(), before) << "a replay changed the game's files";
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+// Level 1: 100 seconds, a row of solid bricks at row 10 and one plain brick
+// (30 points) in column 12, which a ball launched from x 180 breaks; level 2:
+// no time at all.
+void TwoLevels() {
+    mkdir("niveaux", 0755);
+    for (uint16_t number : {1, 2}) {
+        LevelRecord level{};
+        SetLevelName(level, number == 1 ? "PREMIER" : "DEUX");
+        level.timeLimit = number == 1 ? 100 : 0;
+        for (int c = 0; c < FieldColumns; ++c) Cell(level, c, 10) = BrickSolid;
+        Cell(level, number == 1 ? 12 : 0, 10) = 3;
+        uint8_t bytes[LevelRecordSize];
+        LevelToBytes(level, bytes);
+        WriteFileBytes(LevelFileName(number), std::vector<uint8_t>(bytes, bytes + LevelRecordSize));
+    }
+}
+
+// A whole game: the prompts, the aim with the paddle moving, the launch, keys
+// typed in play, the pause console opened with a code typed and left open for
+// seconds, the level won, the next level's time up, Esc, the score table.
+void WholeGame(Script& s) {
+    s.Today(5, 3, 1998);
+    s.At(500).Click();
+    s.At(3000).Click();
+    s.At(4000).TypeLine("ZOE");
+    for (int i = 0; i < 5; ++i) s.TypeLine("");
+    s.At(6000).Click();  // the level's title
+    s.At(7000).Click();  // READY ?
+    for (int i = 0; i < 20; ++i) s.At(7500 + 100 * i).Mouse(uint16_t(20 + 8 * i), 190);
+    s.At(9800).Mouse(180, 190);
+    s.At(10000).Click();  // the launch
+    s.At(10200).Type("XY");
+    s.At(10300).Buttons(ButtonsRight).After(50).Buttons(ButtonsNone);
+    s.At(10600).TypeLine("ZUMO");
+    s.At(14000).Buttons(ButtonsRight).After(50).Buttons(ButtonsNone);
+    s.At(20000).Click();  // level 2's title
+    s.At(21000).Click();  // READY ?
+    s.At(22000).Click();  // the launch; its time is up at once
+    // Esc held through the next serve: the first pass that ends sees it.
+    s.At(22500).EscDown();
+    for (double at : {23000, 24000, 25000}) s.At(at).Click();
+    s.At(26000).EscUp();
+    s.At(27000).Click();  // the score table
+}
+
+class RecordedHere : public testing::Test {
+  protected:
+    void SetUp() override {
+        TwoLevels();
+        WriteBlankSpriteSheet();
+        ResetGameState();
+        std::string error;
+        ASSERT_TRUE(BeginRecording(recording, "zelvanor", ZELVANOR_VERSION, 70, error)) << error;
+        Script s;
+        WholeGame(s);
+        // The pause shows as frames that stop for the seconds it lasts.
+        double lastFrameMs = 0;
+        s.onFrame = [&](uint64_t) {
+            longestPauseMs = std::max(longestPauseMs, s.nowMs - lastFrameMs);
+            lastFrameMs = s.nowMs;
+            return true;
+        };
+        end = s.Run([] {
+            SetGameSummary();
+            RunGame();
+        });
+        exitCode = s.exitCode;
+        score = game.score;
+        level = game.levelNumber;
+        fs::remove("zelvanor.top");
+    }
+
+    TempDir dir;
+    const std::string recording = dir.path + "/game.zrec";
+    ScriptEnd end = ScriptReturned;
+    int exitCode = -1;
+    int32_t score = 0;
+    uint16_t level = 0;
+    double longestPauseMs = 0;
+};
+
+TEST_F(RecordedHere, ReplaysToTheSameEnd) {
+    ASSERT_EQ(end, ScriptEnded);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_EQ(score, 30);
+    EXPECT_EQ(level, 2);
+    EXPECT_GT(longestPauseMs, 3000);
+    const auto before = Files();
+    ResetGameState();
+    Replayed r = Replay(recording, [] { RunGame(); });
+    EXPECT_EQ(r.end, ScriptEnded);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(game.score, 30);
+    EXPECT_EQ(Files(), before) << "the replay wrote the score file";
+}
+
+// One answer changed: the replay must not end as if it were the recorded game.
+TEST_F(RecordedHere, AChangedAnswerIsCaught) {
+    ASSERT_EQ(end, ScriptEnded);
+    const Recording r = Read(recording);
+    struct Case {
+        const char* name;
+        AnswerKind kind;
+        int which;  // from 0, among the answers of that kind
+        uint32_t value;
+    } cases[] = {
+        {"the name's first letter", AnswerGetKey, 0, 'Y'},
+        {"the paddle at the launch", AnswerMouseX, -1, 600},
+        {"the clock in play", AnswerTime, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Answer> answers = Answers(r);
+        std::vector<size_t> of;
+        for (size_t i = 0; i < answers.size(); ++i)
+            if (answers[i].kind == c.kind) of.push_back(i);
+        ASSERT_FALSE(of.empty());
+        // -1: the answer of that kind nearest the middle of the game.
+        answers[of[c.which >= 0 ? size_t(c.which) : of.size() / 2]].value = c.value;
+        Write(dir.path + "/changed.zrec", r, answers);
+        ResetGameState();
+        Replayed replayed = Replay(dir.path + "/changed.zrec", [] { RunGame(); });
+        EXPECT_EQ(replayed.end, ScriptEnded);
+        EXPECT_EQ(replayed.exitCode, 1);
+        EXPECT_EQ(LastLine(replayed.errors)
+                      .rfind("zelvanor: " + dir.path + "/changed.zrec: out of step", 0),
+                  0u)
+            << replayed.errors;
+    }
+}
+
+// The score table only, with the player and score of a finished game.
+void TableOnly() {
+    ResetGameState();
+    game.playerName = "ZOE";
+    game.score = 40;
+    ShowScores();
+}
+
+// A score file too short to hold a table is kept aside while the game is
+// recorded. A replay gives the recorded answers (the file's size, the rename
+// and its result) whatever is on the disk now, and renames nothing.
+TEST(RecordedScoreFile, TheDamagedFileKeptAsideIsNotTouchedByAReplay) {
+    TempDir dir;
+    WriteBlankSpriteSheet();
+    const std::vector<uint8_t> damaged(100, 7);
+    WriteFileBytes("zelvanor.top", damaged);
+    WriteFileBytes("zelvanor.top.damaged", std::string("taken"));
+    const std::string recording = dir.path + "/table.zrec";
+    std::string error;
+    ASSERT_TRUE(BeginRecording(recording, "zelvanor", ZELVANOR_VERSION, 70, error)) << error;
+    Script s;
+    s.At(100).Click();
+    ASSERT_EQ(s.Run([] {
+        SetGameSummary();
+        TableOnly();
+    }),
+              ScriptEnded);
+    ASSERT_EQ(s.exitCode, 0) << s.errorOutput;
+    ASSERT_EQ(ReadFileBytes("zelvanor.top.damaged.2"), damaged);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;  // the score files there at the replay
+    } cases[] = {
+        {"as after the recording",
+         {"zelvanor.top", "zelvanor.top.damaged", "zelvanor.top.damaged.2"}},
+        {"the damaged file back", {"zelvanor.top", "zelvanor.top.damaged"}},
+        {"no score file", {}},
+        {"every name taken",
+         {"zelvanor.top", "zelvanor.top.damaged", "zelvanor.top.damaged.2",
+          "zelvanor.top.damaged.3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"zelvanor.top", "zelvanor.top.damaged", "zelvanor.top.damaged.2",
+                                 "zelvanor.top.damaged.3"})
+            fs::remove(name);
+        for (const std::string& name : c.present) WriteFileBytes(name, damaged);
+        const auto before = Files();
+        Replayed r = Replay(recording, TableOnly);
+        EXPECT_EQ(r.end, ScriptEnded);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        // The recorded game's own line about the file kept aside, and nothing more.
+        EXPECT_EQ(r.errors.find("kept as \"zelvanor.top.damaged.2\""), r.errors.find("kept as"));
+        EXPECT_EQ(Files(), before) << "the replay renamed or wrote a file";
+    }
+
+    // Another rename than the recorded one is out of step.
+    Recording read = Read(recording);
+    std::vector<Answer> answers = Answers(read);
+    for (Answer& a : answers)
+        if (a.kind == AnswerFileRename) a.bytes = std::string("zelvanor.top\0other", 18);
+    Write(dir.path + "/other.zrec", read, answers);
+    Replayed r = Replay(dir.path + "/other.zrec", TableOnly);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("a file renamed: zelvanor.top\\x00zelvanor.top.damaged where the "
+                            "recording holds zelvanor.top\\x00other"),
+              std::string::npos)
+        << r.errors;
+}
+
+}  // namespace
