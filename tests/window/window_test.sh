@@ -287,6 +287,75 @@ game_io_scores() {
     return $ended
 }
 
+# A game recorded in the window, through what the machine must keep exact:
+# clicks far shorter than a frame (the hold keeps them in view), answers typed
+# ahead into the key buffer, the paddle moved in the serve's aim, the pause
+# console with a code typed and seconds of pause on the level clock, Esc; and
+# a damaged score file kept aside. Played back without a window and then in
+# one, it reaches the recorded end (the replay checks score, level, lives and
+# screen) and leaves every file as it found it.
+files_here() { (cd "$dir" && find . -type f ! -name '.*' -exec md5sum {} + | sort); }
+# Clicks of no length at all until the window shows what the check says.
+short_clicks_until() {
+    local tries
+    for tries in $(seq 1 20); do
+        trace "short click"
+        xdotool click 1
+        "$xwindow" wait "$wid" 1000 "$@" >/dev/null 2>&1 && return 0
+    done
+    fail "short clicks never led to: $*"
+}
+game_recorded() {
+    fresh
+    local recording=$work/$scenario.zrec damaged='"zelvanor\.top" is damaged \(100 bytes'
+    head -c 100 "$data/briks.pcx" >"$dir/zelvanor.top"
+    to_prompts --record "$recording" fonds && answer REC "" "" "" "" O || return 1
+    see $STEP "$(level_title 1)" && short_clicks_until "$READY" &&
+        short_clicks_until "notext:139:97:READY ?" || return 1
+    move -150 0
+    move 90 0
+    move 30 0
+    click
+    # The pause: a right click, then a frame that stands still for a second.
+    local tries paused=""
+    for tries in $(seq 1 10); do
+        click 3
+        "$xwindow" shot "$wid" "$dir/.pause.ppm" || { fail "no picture"; return 1; }
+        if ! "$xwindow" wait "$wid" 1000 "differs:0:0:320:200:$dir/.pause.ppm" >/dev/null 2>&1; then
+            paused=1
+            break
+        fi
+    done
+    [ -n "$paused" ] || { fail "the pause console never opened"; return 1; }
+    type_line ZUMO
+    # The pause itself: the level clock must not count it, in the replay too.
+    sleep 2
+    click 3
+    # Esc is seen at the end of a pass: clicks go on until one ends with it held.
+    xdotool keydown Escape
+    for tries in $(seq 1 20); do
+        "$xwindow" wait "$wid" 2000 "$TABLE" >/dev/null 2>&1 && break
+        click
+    done
+    xdotool keyup Escape
+    leave_table && ends_with 0 "$damaged" || return 1
+    [ -s "$recording" ] || { fail "no recording"; return 1; }
+    local before
+    before=$(files_here)
+
+    local line status
+    line=$(cd "$dir" && "$game" --timedemo "$recording" 2>"$work/$scenario.timedemo")
+    status=$?
+    [ $status -eq 0 ] || { fail "the timedemo ends with $status: $(cat "$work/$scenario.timedemo")"; return 1; }
+    grep -Eq '^timedemo: passes [0-9]+, .*, score -?[0-9]+, level 1, lives [0-9]+, page 0 [0-9a-f]{16}$' \
+        <<<"$line" || { fail "the timedemo's line: $line"; return 1; }
+    [ "$(files_here)" = "$before" ] || { fail "the timedemo changed the game's files"; return 1; }
+
+    # In the window, at the recorded pace, to the same end.
+    start "$game" --replay "$recording" && ends_with 0 "$damaged" || return 1
+    [ "$(files_here)" = "$before" ] || { fail "the replay changed the game's files"; return 1; }
+}
+
 # ---------------------------------------------------------------- editor scenarios
 LEVEL_PROMPT="text:0:0:NOM DU NIVEAU ? "
 
@@ -413,6 +482,7 @@ game_replay() {
 # ---------------------------------------------------------------- run
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
     game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
+    game_recorded
     editor_saves editor_esc editor_close editor_no_pictures editor_io)
 chosen=("$@")
 [ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
