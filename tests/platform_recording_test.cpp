@@ -2,8 +2,10 @@
 // the whole file read back, and cut, damaged or foreign files refused
 // without reading past the buffer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/record/recording.h"
 #include "platform/record/session.h"
 #include "platform/script/script.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -224,7 +227,7 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
 
 // The replay session, on the scripted machine: answers given in order, a
 // question the recording does not hold stops the run with one line and exit
-// code 1. (The session is one per program: a single test drives it.)
+// code 1.
 TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
     Recording r = SampleRecording();
     r.data.clear();
@@ -252,6 +255,128 @@ TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
               "zelvanor: " + path +
                   ": out of step at answer 4: the game asks for whether a key waits where the "
                   "recording holds the mouse buttons\n");
+}
+
+// A recording of the given answers and data files, begun as a replay from
+// its bytes; false with the message when it is refused.
+bool BeginWith(const std::vector<Answer>& answers, const std::vector<DataFile>& data,
+               std::string& error) {
+    Recording r = SampleRecording();
+    r.data = data;
+    AnswerWriter writer;
+    for (const Answer& a : answers) writer.Put(a);
+    r.answerCount = writer.Count();
+    r.body = writer.Finish();
+    std::vector<uint8_t> bytes = EncodeRecording(r);
+    return BeginReplayOf(bytes.data(), bytes.size(), "test.zrec", "zelvanor", false, error);
+}
+
+// The data a recording names is looked at as it is here, and only a regular
+// file is read: a device or a pipe would never end. The message is one line
+// whatever the name holds.
+TEST(ReplaySession, RefusesOtherDataInOneLine) {
+    TempDir dir;
+    WriteFileBytes("level", std::string("abc"));
+    mkdir("folder", 0755);
+    const uint64_t abc = Checksum(reinterpret_cast<const uint8_t*>("abc"), 3);
+    struct Case {
+        DataFile file;
+        const char* says;
+    } cases[] = {
+        {{"level", true, 3, abc}, nullptr},
+        {{"level", true, 3, abc + 1}, "level is not the one the game was recorded with"},
+        {{"level", false, 0, 0}, "level is here but was not there"},
+        {{"missing", true, 3, abc}, "missing is missing"},
+        {{"folder", true, 3, abc}, "folder is missing"},
+        {{"/dev/zero", true, 3, abc}, "/dev/zero is missing"},
+        {{"/dev/stdin", true, 3, abc}, "/dev/stdin is missing"},
+        {{"le\nvel", true, 3, abc}, "le\\x0avel is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.name);
+        std::string error;
+        const bool begun = BeginWith({}, {c.file}, error);
+        EXPECT_EQ(begun, c.says == nullptr) << error;
+        if (!c.says) continue;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("test.zrec: recorded on other data: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// File answers replayed: the recorded bytes and results, never the disk's;
+// a read whose recorded bytes do not fit the program's buffer stops the replay.
+TEST(ReplaySession, FileAnswersComeFromTheRecording) {
+    TempDir dir;
+    WriteFileBytes("there", std::string("disk"));
+    struct Case {
+        const char* name;
+        Answer read;         // the recorded answer to a read of 4 bytes
+        uint16_t readCount;  // how the program reads: 0 a record of 4 bytes, else up to 4
+        const char* stops;   // the stop's line, or nullptr
+        uint16_t result;     // else: the read's result
+        std::string got;
+    } cases[] = {
+        {"a whole record", {AnswerFileRead, 0, 0, "tape"}, 0, nullptr, IoOk, "tape"},
+        {"a failed record", {AnswerFileRead, 0, IoReadError, ""}, 0, nullptr, IoReadError, ""},
+        {"a short read", {AnswerFileRead, 1, 0, "ta"}, 1, nullptr, IoOk, "ta"},
+        {"a whole record cut",
+         {AnswerFileRead, 0, 0, "ta"},
+         0,
+         "a read of 4 bytes where the recording holds 2",
+         0,
+         ""},
+        {"more than the buffer",
+         {AnswerFileRead, 1, 0, "tapes"},
+         1,
+         "a read of 4 bytes where the recording holds 5",
+         0,
+         ""},
+        {"another kind of read", {AnswerFileRead, 1, 0, "ta"}, 0, "a file read of 0", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        ASSERT_TRUE(BeginWith({{AnswerFileOpen, 0, 0, "there"},
+                               c.read,
+                               {AnswerNameTaken, 0, 0, "there"},
+                               {AnswerFileRename, 0, IoFileExists, std::string("there\0gone", 10)}},
+                              {}, error))
+            << error;
+        Script s;
+        char buffer[5] = "....";
+        uint16_t result = 0;
+        bool taken = true;
+        uint16_t renamed = 0;
+        s.Run([&] {
+            DosFile file;
+            FileOpen(file, "there", 4);
+            if (c.readCount == 0) {
+                FileRead(file, buffer);
+            } else {
+                uint16_t got = 0;
+                FileReadBytes(file, buffer, 4, &got);
+            }
+            result = TakeIoResult();
+            taken = FileNameTaken("there");
+            FileRename("there", "gone");
+            renamed = TakeIoResult();
+        });
+        if (c.stops) {
+            EXPECT_EQ(s.exitCode, 1);
+            EXPECT_NE(s.errorOutput.find(c.stops), std::string::npos) << s.errorOutput;
+            EXPECT_EQ(s.errorOutput.find('\n'), s.errorOutput.size() - 1) << s.errorOutput;
+            EXPECT_EQ(std::string(buffer), "....");
+            continue;
+        }
+        EXPECT_EQ(s.errorOutput, "");
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(std::string(buffer, c.got.size()), c.got);
+        EXPECT_FALSE(taken);               // the recorded answer, though the file is there
+        EXPECT_EQ(renamed, IoFileExists);  // the recorded result
+        EXPECT_EQ(ReadFileText("there"), "disk");
+        EXPECT_FALSE(FileExists("gone"));
+    }
 }
 
 }  // namespace
