@@ -255,6 +255,13 @@ TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
               "zelvanor: " + path +
                   ": out of step at answer 4: the game asks for whether a key waits where the "
                   "recording holds the mouse buttons\n");
+
+    // The session ends with the run: the next run's machine answers live.
+    Script next;
+    next.Mouse(123, 45);
+    uint16_t live = 0;
+    next.Run([&] { live = MouseX(); });
+    EXPECT_EQ(live, 123);
 }
 
 // A recording of the given answers and data files, begun as a replay from

@@ -275,6 +275,14 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     return true;
 }
 
+void EndSession() {
+    if (session.tempFile >= 0) {
+        close(session.tempFile);
+        unlink(session.tempPath.c_str());
+    }
+    session = Session{};
+}
+
 bool IsRecording() {
     return session.mode == ModeRecording && !session.finished;
 }

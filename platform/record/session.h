@@ -22,6 +22,11 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed, 
 bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
                    std::string_view program, bool timed, std::string& error);
 
+// Puts the session away: the machine answers live again, and a recording
+// not yet written is dropped. (The scripted machine calls it at the end of
+// each run, so that one run's session never answers the next run.)
+void EndSession();
+
 bool IsRecording();
 bool IsReplaying();
 bool IsTimedemo();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/record/session.h"
 #include "platform/script/machine.h"
 
 Script::Machine* currentMachine = nullptr;
@@ -215,11 +216,13 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
     lastMachine = &m;
 
     // Whatever way the run ends, the machine is put away: a sounding tone is
-    // recorded, files left open are closed (created ones discarded).
+    // recorded, files left open are closed (created ones discarded), a
+    // recorded game's session ends.
     auto finish = [&] {
         if (m.toneOn) tones.push_back({m.toneStartMs, m.toneFrequency, nowMs - m.toneStartMs});
         m.toneOn = false;
         DiscardCreatedFiles();
+        EndSession();
         m.screenAfterRun.assign(scriptScreen, scriptScreen + sizeof scriptScreen);
         currentMachine = nullptr;
     };
