@@ -217,6 +217,8 @@ def recording_seeds():
     put("recording", "data-device", [0] + recording([0], 0, data=[(b"/dev/zero", 1, 10, 0)]))
     esc = open(os.path.join(HERE, "..", "demos", "esc.zrec"), "rb").read()
     put("recording", "esc", [0] + list(esc))
+    console = open(os.path.join(HERE, "..", "demos", "console.zrec"), "rb").read()
+    put("recording", "console-checksum-set", [1] + list(console))
     put("recording", "esc-checksum-set", [1] + list(esc))
     put("recording", "esc-cut", [0] + list(esc[: len(esc) // 2]))
     put("recording", "esc-cut-checksum-set", [1] + list(esc[: len(esc) // 2]))
