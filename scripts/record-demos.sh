@@ -8,7 +8,7 @@
 # The games: level1 (level 1 cleared), capsules (capsules caught, the cannon
 # fired), console (the pause console's codes and a level jump), timeup (three
 # times up on a level, then GAME OVER: 7.5 minutes of its clock) and esc.
-# Needs Xvfb, xdotool and libx11-dev: scripts/setup.sh installs them.
+# Needs Xvfb, xdotool, libx11-dev and libxtst-dev: scripts/setup.sh installs them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
