@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "platform/record/session.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 
@@ -128,6 +129,32 @@ TEST_F(Gamepad, ButtonsAreTheMouseButtonsAndStartIsEsc) {
     removed.cdevice.which = -1;
     HandleGamepadEvent(removed);
     EXPECT_EQ(m.buttons.State(NowMs() + MinPressMs + 1), ButtonsNone);
+}
+
+// A replay ignores the hand: the controller's buttons press nothing and type
+// nothing, but Start, the controller's Esc, stops the replay as Esc does.
+TEST_F(Gamepad, DuringAReplayOnlyStartCountsAndItStopsTheReplay) {
+    Recording recording;
+    recording.program = "zelvanor";
+    recording.version = ZELVANOR_VERSION;
+    AnswerWriter answers;
+    answers.Put(Answer(AnswerSeed, 1));
+    recording.answerCount = answers.Count();
+    recording.body = answers.Finish();
+    const std::vector<uint8_t> bytes = EncodeRecording(recording);
+    std::string error;
+    ASSERT_TRUE(BeginReplayOf(bytes.data(), bytes.size(), "still.zrec", "zelvanor", false, error))
+        << error;
+    Machine& m = TheMachine();
+    for (uint8_t button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B}) {
+        HandleGamepadEvent(Button(button, true));
+        EXPECT_EQ(m.buttons.State(NowMs()), ButtonsNone);
+        HandleGamepadEvent(Button(button, false));
+    }
+    EXPECT_TRUE(m.keys.Empty());
+    EXPECT_EXIT(HandleGamepadEvent(Button(SDL_CONTROLLER_BUTTON_START, true)),
+                testing::ExitedWithCode(0), "");
+    EndSession();
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ void PumpEvents() {
     MoveByGamepad(TheMachine().lastPumpMs);
 }
 
+void StopReplayByHand() {
+    NoteWindowClosed();
+    EndProgram(0);
+}
+
 void PollEvents() {
     // A pass of play reads the mouse and the keys several times within a few
     // microseconds; a millisecond between reads of the window system loses

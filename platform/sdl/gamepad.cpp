@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 
 namespace {
@@ -21,6 +22,12 @@ constexpr double MaxY = 199;
 constexpr uint8_t EscCharacter = 27;
 
 void Button(uint8_t button, bool down) {
+    if (IsReplaying()) {
+        // The hand is ignored, but for Start, the controller's Esc, which
+        // stops the replay.
+        if (button == SDL_CONTROLLER_BUTTON_START && down) StopReplayByHand();
+        return;
+    }
     Machine& m = TheMachine();
     GamepadState& pad = Pad();
     const double now = NowMs();

@@ -19,6 +19,7 @@ bool MachineKey(const SDL_KeyboardEvent& key) {
 
 void HandleKeyEvent(const SDL_Event& event) {
     Machine& m = TheMachine();
+    if (IsReplaying() && event.type == SDL_TEXTINPUT) return;
     if (event.type == SDL_TEXTINPUT) {
         // The text of a key press follows its key-down event.
         if (!m.dropText) ForEachCp437(event.text.text, [&](uint8_t code) { m.keys.Push(code); });
@@ -28,10 +29,8 @@ void HandleKeyEvent(const SDL_Event& event) {
     const SDL_KeyboardEvent& key = event.key;
     if (IsReplaying()) {
         // The hand is ignored, but for Esc, which stops the replay.
-        if (event.type == SDL_KEYDOWN && key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-            NoteWindowClosed();
-            EndProgram(0);
-        }
+        if (event.type == SDL_KEYDOWN && key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+            StopReplayByHand();
         if (!MachineKey(key)) return;
     }
     if (MachineKey(key)) {

@@ -77,6 +77,8 @@ void PumpEvents();
 // The reads' pump: handles the events at most once a millisecond, and keeps
 // the window up to date for polling loops that never pace.
 void PollEvents();
+// Esc, or a controller's Start, during a replay: the viewer stops it, a normal end.
+[[noreturn]] void StopReplayByHand();
 // Waits for an event or `timeoutMs`, then handles what arrived.
 void WaitForEvents(int timeoutMs);
 // Shows page 0 now (when there is a window), unless the window already shows
