@@ -19,23 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// In memory where it can be: a kill is no power cut, and the writer's sync
-// then costs nothing, so the trials are many and quick.
-struct ScratchDir {
-    fs::path previous = fs::current_path();
-    fs::path path;
-    ScratchDir() {
-        const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
-        std::string pattern = (base / "zelvanor-shots-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        fs::current_path(path);
-    }
-    ~ScratchDir() {
-        fs::current_path(previous);
-        fs::remove_all(path);
-    }
-};
-
 std::vector<uint8_t> Contents(const fs::path& name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),

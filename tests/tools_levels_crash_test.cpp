@@ -19,22 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory, the current one while it lives. (The tools have their
-// own file helpers, so the tests' support library is not linked here.)
-struct ScratchDir {
-    fs::path previous = fs::current_path();
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "zelvanor-tool-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        fs::current_path(path);
-    }
-    ~ScratchDir() {
-        fs::current_path(previous);
-        fs::remove_all(path);
-    }
-};
-
 std::vector<uint8_t> Contents(const std::string& name) {
     std::vector<uint8_t> bytes;
     ReadFileBytes(name, bytes);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,27 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// A scratch directory, the current one while it lives. In memory where it
+// can be: a kill is no power cut, and a writer's sync then costs nothing, so
+// the trials are many and quick.
+struct ScratchDir {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path path;
+    ScratchDir() {
+        namespace fs = std::filesystem;
+        const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
+        std::string pattern = (base / "zelvanor-crash-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+        fs::current_path(path);
+    }
+    ~ScratchDir() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(path);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
 
 // How long `write` takes, in microseconds: the best of a few runs.
 inline int WriteTimeUs(const std::function<void()>& write) {
