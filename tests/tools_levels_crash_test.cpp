@@ -17,8 +17,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 std::vector<uint8_t> Contents(const std::string& name) {
     std::vector<uint8_t> bytes;
     ReadFileBytes(name, bytes);
