@@ -125,26 +125,12 @@ console() {
     done
     click 3
 }
-# The score table stays two seconds, so that a replay lets it be read.
-hold_table() {
+# The score table stays two seconds, so that a replay lets it be read; its
+# click ends the game, which must end with exit code 0.
+leave_and_end() {
     see $STEP "$TABLE"
     sleep 2
     click
-}
-# Esc held until the score table, which a click then leaves; a serve's
-# message or aim on the way is clicked through (they wait for a click, not a
-# key). The end is checked.
-quit() {
-    xdotool keydown Escape
-    local shown=""
-    for _ in $(seq 1 30); do
-        shown=$("$xwindow" wait "$wid" 3000 "$TABLE" or "$LOST" or "$TIMEUP" or "$OVER" 2>/dev/null) || true
-        [ "$shown" = 1 ] && break
-        click
-    done
-    xdotool keyup Escape
-    [ "$shown" = 1 ] || fail "no score table after Esc"
-    hold_table
     for _ in $(seq 1 600); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
@@ -154,6 +140,20 @@ quit() {
     pid=""
     wid=""
     [ "$status" = 0 ] || fail "the game ended with exit code $status"
+}
+# Esc held until the score table; a serve's message or aim on the way is
+# clicked through (they wait for a click, not a key). Then the end.
+quit() {
+    xdotool keydown Escape
+    local shown=""
+    for _ in $(seq 1 30); do
+        shown=$(within 3000 "$TABLE" or "$LOST" or "$TIMEUP" or "$OVER") || true
+        [ "$shown" = 1 ] && break
+        click
+    done
+    xdotool keyup Escape
+    [ "$shown" = 1 ] || fail "no score table after Esc"
+    leave_and_end
 }
 
 # From level N's title or its READY ? (a held button let go may have taken
@@ -261,13 +261,7 @@ game_timeup() {
     done
     [ "$shown" = 1 ] || fail "no GAME OVER after three serves"
     click
-    hold_table
-    for _ in $(seq 1 600); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    wait "$pid" || fail "the game ended with exit code $?"
-    pid=""
+    leave_and_end
 }
 
 mkdir -p demos
