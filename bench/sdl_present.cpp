@@ -28,6 +28,17 @@ struct Screen {
     }
 };
 
+// A page of every colour and a colour table of every shade, to be shown.
+struct Pattern {
+    std::array<uint8_t, 64000> page;
+    std::array<uint32_t, 256> lookup;
+    Pattern() {
+        for (int i = 0; i < 64000; ++i) page[i] = static_cast<uint8_t>(i * 7 + i / 320);
+        for (int i = 0; i < 256; ++i)
+            lookup[i] = ExpandDacEntry(i >> 2, (i * 3) & 63, 63 - (i >> 2));
+    }
+};
+
 // Arguments: texture format (0 XRGB8888, 1 ARGB8888), window width, height.
 void BM_Present(benchmark::State& state) {
     uint32_t format = state.range(0) == 0 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
@@ -42,10 +53,9 @@ void BM_Present(benchmark::State& state) {
         state.SkipWithError(presenter.Error());
         return;
     }
-    std::array<uint8_t, 64000> page;
-    for (int i = 0; i < 64000; ++i) page[i] = static_cast<uint8_t>(i * 7 + i / 320);
-    std::array<uint32_t, 256> lookup;
-    for (int i = 0; i < 256; ++i) lookup[i] = ExpandDacEntry(i >> 2, (i * 3) & 63, 63 - (i >> 2));
+    Pattern pattern;
+    auto& page = pattern.page;
+    const auto& lookup = pattern.lookup;
     for (auto _ : state) {
         presenter.Present(page.data(), lookup.data(), true, 100, 100);
         page[state.iterations() % 64000] ^= 1;  // a changing frame, as in play
@@ -68,10 +78,9 @@ void BM_PresentSurface(benchmark::State& state) {
         state.SkipWithError(presenter.Error());
         return;
     }
-    std::array<uint8_t, 64000> page;
-    for (int i = 0; i < 64000; ++i) page[i] = static_cast<uint8_t>(i * 7 + i / 320);
-    std::array<uint32_t, 256> lookup;
-    for (int i = 0; i < 256; ++i) lookup[i] = ExpandDacEntry(i >> 2, (i * 3) & 63, 63 - (i >> 2));
+    Pattern pattern;
+    auto& page = pattern.page;
+    const auto& lookup = pattern.lookup;
     presenter.Present(page.data(), lookup.data());
     int step = 0;
     for (auto _ : state) {
