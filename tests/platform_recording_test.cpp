@@ -3,9 +3,12 @@
 // without reading past the buffer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -264,6 +267,62 @@ TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
     EXPECT_EQ(live, 123);
 }
 
+std::vector<std::string> Listed(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A path the recording cannot be written to is told when the recording
+// begins, before the game, in one line; nothing is left behind.
+TEST(RecordingSession, RefusesAPathItCannotWrite) {
+    TempDir dir;
+    mkdir("folder", 0755);
+    WriteFileBytes("file", std::string("abc"));
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    struct Case {
+        const char* path;
+        const char* says;
+    } cases[] = {
+        {"folder", "Is a directory"},
+        {"folder/", "Is a directory"},
+        {"pipe", "not a regular file"},
+        {"file/game.zrec", "Not a directory"},
+        {"missing/game.zrec", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_FALSE(BeginRecording(c.path, "zelvanor", "1", 70, error));
+        EXPECT_EQ(error, std::string("cannot write the recording ") + c.path + ": " + c.says);
+        EXPECT_EQ(Listed("."), (std::vector<std::string>{"file", "folder", "pipe"}));
+        EXPECT_TRUE(Listed("folder").empty());
+    }
+    EndSession();
+}
+
+// A recording leaves its one file, whole, however often it was begun.
+TEST(RecordingSession, LeavesExactlyOneFile) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(BeginRecording(dir.path + "/game.zrec", "zelvanor", "1", 70, error)) << error;
+    ASSERT_TRUE(BeginRecording(dir.path + "/game.zrec", "zelvanor", "1", 70, error)) << error;
+    Script s;
+    s.Run([] {
+        SeedRandom();
+        EndProgram(3);
+    });
+    EXPECT_EQ(s.exitCode, 3);
+    EXPECT_EQ(Listed("."), std::vector<std::string>{"game.zrec"});
+    const std::vector<uint8_t> bytes = ReadFileBytes("game.zrec");
+    Recording r;
+    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), r, error)) << error;
+    EXPECT_EQ(r.answerCount, 1u);
+    EXPECT_EQ(r.end.exitCode, 3);
+}
+
 // A recording of the given answers and data files, begun as a replay from
 // its bytes; false with the message when it is refused.
 bool BeginWith(const std::vector<Answer>& answers, const std::vector<DataFile>& data,
@@ -279,36 +338,106 @@ bool BeginWith(const std::vector<Answer>& answers, const std::vector<DataFile>& 
 }
 
 // The data a recording names is looked at as it is here, and only a regular
-// file is read: a device or a pipe would never end. The message is one line
-// whatever the name holds.
+// file is read: a device or a pipe would never end. A name that leaves the
+// game directory is refused before anything is looked at, in the same words
+// whether or not a file is there. The message is one line whatever the name
+// holds.
 TEST(ReplaySession, RefusesOtherDataInOneLine) {
     TempDir dir;
+    mkdir("game", 0755);
+    ASSERT_EQ(chdir("game"), 0);
     WriteFileBytes("level", std::string("abc"));
+    WriteFileBytes("../outside", std::string("abc"));
     mkdir("folder", 0755);
+    ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
     const uint64_t abc = Checksum(reinterpret_cast<const uint8_t*>("abc"), 3);
+    const std::string outside = "names a data file outside the game directory: ";
     struct Case {
         DataFile file;
-        const char* says;
+        std::string says;  // after "test.zrec: "; empty: accepted
     } cases[] = {
-        {{"level", true, 3, abc}, nullptr},
-        {{"level", true, 3, abc + 1}, "level is not the one the game was recorded with"},
-        {{"level", false, 0, 0}, "level is here but was not there"},
-        {{"missing", true, 3, abc}, "missing is missing"},
-        {{"folder", true, 3, abc}, "folder is missing"},
-        {{"/dev/zero", true, 3, abc}, "/dev/zero is missing"},
-        {{"/dev/stdin", true, 3, abc}, "/dev/stdin is missing"},
-        {{"le\nvel", true, 3, abc}, "le\\x0avel is missing"},
+        {{"level", true, 3, abc}, ""},
+        {{"level", true, 3, abc + 1},
+         "recorded on other data: level is not the one the game was recorded with"},
+        {{"level", false, 0, 0},
+         "recorded on other data: level is here but was not there when the game was recorded"},
+        {{"missing", true, 3, abc}, "recorded on other data: missing is missing"},
+        {{"folder", true, 3, abc}, "recorded on other data: folder is missing"},
+        {{"zero", true, 3, abc}, "recorded on other data: zero is missing"},
+        {{"/dev/zero", true, 3, abc}, outside + "/dev/zero"},
+        {{"/etc/passwd", true, 3, abc}, outside + "/etc/passwd"},
+        {{"/no/such/file", true, 3, abc}, outside + "/no/such/file"},
+        {{"../outside", true, 3, abc}, outside + "../outside"},
+        {{"../nothing", true, 3, abc}, outside + "../nothing"},
+        {{"folder/../../outside", true, 3, abc}, outside + "folder/../../outside"},
+        {{"folder/../level", true, 3, abc}, outside + "folder/../level"},
+        {{"..", true, 3, abc}, outside + ".."},
+        {{"", true, 3, abc}, outside},
+        {{"le\nvel", true, 3, abc}, outside + "le\\x0avel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.name);
         std::string error;
         const bool begun = BeginWith({}, {c.file}, error);
-        EXPECT_EQ(begun, c.says == nullptr) << error;
-        if (!c.says) continue;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        EXPECT_EQ(error.rfind("test.zrec: recorded on other data: ", 0), 0u) << error;
-        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(begun, c.says.empty()) << error;
+        if (!c.says.empty()) {
+            EXPECT_EQ(error, "test.zrec: " + c.says);
+        }
     }
+}
+
+// Every answer is held against what a live machine gives before the replay
+// starts: one past the edge is refused in one line naming the answer, the
+// edge itself is played. (A pointer at x 700 once made the editor paint
+// past its level.)
+TEST(ReplaySession, RefusesAnswersNoMachineGives) {
+    auto date = [](uint32_t day, uint32_t month, uint32_t year) {
+        return day | month << 5 | year << 9;
+    };
+    struct Case {
+        Answer edge;    // the last a machine gives
+        Answer beyond;  // one step past it
+        const char* says;
+    } cases[] = {
+        {{AnswerMouseX, 639},
+         {AnswerMouseX, 640},
+         "the mouse's x of 640, where a machine gives 0 to 639"},
+        {{AnswerMouseX, 0}, {AnswerMouseX, 65535}, "the mouse's x of 65535"},
+        {{AnswerMouseY, 199}, {AnswerMouseY, 200}, "the mouse's y of 200"},
+        {{AnswerButtons, 7}, {AnswerButtons, 8}, "the mouse buttons of 8"},
+        {{AnswerMouseReset, 1}, {AnswerMouseReset, 2}, "a mouse reset of 2"},
+        {{AnswerKeyWaiting, 1}, {AnswerKeyWaiting, 2}, "whether a key waits of 2"},
+        {{AnswerGetKey, 255}, {AnswerGetKey, 256}, "a key of 256"},
+        {{AnswerScanCode, 255}, {AnswerScanCode, 256}, "the last scan code of 256"},
+        {{AnswerTime, 86399}, {AnswerTime, 86400}, "the time of day of 86400"},
+        {{AnswerDate, date(31, 12, 9999)}, {AnswerDate, date(31, 13, 9999)}, "month 13"},
+        {{AnswerDate, date(1, 1, 1980)}, {AnswerDate, date(0, 1, 1980)}, "day 0"},
+        {{AnswerDate, date(1, 1, 1980)}, {AnswerDate, date(1, 1, 1979)}, "year 1979"},
+        {{AnswerIdle, 60000}, {AnswerIdle, 60001}, "an idle wait of 60001"},
+        {{AnswerArgument, 1, 0, "fonds"},
+         {AnswerArgument, 1, 0, std::string("fo\0nds", 6)},
+         "a 0 byte"},
+        {{AnswerFileCreate, 1, 0, "x"}, {AnswerFileCreate, 2, 0, "x"}, "a file created of 2"},
+        {{AnswerFileRead, 2, 0, ""}, {AnswerFileRead, 3, 0, ""}, "a file read of 3"},
+        {{AnswerFileClose, 0, IoFileNotOpen}, {AnswerFileClose, 0, 104}, "the I/O result 104"},
+        {{AnswerFileOpen, 0, IoFileNotFound, "x"}, {AnswerFileOpen, 0, 1, "x"}, "the I/O result 1"},
+        {{AnswerNameTaken, 0, 1, "x"},
+         {AnswerNameTaken, 0, 2, "x"},
+         "whether a name is taken with the result 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::string error;
+        EXPECT_TRUE(BeginWith({{AnswerSeed, 1}, c.edge}, {}, error)) << error;
+        EXPECT_FALSE(BeginWith({{AnswerSeed, 1}, c.beyond}, {}, error));
+        EXPECT_EQ(error.rfind("test.zrec: answer 2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        // Behind a repeat of the same value or a run, the answer is the same one.
+        EXPECT_FALSE(BeginWith({c.beyond, c.beyond, c.beyond, c.beyond}, {}, error));
+        EXPECT_EQ(error.rfind("test.zrec: answer 1: ", 0), 0u) << error;
+    }
+    EndSession();
 }
 
 // File answers replayed: the recorded bytes and results, never the disk's;

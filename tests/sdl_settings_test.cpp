@@ -141,6 +141,33 @@ TEST_F(SettingsFileTest, WrittenReadAndOverridden) {
     EXPECT_FALSE(o.fullscreen);
 }
 
+// A replay or a timedemo uses what it is given and the file's settings
+// for that run only: neither its options nor Alt+Enter reach the file, and
+// the next start is as before.
+TEST_F(SettingsFileTest, AReplayKeepsNothing) {
+    WriteText(file, "scale = 3\nrate = 35\n");
+    const std::string before = ReadText(file);
+    const std::vector<std::vector<const char*>> runs = {
+        {"--replay", "game.zrec", "--rate", "200", "--scale", "2", "--fullscreen"},
+        {"--timedemo", "game.zrec", "--no-aspect"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
+        std::string said;
+        DisplayOptions o = Start(args, said);
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(o.scale, o.given & GivenScale ? 2 : 3);
+        EXPECT_EQ(o.rate, o.given & GivenRate ? 200 : 35);
+        KeepFullscreenSetting(false);
+        KeepFullscreenSetting(true);
+        EXPECT_EQ(ReadText(file), before);
+    }
+    // The next start of a game keeps what it is given again.
+    std::string said;
+    Start({"--rate", "50"}, said);
+    EXPECT_NE(ReadText(file).find("rate = 50"), std::string::npos);
+}
+
 TEST_F(SettingsFileTest, BrokenOrForeignFileIsToldOnceAndLeftAlone) {
     const std::string cases[] = {
         "scale = 99\n", "<?xml version=\"1.0\"?>\n<settings/>\n",

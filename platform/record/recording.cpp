@@ -168,6 +168,75 @@ const char* AnswerKindName(AnswerKind kind) {
     return kind < AnswerKindCount ? names[kind] : "an unknown question";
 }
 
+namespace {
+
+bool IoResultOfAFileCall(uint16_t result) {
+    for (uint16_t known : {0, 2, 3, 5, 80, 100, 101, 103})
+        if (result == known) return true;
+    return false;
+}
+
+std::string Beyond(const Answer& answer, const std::string& what, const char* range) {
+    return std::string(AnswerKindName(answer.kind)) + " " + what + ", where a machine gives " +
+           range;
+}
+
+}  // namespace
+
+std::string AnswerBeyondMachine(const Answer& answer) {
+    const uint32_t v = answer.value;
+    const std::string value = "of " + std::to_string(v);
+    if (answer.kind == AnswerNameTaken) {
+        if (answer.result > 1)
+            return Beyond(answer, "with the result " + std::to_string(answer.result), "0 or 1");
+    } else if (HasResult(answer.kind) && !IoResultOfAFileCall(answer.result)) {
+        return Beyond(answer, "with the I/O result " + std::to_string(answer.result),
+                      "0, 2, 3, 5, 80, 100, 101 or 103");
+    }
+    switch (answer.kind) {
+        case AnswerMouseReset:
+        case AnswerKeyWaiting:
+            return v <= 1 ? "" : Beyond(answer, value, "0 or 1");
+        case AnswerMouseX:
+            return v <= 639 ? "" : Beyond(answer, value, "0 to 639");
+        case AnswerMouseY:
+            return v <= 199 ? "" : Beyond(answer, value, "0 to 199");
+        case AnswerButtons:
+            return v <= 7 ? "" : Beyond(answer, value, "the bits 1, 2 and 4");
+        case AnswerGetKey:
+        case AnswerScanCode:
+            return v <= 255 ? "" : Beyond(answer, value, "0 to 255");
+        case AnswerTime:
+            return v < 86400 ? "" : Beyond(answer, value, "0 to 86399 seconds");
+        case AnswerDate: {
+            const uint32_t day = v & 31, month = v >> 5 & 15, year = v >> 9;
+            if (day >= 1 && month >= 1 && month <= 12 && year >= 1980 && year <= 9999) return "";
+            return Beyond(answer,
+                          "of day " + std::to_string(day) + ", month " + std::to_string(month) +
+                              ", year " + std::to_string(year),
+                          "days 1 to 31, months 1 to 12, years 1980 to 9999");
+        }
+        case AnswerIdle:
+            return v <= 60000 ? "" : Beyond(answer, value, "0 to 60000 ms");
+        case AnswerWait:
+            return v <= 65535 ? "" : Beyond(answer, value, "0 to 65535 ms");
+        case AnswerArgument:
+            return answer.bytes.find('\0') == std::string::npos
+                       ? ""
+                       : Beyond(answer, "holding a 0 byte", "none");
+        case AnswerFileCreate:
+            return v <= 1 ? "" : Beyond(answer, value, "0 or 1");
+        case AnswerFileRead:
+            if (v > 2) return Beyond(answer, value, "0, 1 or 2");
+            return answer.bytes.size() <= 65535
+                       ? ""
+                       : Beyond(answer, "of " + std::to_string(answer.bytes.size()) + " bytes",
+                                "up to 65535");
+        default:
+            return "";
+    }
+}
+
 uint64_t Checksum(const uint8_t* data, size_t size, uint64_t start) {
     uint64_t hash = start;
     for (size_t i = 0; i < size; ++i) {
@@ -349,6 +418,12 @@ bool CheckBody(const std::vector<uint8_t>& body, uint64_t& count, std::string& e
         }
         if (answer.kind == AnswerEnd) break;
         ++count;
+        // Checked once here, for every replay: a run or a repeated value
+        // only repeats answers checked already.
+        if (std::string beyond = AnswerBeyondMachine(answer); !beyond.empty()) {
+            error = "answer " + std::to_string(count) + ": " + beyond;
+            return false;
+        }
     }
     if (in.Left() != 0) {
         error = "bytes after the last answer";

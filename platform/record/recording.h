@@ -54,6 +54,14 @@ enum AnswerKind : uint8_t {
 // The name of a kind, for messages ("the mouse's x").
 const char* AnswerKindName(AnswerKind kind);
 
+struct Answer;
+// Recordings are shared, and their checksum is no seal: an answer no live
+// machine gives (a pointer off the screen, a button that is none, a key past
+// 255, a 13th month, an I/O result no file call has) would reach the program
+// as if the machine had given it. Empty when the answer fits the machine;
+// otherwise what is wrong with it, for a message.
+std::string AnswerBeyondMachine(const Answer& answer);
+
 struct Answer {
     Answer() = default;
     Answer(AnswerKind k, uint32_t v, uint16_t r = 0, std::string b = {})

@@ -97,6 +97,23 @@ DataFile Describe(const std::string& name) {
     return file;
 }
 
+// A data name as the game gives it: relative to the game directory and
+// staying inside it, of printable bytes.
+bool DataNameInside(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return false;
+    }
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 const DataFile* FindData(std::string_view name) {
     for (const DataFile& file : session.recording.data)
         if (file.name == name) return &file;
@@ -156,17 +173,21 @@ uint16_t WriteRecording(uint16_t exitCode) {
     return exitCode != 0 ? exitCode : 1;
 }
 
+// How a game ended, for a message: the exit code is named whenever it is
+// not the window's own 0, so two different ends never read the same.
+std::string Ending(const RecordingEnd& end) {
+    const std::string code = "exit code " + std::to_string(end.exitCode);
+    if (end.how != EndByWindow) return "with " + code;
+    return end.exitCode == 0 ? "by the window" : "by the window, with " + code;
+}
+
 // The replay has come to the recorded end: is the game where it was then?
 uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     const RecordingEnd& recorded = session.recording.end;
     RecordingEnd now = EndHere(how, exitCode);
     if (now.how != recorded.how || now.exitCode != recorded.exitCode)
-        Stop("out of step at the end: the game ends " +
-             std::string(how == EndByWindow ? "by the window"
-                                            : "with exit code " + std::to_string(exitCode)) +
-             " where the recorded game ended " +
-             (recorded.how == EndByWindow ? "by the window"
-                                          : "with exit code " + std::to_string(recorded.exitCode)));
+        Stop("out of step at the end: the game ends " + Ending(now) +
+             " where the recorded game ended " + Ending(recorded));
     if (now != recorded)
         Stop("out of step at the end: " + Describe(now) + " where the recorded game had " +
              Describe(recorded));
@@ -198,15 +219,25 @@ void SetSummaryReader(ProgramSummary (*reader)()) {
 
 bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
                     uint16_t frameRate, std::string& error) {
-    session = Session{};
+    EndSession();  // an earlier session's file aside goes, never left behind
     session.program = std::string(program);
     session.path = path;
+    auto refuse = [&](const char* why) {
+        error = "cannot write the recording " + path + ": " + why;
+        return false;
+    };
+    // The file aside could be made beside a directory or a file that is not
+    // ours to replace; only the rename at the end would fail, and the whole
+    // game would be lost.
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return refuse(std::strerror(EISDIR));
+        if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
+        if (access(path.c_str(), W_OK) != 0) return refuse(std::strerror(errno));
+    }
     std::string pattern = path + ".XXXXXX";
     int file = mkstemp(pattern.data());
-    if (file < 0) {
-        error = "cannot write the recording " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (file < 0) return refuse(std::strerror(errno));
     mode_t mask = umask(0);
     umask(mask);
     fchmod(file, 0666 & ~mask);
@@ -258,6 +289,14 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
         error = path + ": a recording of " + Shown(session.recording.program) + ", not of " +
                 std::string(program);
         return false;
+    }
+    // Every name first: a name outside the game directory is refused before
+    // any file is looked at, so the refusal tells nothing of what is there.
+    for (const DataFile& file : session.recording.data) {
+        if (!DataNameInside(file.name)) {
+            error = path + ": names a data file outside the game directory: " + Shown(file.name);
+            return false;
+        }
     }
     for (const DataFile& file : session.recording.data) {
         DataFile here = Describe(file.name);

@@ -183,7 +183,10 @@ void ApplySavedSettings(DisplayOptions& options, const std::string& programName,
     std::string error;
     SettingsState state = file.empty() ? SettingsBroken : ReadSettingsFile(file, settings, error);
     if (state == SettingsBroken && !error.empty()) Tell(error);
-    store.writable = state != SettingsBroken;
+    // A replay or a timedemo is another's game shown: what is given for it
+    // (its rate, Alt+Enter) holds for that run only.
+    const bool replaying = !options.replay.empty() || !options.timedemo.empty();
+    store.writable = state != SettingsBroken && !replaying;
     store.fileHolds = state == SettingsRead;
     store.kept = settings;
 

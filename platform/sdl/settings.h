@@ -38,7 +38,8 @@ bool WriteSettingsFile(const std::filesystem::path& file, const DisplaySettings&
 
 // At start: the file's settings under what the command line gave, into
 // `options`; what the command line gave is then kept in the file. A broken
-// file gets one line on stderr, stays as it is and is never written.
+// file gets one line on stderr, stays as it is and is never written; nor is
+// the file written during a replay or a timedemo.
 void ApplySavedSettings(DisplayOptions& options, const std::string& programName,
                         const std::filesystem::path& file);
 // Alt+Enter: the full-screen state is kept for the next start.

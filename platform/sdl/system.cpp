@@ -60,7 +60,9 @@ void PlatformStart(int argc, char** argv, const char* programName) {
         std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
         std::exit(0);
     }
-    // The recording's own path is kept from where the program was started.
+    // The recording's own path is kept from where the program was started;
+    // the session begins only in the game directory, where the data it
+    // checks is.
     AbsoluteRecordingPath(m.options);
     ApplySavedSettings(m.options, m.programName, SettingsFile());
     EnterGameDirectory(m.options, m.programName);
@@ -73,7 +75,6 @@ void AbsoluteRecordingPath(DisplayOptions& options) {
         char here[4096];
         if (getcwd(here, sizeof here)) *path = std::string(here) + "/" + *path;
     }
-    StartRecordedGame();
 }
 
 void StartRecordedGame() {
