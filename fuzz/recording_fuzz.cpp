@@ -6,8 +6,9 @@
 // reads back the same once written again, and its answers, written again by
 // the writer, decode to the same answers. An accepted recording of not too
 // many answers is then replayed on the scripted machine in a copy of the
-// game's data: the game ends, in step (exit 0) or stopped with one line
-// naming the recording (exit 1), and leaves the data as it was.
+// game's data, by the editor when it is an editor's recording: the program
+// ends, in step (exit 0) or stopped with one line naming the recording
+// (exit 1), and leaves the data as it was.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "editor/editor.h"
 #include "fuzz/scratch_dir.h"
 #include "game/game.h"
 #include "game/state.h"
@@ -92,11 +94,14 @@ void CheckReading(const Recording& read) {
                rewritten.Error().c_str());
 }
 
-void CheckReplay(const std::vector<uint8_t>& bytes, uint64_t answers) {
-    if (answers > MaxReplayedAnswers) return;
+void CheckReplay(const std::vector<uint8_t>& bytes, const Recording& read) {
+    if (read.answerCount > MaxReplayedAnswers) return;
     const auto before = Listing();
+    // The editor's recordings are replayed by the editor, any other by the game.
+    const bool editing = read.program == "zelvanor-editor";
+    const std::string program = editing ? "zelvanor-editor" : "zelvanor";
     std::string error;
-    if (!BeginReplayOf(bytes.data(), bytes.size(), RecordingName, "zelvanor", false, error)) {
+    if (!BeginReplayOf(bytes.data(), bytes.size(), RecordingName, program, false, error)) {
         FUZZ_CHECK(OneLine(error), "a refused replay's message: \"%s\"", error.c_str());
         FUZZ_CHECK(error.compare(0, std::strlen(RecordingName), RecordingName) == 0,
                    "the message does not name the recording: %s", error.c_str());
@@ -105,7 +110,12 @@ void CheckReplay(const std::vector<uint8_t>& bytes, uint64_t answers) {
     Script script;
     // Virtual time goes as the recording says; only the answers bound the run.
     script.TimeLimitMs(1e18);
-    const ScriptEnd end = script.Run([] {
+    const ScriptEnd end = script.Run([editing] {
+        if (editing) {
+            SetSummaryReader(nullptr);
+            editor = EditorState{};
+            RunEditor();
+        }
         SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
         RunGame();
     });
@@ -116,7 +126,7 @@ void CheckReplay(const std::vector<uint8_t>& bytes, uint64_t answers) {
         const std::string& out = script.errorOutput;
         const size_t start = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
         const std::string last = out.substr(start == std::string::npos ? 0 : start + 1);
-        const std::string prefix = std::string("zelvanor: ") + RecordingName + ": ";
+        const std::string prefix = program + ": " + RecordingName + ": ";
         FUZZ_CHECK(last.compare(0, prefix.size(), prefix) == 0,
                    "a replay out of step ends with: %s", out.c_str());
     }
@@ -147,6 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CheckReading(read);
-    CheckReplay(bytes, read.answerCount);
+    CheckReplay(bytes, read);
     return 0;
 }

@@ -264,6 +264,9 @@ std::string ProgramArgument(int index) {
 }
 
 void WriteTextLine(std::string_view text) {
+    // A replay's lines would tell of what the recorded run did ("saved level
+    // 51") and the replay does not: it writes no file.
+    if (IsReplaying()) return;
     std::string& out = Current().owner->textOutput;
     out.append(text);
     out.push_back('\n');

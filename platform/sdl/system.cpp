@@ -150,6 +150,9 @@ uint16_t RandomBelow(uint16_t n) {
 }
 
 void WriteTextLine(std::string_view text) {
+    // A replay's lines would tell of what the recorded run did ("saved level
+    // 51") and the replay does not: it writes no file.
+    if (IsReplaying()) return;
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

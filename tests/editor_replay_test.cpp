@@ -1,0 +1,163 @@
+// Editor sessions recorded on the scripted machine in a copy of the built
+// data, then played back: to the same end, saving nothing and saying nothing
+// of a save; a recorded pointer no machine gives is refused before the
+// editor starts. With ZELVANOR_EDITOR_SEEDS naming a directory, the
+// recordings are also written there, as the recording fuzz target's seeds
+// (editor-NAME, behind its flag byte 0).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "platform/platform.h"
+#include "platform/record/recording.h"
+#include "platform/record/session.h"
+#include "platform/script/script.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files under the current directory with their contents.
+std::map<std::string, std::vector<uint8_t>> Files() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    return files;
+}
+
+// Driver coordinates: two units to a screen column.
+Script& ClickAt(Script& s, int x, int y) {
+    return s.Mouse(uint16_t(2 * x), uint16_t(y)).After(20).Click();
+}
+
+// Painted at the field's four edges, a trail across it, then saved.
+void PaintAndSave(Script& s) {
+    s.At(0).TypeLine("REPLAYED").TypeLine("120").TypeLine("5").After(200);
+    ClickAt(s, 310, 5);  // forward: the bar's next kinds
+    ClickAt(s, 105, 5);  // a brick kind
+    for (auto [x, y] : {std::pair{0, 10}, {319, 10}, {0, 179}, {319, 179}}) ClickAt(s, x, y);
+    s.Mouse(10, 60).After(20).Buttons(ButtonsLeft).After(60);
+    s.Mouse(600, 90).After(60).Buttons(ButtonsNone).After(20);
+    s.After(100).RightClick();
+}
+
+// Painted, then left by Esc without a save.
+void PaintAndLeave(Script& s) {
+    s.At(0).TypeLine("LEFT").TypeLine("").TypeLine("").After(200);
+    ClickAt(s, 160, 100);
+    s.After(100).EscDown().After(50).EscUp();
+    s.After(100).RightClick();
+}
+
+struct Session {
+    const char* name;
+    std::function<void(Script&)> play;
+    bool saves;
+};
+
+const Session sessions[] = {
+    {"editor-save", PaintAndSave, true},
+    {"editor-esc", PaintAndLeave, false},
+};
+
+class EditorReplay : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy(fs::path(ZELVANOR_BINARY_DIR) / "data", ".", fs::copy_options::recursive);
+    }
+    // Records one session here; the data is then as it was before, beside
+    // the recording.
+    std::string Record(const Session& session) {
+        const auto before = Files();
+        const std::string file = std::string(session.name) + ".zrec";
+        const std::string path = dir.path + "/" + file;
+        std::string error;
+        EXPECT_TRUE(BeginRecording(path, "zelvanor-editor", ZELVANOR_VERSION, 70, error)) << error;
+        editor = EditorState{};
+        Script s;
+        session.play(s);
+        EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
+        EXPECT_EQ(s.textOutput.rfind("saved level", 0) == 0, session.saves) << s.textOutput;
+        for (const auto& [name, bytes] : Files())
+            if (!before.count(name) && name != "./" + file) fs::remove(name);
+        if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {
+            std::vector<uint8_t> seed{0};
+            const std::vector<uint8_t> bytes = ReadFileBytes(path);
+            seed.insert(seed.end(), bytes.begin(), bytes.end());
+            WriteFileBytes(std::string(seeds) + "/" + session.name, seed);
+        }
+        return path;
+    }
+    TempDir dir;
+};
+
+TEST_F(EditorReplay, ReplaysInStepSavingNothing) {
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(session.name);
+        const std::string path = Record(session);
+        const auto before = Files();
+        std::string error;
+        ASSERT_TRUE(BeginReplay(path, "zelvanor-editor", false, error)) << error;
+        editor = EditorState{};
+        Script s;
+        s.TimeLimitMs(1e12);
+        EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
+        EXPECT_EQ(s.errorOutput, "");
+        EXPECT_EQ(s.textOutput, "");  // no "saved level 51": nothing was saved
+        EXPECT_EQ(Files(), before);
+        fs::remove(path);
+    }
+}
+
+// The pointer's answers pushed past the screen, as a hand-made file may: the
+// replay is refused before the editor paints anything.
+TEST_F(EditorReplay, APointerOffTheScreenIsRefused) {
+    const std::string path = Record(sessions[0]);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    Recording recorded;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), recorded, error)) << error;
+    std::vector<Answer> answers;
+    AnswerReader reader(recorded.body);
+    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
+    struct Case {
+        AnswerKind kind;
+        uint32_t value;
+        const char* says;
+    } cases[] = {
+        {AnswerMouseX, 700, "the mouse's x of 700, where a machine gives 0 to 639"},
+        {AnswerMouseX, 65535, "the mouse's x of 65535, where a machine gives 0 to 639"},
+        {AnswerMouseY, 200, "the mouse's y of 200, where a machine gives 0 to 199"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<Answer> changed = answers;
+        size_t at = changed.size();
+        for (size_t i = 0; i < changed.size(); ++i)
+            if (changed[i].kind == c.kind) at = i;  // the last one, in the painting
+        ASSERT_LT(at, changed.size());
+        changed[at].value = c.value;
+        AnswerWriter writer;
+        for (const Answer& a : changed) writer.Put(a);
+        Recording r = recorded;
+        r.answerCount = writer.Count();
+        r.body = writer.Finish();
+        const std::vector<uint8_t> out = EncodeRecording(r);
+        EXPECT_FALSE(
+            BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error));
+        EXPECT_EQ(error, "hand.zrec: answer " + std::to_string(at + 1) + ": " + c.says);
+    }
+    EndSession();
+}
+
+}  // namespace
