@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The regression suite of recorded games: each game of demos/ is replayed
-# without a window and must end where it ended when it was recorded (its
-# score, level, lives and screen, as demos/expected.txt lists them). Then bad
-# recordings must be refused with one line on stderr and exit code 1.
+# without a window, as a player runs it (from another directory, the file
+# named relative to it, the game directory set up from the data), and must
+# end where it ended when it was recorded (its score, level, lives and
+# screen, as demos/expected.txt lists them). A game recorded the same way
+# leaves one file, which replays. Then bad recordings, and recordings onto
+# paths that cannot be written, must be refused with one line on stderr and
+# exit code 1.
 # Usage: tests/demos_test.sh GAME DATA_DIR DEMOS_DIR
 set -uo pipefail
 game="$1"
@@ -16,11 +20,20 @@ fail() { echo "FAIL: $*"; failed=1; }
 # A copy of the data: a replay must leave it as it was (no score file written).
 cp -r "$data" "$work/data"
 rm -f "$work/data/zelvanor.top"
+# The player's own places, and the directory the player is in.
+export XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+gamedir="$work/share/zelvanor"
+elsewhere="$work/elsewhere"
+mkdir -p "$elsewhere/demos"
+cp "$demos"/*.zrec "$elsewhere/demos/"
 first=""
 while read -r name expected; do
     case "$name" in "#"* | "") continue ;; esac
     [ -z "$first" ] && first="$demos/$name.zrec"
-    line="$(cd "$work/data" && "$game" --timedemo "$demos/$name.zrec" 2>"$work/stderr")"
+    # Display options given for a replay hold for that run only.
+    line="$(cd "$elsewhere" && "$game" --data "$work/data" --timedemo "demos/$name.zrec" \
+        --rate 200 --scale 3 2>"$work/stderr")"
     status=$?
     echo "$name: $line"
     if [ "$status" != 0 ]; then
@@ -30,7 +43,46 @@ while read -r name expected; do
     fi
 done <"$demos/expected.txt"
 [ -n "$first" ] || fail "no recorded game in $demos/expected.txt"
-[ -e "$work/data/zelvanor.top" ] && fail "a replay wrote the score file"
+[ -e "$gamedir/zelvanor.top" ] && fail "a replay wrote the score file"
+[ -e "$work/config/zelvanor/zelvanor.conf" ] && fail "a replay kept its display options"
+
+# A game recorded from another directory into a relative path, ended as a
+# closed window ends it (SDL turns SIGTERM into a quit): one file, no file
+# aside left behind, and its timedemo reaches the recorded end.
+(cd "$elsewhere" && exec "$game" --data "$work/data" --record game.zrec 2>"$work/record.stderr") &
+pid=$!
+for _ in $(seq 1 300); do
+    [ "$(readlink "/proc/$pid/cwd")" = "$gamedir" ] && break
+    sleep 0.1
+done
+sleep 3
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+listed="$(cd "$elsewhere" && ls -A | tr '\n' ' ')"
+if [ "$status" != 0 ] || [ "$listed" != "demos game.zrec " ]; then
+    fail "a recorded game: exit code $status, files: $listed$(cat "$work/record.stderr")"
+else
+    line="$(cd "$elsewhere" && "$game" --data "$work/data" --timedemo game.zrec 2>"$work/stderr")"
+    status=$?
+    echo "a game recorded here: $line"
+    [ "$status" = 0 ] || fail "a game recorded here: exit code $status: $(cat "$work/stderr")"
+fi
+
+# --record onto what cannot take the file: told at once, before any game.
+for path in "$elsewhere/demos" "$elsewhere/none/game.zrec"; do
+    out="$(cd "$elsewhere" && timeout 60 "$game" --data "$work/data" --record "$path" 2>"$work/stderr")"
+    status=$?
+    lines="$(wc -l <"$work/stderr")"
+    if [ "$status" != 1 ] || [ "$lines" != 1 ] || [ -n "$out" ] ||
+        ! grep -q "cannot write the recording $path: " "$work/stderr"; then
+        fail "--record $path: exit code $status, $lines lines on stderr: $(cat "$work/stderr") $out"
+    else
+        echo "--record $path: $(cat "$work/stderr")"
+    fi
+done
+listed="$(cd "$elsewhere" && ls -A | tr '\n' ' ')"
+[ "$listed" = "demos game.zrec " ] || fail "a refused --record left files: $listed"
 
 # Each bad recording: exit code 1, exactly one line on stderr, nothing on stdout.
 refused() {

@@ -136,6 +136,34 @@ check "the game directory lists what was shipped" grep -q '  niveaux/niveau.001$
 check "the first start is quiet" test ! -s "$work/game.stderr"
 check "the scale given is kept" grep -qx 'scale = 2' "$conf"
 
+# A recorded game replayed by the installed game from another directory,
+# named by its absolute path, to the end the suite expects; its display
+# options are not kept. A game recorded there into a relative path leaves
+# exactly that one file, which replays.
+demos="$(cd "$(dirname "$0")/../demos" && pwd)"
+cp "$conf" "$work/conf.before-replay"
+in_elsewhere() {
+    (cd "$work/elsewhere" && exec env -i HOME="$home" PATH=/usr/bin:/bin \
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@")
+}
+expected="$(sed -n 's/^esc //p' "$demos/expected.txt")"
+line="$(in_elsewhere "$root/usr/games/zelvanor" --timedemo "$demos/esc.zrec" --rate 200 \
+    2>"$work/timedemo.stderr")"
+check "the installed game replays from another directory ($line$(cat "$work/timedemo.stderr"))" \
+    test "${line#*score }" = "$expected"
+check "a replay keeps no display option" cmp -s "$conf" "$work/conf.before-replay"
+start record zelvanor --record game.zrec
+check "the game records from another directory" settled "$pid" record
+sleep 2
+stop "$pid"
+check "a recording leaves one file ($(ls -A "$work/elsewhere" | tr '\n' ' '))" \
+    test "$(ls -A "$work/elsewhere")" = game.zrec
+line="$(in_elsewhere "$root/usr/games/zelvanor" --timedemo game.zrec 2>"$work/replay.stderr")"
+check "the recorded game replays ($line$(cat "$work/replay.stderr"))" \
+    test -n "$line" -a ! -s "$work/replay.stderr"
+rm -f "$work/elsewhere/game.zrec"
+
 # The player changes level 1 and makes level 51; the settings file gets
 # broken. The editor keeps both levels, names the changed one, says one line
 # about the settings and leaves them as they are.

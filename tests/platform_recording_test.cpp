@@ -440,6 +440,47 @@ TEST(ReplaySession, RefusesAnswersNoMachineGives) {
     EndSession();
 }
 
+// A replay that ends otherwise than the recorded game says how each ended,
+// in words that differ whenever the ends do.
+TEST(ReplaySession, NamesBothEndsWhenTheyDiffer) {
+    struct Case {
+        EndHow how;  // the recorded end
+        uint16_t exitCode;
+        bool asks;  // the program asks for an answer past the last one, else ends with 0
+        const char* says;
+    } cases[] = {
+        {EndByWindow, 5, true,
+         "the game ends by the window where the recorded game ended by the window, with exit "
+         "code 5"},
+        {EndByProgram, 3, false,
+         "the game ends with exit code 0 where the recorded game ended with exit code 3"},
+        {EndByWindow, 0, false, "the game ends by itself where the recorded game went on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Recording r = SampleRecording();
+        r.data.clear();
+        AnswerWriter writer;
+        r.answerCount = 0;
+        r.body = writer.Finish();
+        r.end.how = c.how;
+        r.end.exitCode = c.exitCode;
+        const std::vector<uint8_t> bytes = EncodeRecording(r);
+        std::string error;
+        ASSERT_TRUE(BeginReplayOf(bytes.data(), bytes.size(), "end.zrec", "zelvanor", false, error))
+            << error;
+        Script s;
+        const bool asks = c.asks;
+        s.Run([asks] {
+            if (asks) MouseX();
+            EndProgram(0);
+        });
+        EXPECT_EQ(s.exitCode, 1);
+        EXPECT_NE(s.errorOutput.find(c.says), std::string::npos) << s.errorOutput;
+        EXPECT_EQ(s.errorOutput.find('\n'), s.errorOutput.size() - 1) << s.errorOutput;
+    }
+}
+
 // File answers replayed: the recorded bytes and results, never the disk's;
 // a read whose recorded bytes do not fit the program's buffer stops the replay.
 TEST(ReplaySession, FileAnswersComeFromTheRecording) {

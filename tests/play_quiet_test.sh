@@ -24,13 +24,20 @@ set_target_properties(zelvanor-editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 CMAKE
 cat >"$tree/game.cpp" <<'CPP'
 #include <cstdio>
+#include <string>
 int main(int argc, char** argv) {
 #ifdef EDITOR
     std::printf("editor");
 #else
     std::printf("game");
 #endif
-    for (int i = 1; i < argc; ++i) std::printf(" %s", argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        std::printf(" %s", argv[i]);
+        // A recording is named as the player sees it from where ./play was started.
+        std::string name = argv[i];
+        if (name.size() > 5 && name.substr(name.size() - 5) == ".zrec")
+            std::printf(std::fopen(argv[i], "rb") ? " (there)" : " (missing)");
+    }
     std::printf("\n");
 }
 CPP
@@ -75,10 +82,18 @@ run "editor, up to date" 0 editor
 expect "editor, up to date" "$work/out" "editor --data $tree/build/data"
 expect "editor, up to date" "$work/err" ""
 
+# From another directory, a recording named relative to it is found.
+mkdir -p "$work/elsewhere/demos"
+touch "$work/elsewhere/demos/esc.zrec"
+(cd "$work/elsewhere" && "$tree/play" --timedemo demos/esc.zrec) >"$work/out" 2>"$work/err" </dev/null
+expect "from another directory" "$work/out" \
+    "game --data $tree/build/data --timedemo demos/esc.zrec (there)"
+expect "from another directory" "$work/err" ""
+
 echo 'int broken = ;' >>"$tree/game.cpp"
 run "a compile error" 1
 expect "a compile error" "$work/out" ""
-expect_part "a compile error" "$work/err" "game.cpp:11"
+expect_part "a compile error" "$work/err" "game.cpp:$(wc -l <"$tree/game.cpp")"
 expect_part "a compile error" "$work/err" "error"
 
 sed -i '$d' "$tree/game.cpp"
