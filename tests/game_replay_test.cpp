@@ -222,6 +222,7 @@ TEST_F(RecordedHere, AChangedAnswerIsCaught) {
         {"the name's first letter", AnswerGetKey, 0, 'Y'},
         {"the paddle at the launch", AnswerMouseX, -1, 600},
         {"the clock in play", AnswerTime, -1, 0},
+        {"the screen in play", AnswerScreen, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +243,49 @@ TEST_F(RecordedHere, AChangedAnswerIsCaught) {
                   0u)
             << replayed.errors;
     }
+}
+
+// The screen is kept along the game, at each level's start and every four
+// seconds of play between; a replay whose screen strays is stopped at the
+// first check after it, told in the game's time, with the last pass where
+// the screen was still the recorded one.
+TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
+    ASSERT_EQ(end, ScriptEnded);
+    const Recording r = Read(recording);
+    EXPECT_EQ(r.format, RecordingFormat);
+    const std::vector<Answer> answers = Answers(r);
+    std::vector<uint32_t> passes;  // the pass of each screen
+    std::vector<size_t> at;
+    uint32_t frames = 0;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        if (answers[i].kind == AnswerFrame) ++frames;
+        if (answers[i].kind != AnswerScreen) continue;
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(answers[i - 1].kind, AnswerFrame);  // taken at a frame, once it is drawn
+        passes.push_back(frames);
+        at.push_back(i);
+    }
+    ASSERT_GE(passes.size(), 2u);
+    for (size_t i = 1; i < passes.size(); ++i) EXPECT_LE(passes[i] - passes[i - 1], 280u);
+    EXPECT_LE(frames - passes.back(), 280u);
+
+    // Each screen's time as the message gives it.
+    auto told = [](uint32_t pass) {
+        const uint32_t seconds = pass / 70;
+        return (seconds >= 60 ? std::to_string(seconds / 60) + " min " : std::string()) +
+               std::to_string(seconds % 60) + " s of play (pass " + std::to_string(pass) + ")";
+    };
+    const size_t strays = passes.size() / 2;
+    std::vector<Answer> changed = answers;
+    changed[at[strays]].value ^= 1;
+    Write(dir.path + "/strays.zrec", r, changed);
+    ResetGameState();
+    Replayed replayed = Replay(dir.path + "/strays.zrec", [] { RunGame(); });
+    EXPECT_EQ(replayed.exitCode, 1);
+    EXPECT_EQ(LastLine(replayed.errors),
+              "zelvanor: " + dir.path + "/strays.zrec: out of step at " + told(passes[strays]) +
+                  ": the screen is not the recorded one (it still was at pass " +
+                  std::to_string(passes[strays - 1]) + ")\n");
 }
 
 // The score table only, with the player and score of a finished game.

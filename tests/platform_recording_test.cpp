@@ -219,6 +219,18 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
         std::string error;
         EXPECT_FALSE(ParseExact(c.bytes, out, error)) << c.name;
     }
+    // The screen's checksums came with format 3: an older file holding one is hand-made.
+    Recording older = SampleRecording();
+    older.format = 2;
+    older.body = {AnswerScreen, 5, 0};
+    older.answerCount = 1;
+    Recording out2;
+    std::string error2;
+    EXPECT_FALSE(ParseExact(EncodeRecording(older), out2, error2));
+    EXPECT_EQ(error2, "answer 1: the screen, which format 2 never holds");
+    older.format = 3;
+    EXPECT_TRUE(ParseExact(EncodeRecording(older), out2, error2)) << error2;
+
     Recording other = SampleRecording();
     other.format = RecordingFormat + 1;
     Recording out;
@@ -256,8 +268,8 @@ TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
     EXPECT_EQ(x, 200u);
     EXPECT_EQ(s.errorOutput,
               "zelvanor: " + path +
-                  ": out of step at answer 4: the game asks for whether a key waits where the "
-                  "recording holds the mouse buttons\n");
+                  ": out of step at 0 s of play (pass 0): the game asks for whether a key waits "
+                  "where the recording holds the mouse buttons\n");
 
     // The session ends with the run: the next run's machine answers live.
     Script next;
@@ -509,7 +521,12 @@ TEST(ReplaySession, FileAnswersComeFromTheRecording) {
          "a read of 4 bytes where the recording holds 5",
          0,
          ""},
-        {"another kind of read", {AnswerFileRead, 1, 0, "ta"}, 0, "a file read of 0", 0, ""},
+        {"another kind of read",
+         {AnswerFileRead, 1, 0, "ta"},
+         0,
+         "a file read of a record where the recording holds one of up to n bytes",
+         0,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

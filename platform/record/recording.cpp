@@ -164,6 +164,7 @@ const char* AnswerKindName(AnswerKind kind) {
         "a file closed",
         "a file renamed",
         "whether a name is taken",
+        "the screen",
     };
     return kind < AnswerKindCount ? names[kind] : "an unknown question";
 }
@@ -396,7 +397,8 @@ std::vector<uint8_t> EncodeRecording(const Recording& r) {
 namespace {
 
 // Walks the answers for their form only: runs are counted, not unrolled.
-bool CheckBody(const std::vector<uint8_t>& body, uint64_t& count, std::string& error) {
+bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& count,
+               std::string& error) {
     Source in{body.data(), body.data() + body.size()};
     uint32_t lastValue[32] = {};
     count = 0;
@@ -422,6 +424,11 @@ bool CheckBody(const std::vector<uint8_t>& body, uint64_t& count, std::string& e
         // only repeats answers checked already.
         if (std::string beyond = AnswerBeyondMachine(answer); !beyond.empty()) {
             error = "answer " + std::to_string(count) + ": " + beyond;
+            return false;
+        }
+        if (answer.kind == AnswerScreen && format < FirstFormatWithScreens) {
+            error = "answer " + std::to_string(count) + ": the screen, which format " +
+                    std::to_string(format) + " never holds";
             return false;
         }
     }
@@ -495,7 +502,7 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
         error = "malformed end";
         return false;
     }
-    if (!CheckBody(out.body, out.answerCount, error)) return false;
+    if (!CheckBody(out.body, out.format, out.answerCount, error)) return false;
     if (out.answerCount != answers) {
         error = "holds " + std::to_string(out.answerCount) + " answers where its header says " +
                 std::to_string(answers);

@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
-// Format 2 added the renames and the name probes; a format 1 file (which
-// holds neither) is still read.
-constexpr uint16_t RecordingFormat = 2;
+// Format 2 added the renames and the name probes, format 3 the screen's
+// checksums along the game; a format 1 or 2 file (which holds none of what
+// came after it) is still read, and replayed without them.
+constexpr uint16_t RecordingFormat = 3;
 constexpr uint16_t OldestRecordingFormat = 1;
+constexpr uint16_t FirstFormatWithScreens = 3;
 
 // What the program asked the machine. Some kinds carry an answer (a mouse
 // position, a key), others what the program asked for (a wait of n ms, a
@@ -48,6 +50,7 @@ enum AnswerKind : uint8_t {
     AnswerFileClose,   // result
     AnswerFileRename,  // bytes: the old name, a 0 byte, the new name; result
     AnswerNameTaken,   // bytes: the name; result: 1 when anything is under it, else 0
+    AnswerScreen,      // asked: a checksum of page 0, at a frame (format 3 on)
     AnswerKindCount,
 };
 

@@ -42,6 +42,11 @@ struct Session {
     double idleCarry = 0;
     uint32_t draws = 0;  // random numbers drawn since the last frame
     uint32_t frames = 0;
+    // The screen's checksums: where the last one was taken, and (replaying)
+    // the last pass whose screen was the recorded one.
+    uint32_t screenFrame = 0;
+    uint16_t screenLevel = 0;
+    uint32_t alikeFrame = 0;
     std::chrono::steady_clock::time_point start;
 };
 
@@ -173,6 +178,40 @@ uint16_t WriteRecording(uint16_t exitCode) {
     return exitCode != 0 ? exitCode : 1;
 }
 
+// Where the replay is, in the game's time: "1 min 12 s of play (pass 5040)".
+std::string PlayTime(uint32_t frames) {
+    const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
+    const uint32_t seconds = frames / rate;
+    std::string text = seconds >= 60 ? std::to_string(seconds / 60) + " min " : "";
+    return text + std::to_string(seconds % 60) + " s of play (pass " + std::to_string(frames) + ")";
+}
+
+std::string OutOfStep() {
+    return "out of step at " + PlayTime(session.frames) + ": ";
+}
+
+// What the program asked, as a person reads it: the two halves of a packed
+// value apart, a unit where there is one.
+std::string AskedText(AnswerKind kind, uint32_t value) {
+    const std::string low = std::to_string(value & 0xffff), high = std::to_string(value >> 16);
+    switch (kind) {
+        case AnswerSensitivity:
+            return low + " across, " + high + " down";
+        case AnswerSetPosition:
+            return "at x " + low + ", y " + high;
+        case AnswerFrame:
+            return "after " + std::to_string(value) + " random draws";
+        case AnswerWait:
+            return "of " + std::to_string(value) + " ms";
+        case AnswerFileRead:
+            return value == 0 ? "of a record" : value == 1 ? "of up to n bytes" : "of n bytes";
+        case AnswerFileCreate:
+            return value == 1 ? "that must be new" : "that may replace a file";
+        default:
+            return "of " + std::to_string(value);
+    }
+}
+
 // How a game ended, for a message: the exit code is named whenever it is
 // not the window's own 0, so two different ends never read the same.
 std::string Ending(const RecordingEnd& end) {
@@ -209,6 +248,35 @@ std::string VersionNote() {
     if (session.recording.version == version) return "";
     return " (recorded by version " + Shown(session.recording.version) + ", this is " + version +
            ")";
+}
+
+// Page 0's checksum at a frame, every few seconds of play and at each
+// level's start, so that a replay whose picture strays (a brick drawn from
+// the wrong picture, an explosion that misses a neighbour) is stopped where
+// it strays, not only at an end that may well come out the same.
+void CheckScreen() {
+    if (session.mode == ModeOff || session.finished ||
+        session.recording.format < FirstFormatWithScreens)
+        return;
+    const uint32_t every =
+        4u * (session.recording.frameRate > 0 ? session.recording.frameRate : 70);
+    const uint16_t level = summaryReader ? summaryReader().level : 0;
+    if (level == session.screenLevel && session.frames - session.screenFrame < every) return;
+    session.screenLevel = level;
+    session.screenFrame = session.frames;
+    const uint64_t sum = Checksum(ScreenMemory(), 64000);
+    const uint32_t folded = static_cast<uint32_t>(sum ^ (sum >> 32));
+    if (IsRecording()) {
+        PutAnswer(AnswerScreen, folded);
+        return;
+    }
+    if (TakeAnswer(AnswerScreen).value != folded)
+        Stop(OutOfStep() + "the screen is not the recorded one" +
+             (session.alikeFrame > 0
+                  ? " (it still was at pass " + std::to_string(session.alikeFrame) + ")"
+                  : "") +
+             VersionNote());
+    session.alikeFrame = session.frames;
 }
 
 }  // namespace
@@ -364,13 +432,12 @@ Answer TakeAnswer(AnswerKind kind) {
             uint16_t code = CheckEnd(EndByWindow, 0);
             EndProgram(code);
         }
-        Stop("out of step after answer " + std::to_string(position) + ": the game asks for " +
-             AnswerKindName(kind) + " where the recorded game had ended" + VersionNote());
+        Stop(OutOfStep() + "the game asks for " + AnswerKindName(kind) +
+             " where the recorded game had ended" + VersionNote());
     }
     if (answer.kind != kind)
-        Stop("out of step at answer " + std::to_string(position) + ": the game asks for " +
-             AnswerKindName(kind) + " where the recording holds " + AnswerKindName(answer.kind) +
-             VersionNote());
+        Stop(OutOfStep() + "the game asks for " + AnswerKindName(kind) +
+             " where the recording holds " + AnswerKindName(answer.kind) + VersionNote());
     if (kind == AnswerFrame) ++session.frames;
     return answer;
 }
@@ -378,10 +445,10 @@ Answer TakeAnswer(AnswerKind kind) {
 Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* name) {
     Answer recorded = TakeAnswer(kind);
     if (session.finished) return recorded;
-    std::string at = "out of step at answer " + std::to_string(session.reader->Position()) + ": ";
+    std::string at = OutOfStep();
     if (recorded.value != value)
-        Stop(at + AnswerKindName(kind) + " of " + std::to_string(value) +
-             " where the recording holds " + std::to_string(recorded.value) + VersionNote());
+        Stop(at + AnswerKindName(kind) + " " + AskedText(kind, value) +
+             " where the recording holds one " + AskedText(kind, recorded.value) + VersionNote());
     if (name && recorded.bytes != *name)
         Stop(at + AnswerKindName(kind) + ": " + Shown(*name) + " where the recording holds " +
              Shown(recorded.bytes) + VersionNote());
@@ -389,9 +456,7 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
 }
 
 void StopReplay(const std::string& why) {
-    Stop("out of step at answer " +
-         std::to_string(session.reader ? session.reader->Position() : 0) + ": " + why +
-         VersionNote());
+    Stop(OutOfStep() + why + VersionNote());
 }
 
 void Asked(AnswerKind kind, uint32_t value) {
@@ -399,6 +464,7 @@ void Asked(AnswerKind kind, uint32_t value) {
         PutAnswer(kind, value);
     else if (IsReplaying())
         TakeAnswerTo(kind, value);
+    if (kind == AnswerFrame) CheckScreen();
 }
 
 void PutIdle(double ms) {
@@ -444,8 +510,7 @@ uint16_t EndRecordedGame(uint16_t exitCode) {
     if (session.mode == ModeRecording) return WriteRecording(exitCode);
     if (session.stoppedByViewer) return 0;
     if (session.reader->Peek().kind != AnswerEnd) {
-        Stop("out of step at answer " + std::to_string(session.reader->Position()) +
-             ": the game ends where the recording holds " +
+        Stop(OutOfStep() + "the game ends where the recording holds " +
              AnswerKindName(session.reader->Peek().kind) + VersionNote());
     }
     if (session.recording.end.how == EndByWindow) {
