@@ -199,7 +199,7 @@ def recording_seeds():
     put("recording", "no-answers-window", [0] + recording([0], 0, end=[1] + [0] * 16))
     put("recording", "seed-then-end", [0] + recording([12] + varint(99) + [0], 1))
     put("recording", "format-1", [0] + recording([0], 0, fmt=1))
-    put("recording", "other-version", [0] + recording([0], 0, fmt=3))
+    put("recording", "other-version", [0] + recording([0], 0, fmt=4))
     put("recording", "other-program", [0] + recording([0], 0, program=b"zelvanor-editor"))
     # Runs at their limits: the longest run and the longest period; one more is refused.
     put("recording", "run-longest", [0] + recording([4, 5] + [0x80] + varint(2 ** 40) + [0], 2 ** 40 + 1))

@@ -7,12 +7,15 @@
 #     scripts/record-demos.sh esc console     # some of them
 # The games: level1 (level 1 cleared), capsules (capsules caught, the cannon
 # fired), console (the pause console's codes and a level jump), timeup (three
-# times up on a level, then GAME OVER: 7.5 minutes of its clock) and esc.
+# times up on a level, then GAME OVER: 7.5 minutes of its clock), esc, and
+# three that reach brick kinds the others never meet, on levels 5 to 12 only:
+# explode (explosive bricks, levels 5 and 12), speed (faster and slower
+# bricks, level 8) and walls (walls, level 11, and the flying paddle).
 # Needs Xvfb, xdotool, libx11-dev and libxtst-dev: scripts/setup.sh installs them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-all=(level1 capsules console timeup esc)
+all=(level1 capsules console timeup esc explode speed walls)
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")
 for name in "${names[@]}"; do
@@ -243,6 +246,41 @@ game_console() {
     open_console
     type_line BAXE3
     to_aim 3 && click && play 3000 && quit
+}
+# From play to level N's aim through the console's jump, then the launch.
+jump_to() {
+    open_console || return 1
+    type_line "BAXE$1"
+    to_aim "$1" && click
+}
+# A level reached by its code at the prompt, five balls, 99 lives and the
+# clock held.
+five_balls_on() {
+    to_prompts --record "$1" fonds && answer DEMO "$("$xwindow" code "$2")" "" "" "" "" &&
+        to_aim "$2" || return 1
+    click
+    console WEMI TOSU HODY HODY HODY HODY
+}
+# Level 5's explosive bricks, then level 12's rows of them, each exploding
+# into its neighbours.
+game_explode() {
+    five_balls_on "$1" 5 || return 1
+    play 15000
+    jump_to 12 && console WEMI HODY HODY HODY HODY && play 15000
+    quit
+}
+# Level 8: faster bricks in the corners, slower ones in the middle.
+game_speed() {
+    five_balls_on "$1" 8 || return 1
+    play 20000
+    quit
+}
+# Level 11's castle walls; then the flying paddle, steered under the balls.
+game_walls() {
+    five_balls_on "$1" 11 || return 1
+    play 12000
+    console PELK && play 10000
+    quit
 }
 # Ball speed 0: the launched ball stays where it is and the clock runs out,
 # three times, on a level of 150 seconds; then GAME OVER.

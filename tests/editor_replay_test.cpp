@@ -24,15 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files under the current directory with their contents.
-std::map<std::string, std::vector<uint8_t>> Files() {
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        if (entry.is_regular_file())
-            files[entry.path().string()] = ReadFileBytes(entry.path().string());
-    return files;
-}
-
 // Driver coordinates: two units to a screen column.
 Script& ClickAt(Script& s, int x, int y) {
     return s.Mouse(uint16_t(2 * x), uint16_t(y)).After(20).Click();
@@ -76,7 +67,7 @@ class EditorReplay : public testing::Test {
     // Records one session here; the data is then as it was before, beside
     // the recording.
     std::string Record(const Session& session) {
-        const auto before = Files();
+        const auto before = FilesHere();
         const std::string file = std::string(session.name) + ".zrec";
         const std::string path = dir.path + "/" + file;
         std::string error;
@@ -87,7 +78,7 @@ class EditorReplay : public testing::Test {
         EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
         EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
         EXPECT_EQ(s.textOutput.rfind("saved level", 0) == 0, session.saves) << s.textOutput;
-        for (const auto& [name, bytes] : Files())
+        for (const auto& [name, bytes] : FilesHere())
             if (!before.count(name) && name != "./" + file) fs::remove(name);
         if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {
             std::vector<uint8_t> seed{0};
@@ -104,7 +95,7 @@ TEST_F(EditorReplay, ReplaysInStepSavingNothing) {
     for (const Session& session : sessions) {
         SCOPED_TRACE(session.name);
         const std::string path = Record(session);
-        const auto before = Files();
+        const auto before = FilesHere();
         std::string error;
         ASSERT_TRUE(BeginReplay(path, "zelvanor-editor", false, error)) << error;
         editor = EditorState{};
@@ -114,7 +105,7 @@ TEST_F(EditorReplay, ReplaysInStepSavingNothing) {
         EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
         EXPECT_EQ(s.errorOutput, "");
         EXPECT_EQ(s.textOutput, "");  // no "saved level 51": nothing was saved
-        EXPECT_EQ(Files(), before);
+        EXPECT_EQ(FilesHere(), before);
         fs::remove(path);
     }
 }

@@ -32,15 +32,6 @@ void SetGameSummary() {
     SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
 }
 
-// The files under the current directory with their contents.
-std::map<std::string, std::vector<uint8_t>> Files() {
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        if (entry.is_regular_file())
-            files[entry.path().string()] = ReadFileBytes(entry.path().string());
-    return files;
-}
-
 struct Replayed {
     ScriptEnd end;
     int exitCode;
@@ -103,11 +94,11 @@ TEST(RecordedGames, DemosReplayToTheirEnds) {
         TempDir dir;
         fs::copy(data, ".", fs::copy_options::recursive);
         fs::remove("zelvanor.top");
-        const auto before = Files();
+        const auto before = FilesHere();
         Replayed r = Replay(entry.path().string(), [] { RunGame(); });
         EXPECT_EQ(r.end, ScriptEnded);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
-        EXPECT_EQ(Files(), before) << "a replay changed the game's files";
+        EXPECT_EQ(FilesHere(), before) << "a replay changed the game's files";
         ++replayed;
     }
     EXPECT_GT(replayed, 0);
@@ -200,13 +191,13 @@ TEST_F(RecordedHere, ReplaysToTheSameEnd) {
     EXPECT_EQ(score, 30);
     EXPECT_EQ(level, 2);
     EXPECT_GT(longestPauseMs, 3000);
-    const auto before = Files();
+    const auto before = FilesHere();
     ResetGameState();
     Replayed r = Replay(recording, [] { RunGame(); });
     EXPECT_EQ(r.end, ScriptEnded);
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(game.score, 30);
-    EXPECT_EQ(Files(), before) << "the replay wrote the score file";
+    EXPECT_EQ(FilesHere(), before) << "the replay wrote the score file";
 }
 
 // One answer changed: the replay must not end as if it were the recorded game.
@@ -336,13 +327,13 @@ TEST(RecordedScoreFile, TheDamagedFileKeptAsideIsNotTouchedByAReplay) {
                                  "zelvanor.top.damaged.3"})
             fs::remove(name);
         for (const std::string& name : c.present) WriteFileBytes(name, damaged);
-        const auto before = Files();
+        const auto before = FilesHere();
         Replayed r = Replay(recording, TableOnly);
         EXPECT_EQ(r.end, ScriptEnded);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         // The recorded game's own line about the file kept aside, and nothing more.
         EXPECT_EQ(r.errors.find("kept as \"zelvanor.top.damaged.2\""), r.errors.find("kept as"));
-        EXPECT_EQ(Files(), before) << "the replay renamed or wrote a file";
+        EXPECT_EQ(FilesHere(), before) << "the replay renamed or wrote a file";
     }
 
     // Another rename than the recorded one is out of step.

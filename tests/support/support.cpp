@@ -132,6 +132,14 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::map<std::string, std::vector<uint8_t>> FilesHere() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadFileBytes(entry.path().string());
+    return files;
+}
+
 std::string ReadFileText(const std::string& path) {
     std::vector<uint8_t> bytes = ReadFileBytes(path);
     return {bytes.begin(), bytes.end()};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,8 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// Every file under the current directory, by path, with its contents: what
+// a replay must leave as it found.
+std::map<std::string, std::vector<uint8_t>> FilesHere();
 std::string ReadFileText(const std::string& path);  // the same bytes as text
 bool FileExists(const std::string& path);
