@@ -222,6 +222,10 @@ def recording_seeds():
     put("recording", "esc-checksum-set", [1] + list(esc))
     put("recording", "esc-cut", [0] + list(esc[: len(esc) // 2]))
     put("recording", "esc-cut-checksum-set", [1] + list(esc[: len(esc) // 2]))
+    # Format 3 games, with the screen's checksums along them.
+    for name in ("explode", "speed", "walls"):
+        game = open(os.path.join(HERE, "..", "demos", name + ".zrec"), "rb").read()
+        put("recording", name, [0] + list(game))
 
 
 if __name__ == "__main__":
