@@ -80,4 +80,29 @@ TEST(GameDir, ListCannotReachOutside) {
     fs::remove_all(work);
 }
 
+// A shipped file the player replaced by a link is the player's: an update
+// never writes through it (it may lead outside the game directory).
+TEST(GameDir, ALinkIsThePlayersAndNeverWrittenThrough) {
+    fs::path work =
+        fs::temp_directory_path() /
+        ("zelvanor-gamelink-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    std::ofstream(work / "data" / "briks.pcx") << "sheet 1";
+    ASSERT_EQ(InstallShippedData(work / "data", work / "game").error, "");
+    // The player keeps the sheet elsewhere, still the shipped one; then an update comes.
+    fs::rename(work / "game" / "briks.pcx", work / "elsewhere.pcx");
+    fs::create_symlink(work / "elsewhere.pcx", work / "game" / "briks.pcx");
+    std::ofstream(work / "data" / "briks.pcx") << "sheet 2";
+    DataSetUp result = InstallShippedData(work / "data", work / "game");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.kept, std::vector<std::string>{(work / "game" / "briks.pcx").string()});
+    EXPECT_TRUE(fs::is_symlink(work / "game" / "briks.pcx"));
+    std::ifstream in(work / "elsewhere.pcx");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "sheet 1");
+    fs::remove_all(work);
+}
+
 }  // namespace
