@@ -91,6 +91,16 @@ void DiscardAtExit() {
     DiscardCreatedFiles();
 }
 
+// The file variable of an open or a create, before anything is asked of the disk.
+void Start(DosFile& file, std::string_view name, uint16_t recordSize, FileMode mode) {
+    file.handle = nullptr;
+    file.recordSize = recordSize == 0 ? 1 : recordSize;
+    file.writing = mode != ModeRead;
+    file.mode = mode;
+    file.name = std::string(name);
+    file.tempName.clear();
+}
+
 // The DOS number of a failed save: a failed write is a write fault; a file
 // that cannot be made or named gets the number of a failed create.
 void FailSave(const SaveFailure& failure, const std::string& name) {
@@ -107,12 +117,7 @@ void Create(DosFile& file, std::string_view name, uint16_t recordSize, FileMode 
         std::atexit(DiscardAtExit);
         atExitSet = true;
     }
-    file.handle = nullptr;
-    file.recordSize = recordSize == 0 ? 1 : recordSize;
-    file.writing = true;
-    file.mode = mode;
-    file.name = std::string(name);
-    file.tempName.clear();
+    Start(file, name, recordSize, mode);
 
     OpenFile entry;
     entry.mode = mode;
@@ -151,12 +156,7 @@ bool PutInPlace(OpenFile& entry, const DosFile& file) {
 }  // namespace
 
 static void OpenOnDisk(DosFile& file, std::string_view name, uint16_t recordSize) {
-    file.handle = nullptr;
-    file.recordSize = recordSize == 0 ? 1 : recordSize;
-    file.writing = false;
-    file.mode = ModeRead;
-    file.name = std::string(name);
-    file.tempName.clear();
+    Start(file, name, recordSize, ModeRead);
     int descriptor = fileCalls.open(file.name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (descriptor < 0) {
         Fail(OpenError(errno, file.name), "opening", name);
