@@ -338,17 +338,9 @@ SavePut SavePutAs(WholeSave& save, const std::string& name, SaveFailure& failure
 }
 
 bool SaveEnd(WholeSave& save, SaveFailure& failure) {
-    const std::string target = save.target;
-    switch (SavePutAs(save, target, failure)) {
-        case SavePlaced:
-            return true;
-        case SaveNameTaken:
-            SaveAbandon(save);
-            return false;
-        case SaveFailed:
-            return false;
-    }
-    return false;
+    const SavePut put = SavePutAs(save, std::string(save.target), failure);
+    if (put == SaveNameTaken) SaveAbandon(save);
+    return put == SavePlaced;
 }
 
 void SaveAbandon(WholeSave& save) {
