@@ -2,15 +2,11 @@
 // numbers, and the run-time error that ends the program on a failed operation.
 // A created file is written aside and put in place at its close, so that a
 // failed or interrupted save never leaves a broken file under its name.
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,30 +15,9 @@
 
 #include "platform/backend.h"
 #include "platform/filecalls.h"
+#include "platform/files/save_whole.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
-
-FileCalls SystemFileCalls() {
-    return {
-        [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-        [](const char* from, const char* to) {
-#ifdef RENAME_NOREPLACE
-            return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-            // A C library without the call (the browser build's): PlaceNew
-            // goes on to its other ways.
-            (void)from, (void)to;
-            errno = ENOSYS;
-            return -1;
-#endif
-        },
-        [](const char* from, const char* to) { return ::link(from, to); },
-        [](const char* from, const char* to) { return ::rename(from, to); },
-        [](int descriptor, uid_t owner, gid_t group) { return ::fchown(descriptor, owner, group); },
-    };
-}
-
-FileCalls fileCalls = SystemFileCalls();
 
 namespace {
 
@@ -55,9 +30,7 @@ struct OpenFile {
     std::FILE* stream = nullptr;
     FileMode mode = ModeRead;
     bool writeFailed = false;  // a write failed: the close must not put the file in place
-    std::string tempName;      // the file being written, beside its target; empty for in place
-    std::string target;        // where it goes: the name, or the file a link names
-    int inPlace = -1;          // the target, open for a rewrite in place (the stream is in memory)
+    WholeSave save;            // a created file: written aside, put in place at the close
 };
 
 std::map<uintptr_t, OpenFile> openFiles;
@@ -118,113 +91,24 @@ void DiscardAtExit() {
     DiscardCreatedFiles();
 }
 
-// The file a chain of symbolic links ends at (the name itself when it is no
-// link), so that a save replaces the file and leaves the links as they are.
-// Empty, with errno set, when the chain does not end.
-std::string FollowLinks(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        char to[PATH_MAX];
-        ssize_t length = readlink(path.c_str(), to, sizeof to);
-        if (length <= 0 || size_t(length) == sizeof to) return path;
-        std::string next(to, size_t(length));
-        path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
-    }
-    errno = ELOOP;
-    return {};
+// The file variable of an open or a create, before anything is asked of the disk.
+void Start(DosFile& file, std::string_view name, uint16_t recordSize, FileMode mode) {
+    file.handle = nullptr;
+    file.recordSize = recordSize == 0 ? 1 : recordSize;
+    file.writing = mode != ModeRead;
+    file.mode = mode;
+    file.name = std::string(name);
+    file.tempName.clear();
 }
 
-// Temporary files are named "<target>.saving-<process>-<n>" and locked while
-// they are written. One that nobody holds was left by a save that was killed:
-// the next save of the same file removes it.
-std::string TempPrefix(const std::string& target) {
-    auto slash = target.rfind('/');
-    return target.substr(slash == std::string::npos ? 0 : slash + 1) + ".saving-";
-}
-
-void RemoveLeftovers(const std::string& target) {
-    const std::string directory = DirectoryOf(target);
-    const std::string prefix = TempPrefix(target);
-    DIR* listing = opendir(directory.c_str());
-    if (!listing) return;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        if (rest.empty() || rest.find_first_not_of("0123456789-") != std::string::npos) continue;
-        const std::string path =
-            target.find('/') == std::string::npos ? name : directory + "/" + name;
-        int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0) continue;
-        struct stat held, named;
-        // The name must still be the file that was locked: a save that has
-        // just taken the name over holds its own lock.
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &held) == 0 &&
-            lstat(path.c_str(), &named) == 0 && S_ISREG(held.st_mode) &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            unlink(path.c_str());
-        close(descriptor);
+// The DOS number of a failed save: a failed write is a write fault; a file
+// that cannot be made or named gets the number of a failed create.
+void FailSave(const SaveFailure& failure, const std::string& name) {
+    if (failure.stage == SaveWriting) {
+        Fail(IoWriteError, "writing", name);
+    } else {
+        Fail(OpenError(failure.error, name), "creating", name);
     }
-    closedir(listing);
-}
-
-// Creates and locks a new temporary file beside `target`; -1 with errno set
-// when the directory takes none.
-int CreateTemp(const std::string& target, std::string& tempName) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = target + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        int descriptor = fileCalls.open(tempName.c_str(),
-                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor < 0) {
-            if (errno == EEXIST) continue;
-            return -1;
-        }
-        // Where the file system has no locks the file goes unlocked; the next
-        // save cannot lock it either, so it is never taken for a leftover.
-        flock(descriptor, LOCK_EX);
-        struct stat info;
-        if (fstat(descriptor, &info) == 0 && info.st_nlink == 0) {
-            // Another save took it for a leftover between the create and the lock.
-            close(descriptor);
-            continue;
-        }
-        return descriptor;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The target opened for a rewrite in place: a regular file that can be written.
-int OpenInPlace(const std::string& target) {
-    int descriptor =
-        fileCalls.open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (descriptor < 0) return -1;
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
-// Copies the whole of `from` over the start of `to` and cuts `to` there.
-bool CopyInto(int from, int to) {
-    char buffer[8192];
-    off_t offset = 0;
-    for (;;) {
-        ssize_t got = pread(from, buffer, sizeof buffer, offset);
-        if (got < 0) return false;
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = pwrite(to, buffer + done, size_t(got - done), offset + done);
-            if (put <= 0) return false;
-            done += put;
-        }
-        offset += got;
-    }
-    return ftruncate(to, offset) == 0 && fsync(to) == 0;
 }
 
 void Create(DosFile& file, std::string_view name, uint16_t recordSize, FileMode mode) {
@@ -233,175 +117,46 @@ void Create(DosFile& file, std::string_view name, uint16_t recordSize, FileMode 
         std::atexit(DiscardAtExit);
         atExitSet = true;
     }
-    file.handle = nullptr;
-    file.recordSize = recordSize == 0 ? 1 : recordSize;
-    file.writing = true;
-    file.mode = mode;
-    file.name = std::string(name);
-    file.tempName.clear();
+    Start(file, name, recordSize, mode);
 
     OpenFile entry;
     entry.mode = mode;
-    // A new file must not exist at all, not even as a link; a replaced file
-    // that is a link stays one, and the file it names is replaced.
-    entry.target = mode == ModeCreate ? FollowLinks(file.name) : file.name;
-    if (entry.target.empty()) {
-        Fail(OpenError(errno, file.name), "creating", name);
+    SaveFailure failure;
+    if (!SaveBegin(entry.save, file.name, mode == ModeCreate ? SaveReplacing : SaveExclusive,
+                   failure)) {
+        FailSave(failure, file.name);
         return;
     }
-    RemoveLeftovers(entry.target);
-
-    // The temporary lives in the target's directory, so the final rename or
-    // link stays within one file system and is atomic.
-    int descriptor = CreateTemp(entry.target, entry.tempName);
-    const int tempError = errno;
-    struct stat old;
-    const bool replacing =
-        mode == ModeCreate && stat(entry.target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (descriptor >= 0 && replacing) {
-        // The new file takes the old one's owner and permission bits. Where the
-        // owner cannot be kept, or other names share the old file, it is
-        // rewritten in place instead, as a plain rewrite would.
-        struct stat made {};
-        bool ownerKept = fstat(descriptor, &made) == 0;
-        if (ownerKept && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
-            ownerKept = fileCalls.fchown(descriptor, old.st_uid, old.st_gid) == 0;
-        // After the owner: a change of owner clears the set-user-ID bit. A
-        // file system with one mode for all files (vfat) refuses the change
-        // but already gives the old bits.
-        const bool bitsKept = fchmod(descriptor, old.st_mode & 07777) == 0 ||
-                              (made.st_mode & 07777) == (old.st_mode & 07777);
-        if (!ownerKept || !bitsKept || old.st_nlink > 1) {
-            int inPlace = OpenInPlace(entry.target);
-            if (inPlace >= 0) {
-                close(descriptor);
-                unlink(entry.tempName.c_str());
-                descriptor = -1;
-                entry.inPlace = inPlace;
-            }
-        }
-    } else if (descriptor >= 0) {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(descriptor, 0666 & ~mask);
-    } else if (replacing && tempError != ENOENT && tempError != ENOTDIR) {
-        // The directory takes no new file but the file itself can be written.
-        entry.inPlace = OpenInPlace(entry.target);
-    }
-    if (descriptor < 0 && entry.inPlace < 0) {
-        Fail(OpenError(tempError, file.name), "creating", name);
-        return;
-    }
-    if (entry.inPlace >= 0) {
-        // Written in memory and copied over the file at the close.
-        entry.tempName.clear();
-#ifdef __EMSCRIPTEN__
-        // Emscripten's C library declares memfd_create but has none; its
-        // file system always takes a new file, so this way is never needed there.
-        descriptor = -1;
-#else
-        descriptor = memfd_create("zelvanor-save", MFD_CLOEXEC);
-#endif
-        if (descriptor < 0) {
-            close(entry.inPlace);
-            Fail(IoAccessDenied, "creating", name);
-            return;
-        }
-    }
-    entry.stream = fdopen(descriptor, "w+b");
+    // The stream has a descriptor of its own: the save keeps its one, and the
+    // lock on the temporary, until the file has its name.
+    const int descriptor = fcntl(entry.save.descriptor, F_DUPFD_CLOEXEC, 0);
+    entry.stream = descriptor < 0 ? nullptr : fdopen(descriptor, "w+b");
     if (!entry.stream) {
-        close(descriptor);
-        if (!entry.tempName.empty()) unlink(entry.tempName.c_str());
-        if (entry.inPlace >= 0) close(entry.inPlace);
+        if (descriptor >= 0) close(descriptor);
+        SaveAbandon(entry.save);
         Fail(IoAccessDenied, "creating", name);
         return;
     }
-    file.tempName = entry.tempName;
+    file.tempName = entry.save.temp;
     file.handle = reinterpret_cast<void*>(Register(std::move(entry)));
-}
-
-// Puts a new file under its name without ever replacing a file there. The
-// exclusive rename and the hard link both keep the name empty until the file
-// is whole; where the file system has neither (vfat, exFAT, many FUSE and SMB
-// mounts) the file is written under its name directly, still only if the name
-// is free, and removed again if the writing fails.
-bool PlaceNew(OpenFile& entry, const std::string& name) {
-    const char* temp = entry.tempName.c_str();
-    if (fileCalls.renameNoReplace(temp, name.c_str()) == 0) return true;
-    int error = errno;
-    if (error != EEXIST) {
-        if (fileCalls.link(temp, name.c_str()) == 0) {
-            unlink(temp);
-            return true;
-        }
-        error = errno;
-    }
-    if (error != EEXIST) {
-        int descriptor = fileCalls.open(name.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        error = errno;
-        if (descriptor >= 0) {
-            bool written = CopyInto(fileno(entry.stream), descriptor);
-            written = close(descriptor) == 0 && written;
-            unlink(temp);
-            if (written) return true;
-            unlink(name.c_str());
-            Fail(IoWriteError, "writing", name);
-            return false;
-        }
-    }
-    unlink(temp);
-    Fail(OpenError(error, name), "creating", name);
-    return false;
 }
 
 // Makes the written file durable, then gives it its real name (or copies it
 // over the file, for a rewrite in place).
 bool PutInPlace(OpenFile& entry, const DosFile& file) {
-    bool ok = !entry.writeFailed;
-    ok = std::fflush(entry.stream) == 0 && ok;
-    ok = fsync(fileno(entry.stream)) == 0 && ok;
-    if (ok) {
-        if (entry.inPlace >= 0) {
-            ok = CopyInto(fileno(entry.stream), entry.inPlace);
-            if (!ok) Fail(IoWriteError, "writing", file.name);
-        } else if (entry.mode == ModeCreate) {
-            ok = fileCalls.rename(entry.tempName.c_str(), entry.target.c_str()) == 0;
-            if (!ok) Fail(OpenError(errno, file.name), "creating", file.name);
-        } else {
-            ok = PlaceNew(entry, file.name);
-        }
-    } else {
-        Fail(IoWriteError, "writing", file.name);
-    }
-    // The temporary stays locked until it has its name: a save started
-    // meanwhile never takes it for a leftover.
-    if (!ok && !entry.tempName.empty()) unlink(entry.tempName.c_str());
+    if (entry.writeFailed || std::fflush(entry.stream) != 0) entry.save.writeError = EIO;
+    SaveFailure failure;
+    const bool ok = SaveEnd(entry.save, failure);
+    if (!ok) FailSave(failure, file.name);
     std::fclose(entry.stream);
     entry.stream = nullptr;
-    if (entry.inPlace >= 0) {
-        ok = close(entry.inPlace) == 0 && ok;
-        entry.inPlace = -1;
-        return ok;
-    }
-    if (!ok) return false;
-    int directory = open(DirectoryOf(entry.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        fsync(directory);
-        close(directory);
-    }
-    return true;
+    return ok;
 }
 
 }  // namespace
 
 static void OpenOnDisk(DosFile& file, std::string_view name, uint16_t recordSize) {
-    file.handle = nullptr;
-    file.recordSize = recordSize == 0 ? 1 : recordSize;
-    file.writing = false;
-    file.mode = ModeRead;
-    file.name = std::string(name);
-    file.tempName.clear();
+    Start(file, name, recordSize, ModeRead);
     int descriptor = fileCalls.open(file.name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (descriptor < 0) {
         Fail(OpenError(errno, file.name), "opening", name);
@@ -415,7 +170,7 @@ static void OpenOnDisk(DosFile& file, std::string_view name, uint16_t recordSize
         Fail(IoAccessDenied, "opening", name);
         return;
     }
-    file.handle = reinterpret_cast<void*>(Register({stream, ModeRead, false, {}, {}, -1}));
+    file.handle = reinterpret_cast<void*>(Register({stream, ModeRead, false, {}}));
 }
 
 static bool NameTakenOnDisk(std::string_view name) {
@@ -714,9 +469,8 @@ void IoCheck() {
 
 void DiscardCreatedFiles() {
     for (auto& [number, entry] : openFiles) {
-        if (entry.mode != ModeRead && !entry.tempName.empty()) unlink(entry.tempName.c_str());
+        if (entry.mode != ModeRead) SaveAbandon(entry.save);
         if (entry.stream) std::fclose(entry.stream);
-        if (entry.inPlace >= 0) close(entry.inPlace);
     }
     openFiles.clear();
 }

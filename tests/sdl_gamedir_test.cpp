@@ -1,6 +1,7 @@
 // The game directory: where it is, the checksums its list of shipped files
 // holds (those sha256sum wrote before), and a list that points outside it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,14 +60,21 @@ TEST(GameDir, NoInstalledDataInTheBuildTree) {
     EXPECT_EQ(InstalledData(), fs::path());
 }
 
+// A scratch place with the shipped data's directory, "data", in it.
+struct GameDirSetUp : testing::Test {
+    fs::path work =
+        fs::temp_directory_path() / ("zelvanor-gamedir-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        fs::remove_all(work);
+        fs::create_directories(work / "data");
+    }
+    void TearDown() override { fs::remove_all(work); }
+};
+
 // A doctored list naming a file outside the game directory, with that file's
 // very checksum, must not get it removed.
-TEST(GameDir, ListCannotReachOutside) {
-    fs::path work =
-        fs::temp_directory_path() /
-        ("zelvanor-gamedir-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(work);
-    fs::create_directories(work / "data");
+TEST_F(GameDirSetUp, ListCannotReachOutside) {
     fs::create_directories(work / "game");
     std::ofstream(work / "data" / "briks.pcx") << "sheet";
     std::ofstream(work / "precious") << "mine";
@@ -77,7 +85,25 @@ TEST(GameDir, ListCannotReachOutside) {
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(fs::exists(work / "precious"));
     EXPECT_TRUE(fs::exists(work / "game" / "briks.pcx"));
-    fs::remove_all(work);
+}
+
+// A shipped file the player replaced by a link is the player's: an update
+// never writes through it (it may lead outside the game directory).
+TEST_F(GameDirSetUp, ALinkIsThePlayersAndNeverWrittenThrough) {
+    std::ofstream(work / "data" / "briks.pcx") << "sheet 1";
+    ASSERT_EQ(InstallShippedData(work / "data", work / "game").error, "");
+    // The player keeps the sheet elsewhere, still the shipped one; then an update comes.
+    fs::rename(work / "game" / "briks.pcx", work / "elsewhere.pcx");
+    fs::create_symlink(work / "elsewhere.pcx", work / "game" / "briks.pcx");
+    std::ofstream(work / "data" / "briks.pcx") << "sheet 2";
+    DataSetUp result = InstallShippedData(work / "data", work / "game");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.kept, std::vector<std::string>{(work / "game" / "briks.pcx").string()});
+    EXPECT_TRUE(fs::is_symlink(work / "game" / "briks.pcx"));
+    std::ifstream in(work / "elsewhere.pcx");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "sheet 1");
 }
 
 }  // namespace

@@ -197,6 +197,27 @@ TEST_F(SettingsFileTest, BrokenOrForeignFileIsToldOnceAndLeftAlone) {
     EXPECT_TRUE(fs::is_directory(file));
 }
 
+// Settings kept in another place (a dotfiles repository) through a link: the
+// link stays, and the file it leads to takes the new settings.
+TEST_F(SettingsFileTest, ALinkedFileStaysALink) {
+    const fs::path kept = dir / "dotfiles" / "zelvanor.conf";
+    WriteText(kept, "scale = 2\n");
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(kept, file);
+    std::string said;
+    DisplayOptions o = Start({"--rate", "35"}, said);
+    EXPECT_EQ(o.scale, 2);
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(fs::is_symlink(file));
+    DisplaySettings read;
+    std::string error;
+    ASSERT_EQ(ReadSettingsFile(kept, read, error), SettingsRead) << error;
+    EXPECT_EQ(read, (DisplaySettings{2, false, true, 35}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              1)
+        << "no temporary file left";
+}
+
 TEST(SettingsPlace, FollowsXdgConfigHome) {
     const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
     const char* savedHome = std::getenv("HOME");

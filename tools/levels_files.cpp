@@ -2,10 +2,10 @@
 // zelvanor-levels runs, kept here so that tests can run them too.
 #include "tools/levels_files.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "levels/level.h"
+#include "platform/files/save_whole.h"
 #include "tools/levels_text.h"
 #include "tools/picture.h"
 
@@ -50,17 +50,9 @@ int BuildLevelFile(const std::string& source, const std::string& target, std::os
     }
     std::vector<uint8_t> record(LevelRecordSize);
     LevelToBytes(level, record.data());
-    // Written beside the target and renamed, so a failure never leaves half a level.
-    const std::string partial = target + ".part";
-    std::error_code ec;
-    if (!WriteFileBytes(partial, record)) {
-        std::filesystem::remove(partial, ec);
-        err << target << ": cannot write the file\n";
-        return 1;
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
+    // Saved whole, so a failure never leaves half a level.
+    SaveFailure failure;
+    if (!SaveWhole(target, SaveReplacing, record.data(), record.size(), failure)) {
         err << target << ": cannot write the file\n";
         return 1;
     }

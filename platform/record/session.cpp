@@ -19,6 +19,7 @@
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/files/save_whole.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,8 +34,7 @@ struct Session {
     bool windowClosed = false;  // the recorded game ends by the window
     std::string path;
     std::string program = "zelvanor";
-    std::string tempPath;  // recording: the file written aside
-    int tempFile = -1;
+    WholeSave file;  // recording: the file written aside, put in place at the end
     Recording recording;
     AnswerWriter writer;
     std::unique_ptr<AnswerReader> reader;
@@ -162,19 +162,11 @@ uint16_t WriteRecording(uint16_t exitCode) {
     r.body = session.writer.Finish();
     r.end = EndHere(session.windowClosed ? EndByWindow : EndByProgram, exitCode);
     std::vector<uint8_t> bytes = EncodeRecording(r);
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t wrote = write(session.tempFile, bytes.data() + done, bytes.size() - done);
-        ok = wrote > 0;
-        done += ok ? static_cast<size_t>(wrote) : 0;
-    }
-    ok = fsync(session.tempFile) == 0 && ok;
-    ok = close(session.tempFile) == 0 && ok;
-    session.tempFile = -1;
-    if (ok && rename(session.tempPath.c_str(), session.path.c_str()) == 0) return exitCode;
-    unlink(session.tempPath.c_str());
+    SaveWrite(session.file, bytes.data(), bytes.size());
+    SaveFailure failure;
+    if (SaveEnd(session.file, failure)) return exitCode;
     PlatformError(session.program + ": cannot write the recording " + session.path + ": " +
-                  std::strerror(errno));
+                  std::strerror(failure.error));
     return exitCode != 0 ? exitCode : 1;
 }
 
@@ -303,26 +295,15 @@ bool BeginRecording(const std::string& path, std::string_view program, std::stri
         if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
         if (access(path.c_str(), W_OK) != 0) return refuse(std::strerror(errno));
     }
-    std::string pattern = path + ".XXXXXX";
-    int file = mkstemp(pattern.data());
-    if (file < 0) return refuse(std::strerror(errno));
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(file, 0666 & ~mask);
-    session.tempFile = file;
-    session.tempPath = pattern;
+    SaveFailure failure;
+    if (!SaveBegin(session.file, path, SaveReplacing, failure))
+        return refuse(std::strerror(failure.error));
     session.recording.program = std::string(program);
     session.recording.version = std::string(version);
     session.recording.frameRate = frameRate;
     session.mode = ModeRecording;
     // A program ended some other way (std::exit) leaves no half-written file.
-    std::atexit([] {
-        if (session.tempFile >= 0) {
-            close(session.tempFile);
-            unlink(session.tempPath.c_str());
-            session.tempFile = -1;
-        }
-    });
+    std::atexit([] { SaveAbandon(session.file); });
     return true;
 }
 
@@ -383,10 +364,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
 }
 
 void EndSession() {
-    if (session.tempFile >= 0) {
-        close(session.tempFile);
-        unlink(session.tempPath.c_str());
-    }
+    SaveAbandon(session.file);
     session = Session{};
 }
 

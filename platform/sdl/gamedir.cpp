@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <system_error>
 
+#include "platform/files/save_whole.h"
 #include "platform/sdl/sha256.h"
 
 namespace fs = std::filesystem;
@@ -56,29 +58,37 @@ std::map<std::string, std::string> ReadManifest(const fs::path& manifest) {
 }
 
 bool WriteManifest(const fs::path& manifest, const std::map<std::string, std::string>& sums) {
-    fs::path temporary = manifest;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [path, sum] : sums) out << sum << "  " << path << "\n";
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    fs::rename(temporary, manifest, ec);
-    return !ec;
+    std::string text;
+    for (const auto& [path, sum] : sums) text += sum + "  " + path + "\n";
+    SaveFailure failure;
+    return SaveWhole(manifest.string(), SaveReplacing, text.data(), text.size(), failure);
 }
 
-// Copied beside the target and renamed, so an interrupted copy never leaves
-// half a file where the game looks.
+// Copied whole, so an interrupted copy never leaves half a file where the
+// game looks.
 bool CopyInPlace(const fs::path& from, const fs::path& to, std::error_code& ec) {
     fs::create_directories(to.parent_path(), ec);
     if (ec) return false;
-    fs::path temporary = to;
-    temporary += ".installing";
-    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    fs::rename(temporary, to, ec);
-    return !ec;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        ec = std::make_error_code(std::errc::io_error);
+        return false;
+    }
+    WholeSave save;
+    SaveFailure failure;
+    if (!SaveBegin(save, to.string(), SaveReplacing, failure)) {
+        ec = std::error_code(failure.error, std::generic_category());
+        return false;
+    }
+    char buffer[1 << 15];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        SaveWrite(save, buffer, static_cast<size_t>(in.gcount()));
+    if (in.bad()) save.writeError = EIO;
+    if (!SaveEnd(save, failure)) {
+        ec = std::error_code(failure.error, std::generic_category());
+        return false;
+    }
+    return true;
 }
 
 // The shipped files, relative to the data directory with '/' between
@@ -142,13 +152,17 @@ DataSetUp InstallShippedData(const fs::path& source, const fs::path& gameDir) {
         }
         const fs::path target = gameDir / path;
         const auto earlier = before.find(path);
-        if (fs::exists(fs::symlink_status(target, ec))) {
+        const fs::file_status there = fs::symlink_status(target, ec);
+        if (fs::exists(there)) {
             const std::string current = fs::is_regular_file(target, ec) ? SumOf(target) : "";
             if (current == shipped) {
                 after[path] = shipped;
                 continue;
             }
-            if (current.empty() || earlier == before.end() || earlier->second != current) {
+            // A link is the player's too: an update would write where it leads,
+            // which may be outside the game directory.
+            if (current.empty() || earlier == before.end() || earlier->second != current ||
+                fs::is_symlink(there)) {
                 result.kept.push_back(target.string());
                 // Still ours to update once the player's version is gone.
                 if (earlier != before.end()) after[path] = earlier->second;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/png.h"
+
 // A 320x200 picture of palette indices and its 256 colours (8 bits a
 // component, red green blue) as the bytes of an RGB PNG. The picture data is
 // stored uncompressed (zlib stored blocks): small code, a 190 KB file.
 std::vector<uint8_t> EncodePng(const uint8_t* page, const uint8_t rgb[768]);
-
-uint32_t Crc32(const uint8_t* data, size_t length, uint32_t crc = 0);
 
 // Writes the picture as the first free zelvanor-NNN.png (000 to 999) of the
 // current directory; returns its name, or empty when none was free or the

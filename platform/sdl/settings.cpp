@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/files/save_whole.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,16 +160,9 @@ SettingsState ReadSettingsFile(const fs::path& file, DisplaySettings& settings,
 bool WriteSettingsFile(const fs::path& file, const DisplaySettings& settings, std::string& error) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    fs::path temporary = file;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << SettingsText(settings);
-        if (!ec && !out.flush()) ec = std::make_error_code(std::errc::io_error);
-    }
-    if (!ec) fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    const std::string text = SettingsText(settings);
+    SaveFailure failure;
+    if (ec || !SaveWhole(file.string(), SaveReplacing, text.data(), text.size(), failure)) {
         error = file.string() + ": cannot keep the display settings";
         return false;
     }

@@ -32,7 +32,7 @@ enum SettingsState { SettingsAbsent, SettingsRead, SettingsBroken };
 // On SettingsBroken, `error` is the one line to tell the player.
 SettingsState ReadSettingsFile(const std::filesystem::path& file, DisplaySettings& settings,
                                std::string& error);
-// Writes the whole file anew, through a temporary file and a rename.
+// Writes the whole file anew, saved whole (a link to it stays one).
 bool WriteSettingsFile(const std::filesystem::path& file, const DisplaySettings& settings,
                        std::string& error);
 
