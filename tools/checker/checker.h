@@ -90,7 +90,7 @@ std::string CellList(const CellMarks& cells);
 
 // In the order a pack is played, difficulty may fall back this much below the
 // hardest level before it, and no more.
-constexpr double DifficultyDip = 10;
+constexpr double DifficultyDip = 6;
 
 LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
 
