@@ -209,6 +209,11 @@ TEST(CheckLevel, JudgesAsTheGamePlays) {
         {"walls and nothing to break", Level(60, {"................", "aaaa....aaaa4444"}), 3,
          false, "ok", "nothing to break", ""},
         {"a row of bricks", Level(100, Easy), 3, false, "ok", "", ""},
+        // Only the slot on the right lets a ball up, and every launch finds it.
+        {"one brick above a slotted wall",
+         Level(60,
+               {"................", "................", "1...............", "aaaaaaaaaaaaaaa."}),
+         3, false, "ok", "the 3 runs ended in only 1 different ways", ""},
     };
     CheckSettings settings;
     settings.runs = 3;

@@ -3,6 +3,7 @@
 #include "tools/checker/checker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -214,7 +215,9 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
     result.end = game.level;
     uint64_t hash = 14695981039346656037ull;
     hash = Mix(hash, &result.cleared, sizeof result.cleared);
-    hash = Mix(hash, &result.seconds, sizeof result.seconds);
+    // In whole passes: the polls between them move the clock by hundredths of a millisecond.
+    const int64_t passes = std::llround(result.seconds * PassesPerSecond);
+    hash = Mix(hash, &passes, sizeof passes);
     hash = Mix(hash, &result.ballsLost, sizeof result.ballsLost);
     hash = Mix(hash, &result.timeUps, sizeof result.timeUps);
     hash = Mix(hash, &game.score, sizeof game.score);
@@ -288,9 +291,9 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     for (int c = 0; c < FieldColumns; ++c)
         for (int row = 0; row < FieldRows; ++row)
             if (IsDestructible(level.cells[c][row]) && !hit[c][row]) ++report.neverHit;
-    for (size_t i = 0; i < fingerprints.size(); ++i)
-        if (std::count(fingerprints.begin(), fingerprints.end(), fingerprints[i]) == 1)
-            ++report.distinctRuns;
+    std::sort(fingerprints.begin(), fingerprints.end());
+    report.distinctRuns =
+        int(std::unique(fingerprints.begin(), fingerprints.end()) - fingerprints.begin());
 
     report.cleared = int(times.size());
     if (!times.empty()) {
@@ -335,9 +338,12 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.warnings.push_back("no brick broken and no ball at the paddle for " +
                                   std::to_string(int(StalledSeconds)) + " s in " +
                                   std::to_string(report.stalledRuns) + " runs");
-    if (report.runs > 1 && report.distinctRuns == 0 && CountDestructible(level) > 0)
-        report.warnings.push_back("the " + std::to_string(report.runs) +
-                                  " runs did not differ: they count as fewer samples");
+    // A few runs alike are chance; fewer different ends than half the runs
+    // make the figures rest on fewer samples than the runs say.
+    if (report.runs > 1 && report.distinctRuns * 2 < report.runs && CountDestructible(level) > 0)
+        report.warnings.push_back("the " + std::to_string(report.runs) + " runs ended in only " +
+                                  std::to_string(report.distinctRuns) +
+                                  " different ways: they count as fewer samples");
     return report;
 }
 

@@ -71,7 +71,7 @@ struct LevelReport {
     int timeUps = 0;        // over all runs
     int orbitRuns = 0;      // runs in which the ball circled
     int stalledRuns = 0;    // runs with StalledSeconds of standing still
-    int distinctRuns = 0;   // runs that went differently from every other
+    int distinctRuns = 0;   // different ends (time, field, score, lives) among the runs
     CellMarks orbitCells;   // over all runs
     double difficulty = 0;  // see Difficulty()
     std::string verdict;
