@@ -51,6 +51,19 @@ const std::vector<std::string> Crowded = {
     "1111111111111111", "1111111111111111", "1111111111111111",
 };
 const std::vector<std::string> Easy = {"................", "....33333333...."};
+// Three rows of bricks that take four hits each.
+const std::vector<std::string> FourHits = {"................", "................",
+                                           "5555555555555555", "5555555555555555",
+                                           "5555555555555555"};
+// The bricks of the pack's first level.
+const std::vector<std::string> FirstLevel = {
+    "................", "................", "................", "..111111111111..",
+    "..222222222222..", "..333333333333..", "..222222222222..", "..111111111111..",
+};
+// A pocket in the top right corner: a ball that goes in comes round to the
+// same place, angle and speed, off the corner's two walls and the field's edges.
+const std::vector<std::string> Pocket = {"1..............1", "a..............a", "................",
+                                         "..aaaaaaaaaaaa.."};
 
 // The foresight steps a copy of the ball as MoveBall steps the ball: same
 // place, same angle, lost in the same pass. The field holds only bricks that
@@ -170,42 +183,141 @@ TEST_P(ShippedLevel, IsClearedWithinItsTimeLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Pack, ShippedLevel, ::testing::Range(1, 51));
 
-TEST(CheckLevel, NamesWhatKeepsALevelFromBeingCleared) {
+// Levels played as the game plays them: three lives, each lost to a fallen
+// ball or to TIME UP, the bricks broken in one serve staying broken for the next.
+TEST(CheckLevel, JudgesAsTheGamePlays) {
     struct Case {
         const char* what;
         LevelRecord level;
-        int neverHit;  // -1: some
-        const char* verdict;
+        int cleared;          // of 3 runs
+        bool timeUps;         // some life was lost to TIME UP
+        const char* verdict;  // its beginning
+        const char* warning;  // a part of a warning ("" when none)
+        const char* cells;    // where the ball circles ("" when nowhere)
     };
     const Case cases[] = {
-        {"a brick sealed in by solid bricks", Level(60, Sealed), 1,
-         "CANNOT BE CLEARED: 1 bricks never hit"},
-        {"a time limit too short", Level(10, Crowded), -1, "CANNOT BE CLEARED: time up in 3 runs"},
+        {"a brick sealed in by solid bricks", Level(60, Sealed), 0, true,
+         "CANNOT BE CLEARED: 1 bricks never hit", "", ""},
+        {"a time limit too short for three serves", Level(10, Crowded), 0, true,
+         "CANNOT BE CLEARED: time up in 9 lives", "", ""},
+        // One serve is not enough for either, three are.
+        {"48 four-hit bricks, 130 s a serve", Level(130, FourHits), 3, true, "tight time", "", ""},
+        {"the first level of the pack, 20 s a serve", Level(20, FirstLevel), 3, true, "tight time",
+         "", ""},
+        {"a pocket in the top right corner", Level(60, Pocket), 3, true,
+         "BALL CAN CIRCLE in 3 runs", "", "2,16 4,14"},
+        {"walls and nothing to break", Level(60, {"................", "aaaa....aaaa4444"}), 3,
+         false, "ok", "nothing to break", ""},
+        {"a row of bricks", Level(100, Easy), 3, false, "ok", "", ""},
+        // Only the slot on the right lets a ball up, and every launch finds it.
+        {"one brick above a slotted wall",
+         Level(60,
+               {"................", "................", "1...............", "aaaaaaaaaaaaaaa."}),
+         3, false, "ok", "the 3 runs ended in only 1 different ways", ""},
     };
     CheckSettings settings;
     settings.runs = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LevelReport r = CheckLevel(c.level, settings);
-        EXPECT_FALSE(r.Clearable());
-        EXPECT_EQ(r.cleared, 0);
-        EXPECT_EQ(r.verdict, c.verdict);
-        if (c.neverHit >= 0) {
-            EXPECT_EQ(r.neverHit, c.neverHit);
+        EXPECT_EQ(r.cleared, c.cleared);
+        EXPECT_EQ(r.verdict.substr(0, std::strlen(c.verdict)), c.verdict) << r.verdict;
+        EXPECT_EQ(r.timeUps > 0, c.timeUps) << r.timeUps;
+        EXPECT_LE(r.worstServe, r.timeLimit + 0.5) << "a serve ends at its time limit";
+        if (c.cleared > 0) {
+            EXPECT_LE(r.medianSeconds, r.worstSeconds);
         }
+        if (c.timeUps && c.cleared > 0) {
+            EXPECT_GT(r.medianSeconds, r.timeLimit) << "a game of more than one serve";
+        }
+        std::string warnings;
+        for (const std::string& w : r.warnings) warnings += w + "\n";
+        if (*c.warning) {
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+        }
+        EXPECT_EQ(CellList(r.orbitCells), c.cells);
+        EXPECT_EQ(r.Circles(), *c.cells != '\0');
     }
-    const LevelReport easy = CheckLevel(Level(100, Easy), settings);
-    EXPECT_EQ(easy.cleared, 3);
-    EXPECT_EQ(easy.verdict, "ok");
-    EXPECT_GT(easy.medianSeconds, 1);
-    EXPECT_LE(easy.medianSeconds, easy.worstSeconds);
-    EXPECT_LE(easy.worstSeconds, 100);
+}
+
+// The last brick breaks in the very pass in which the clock reaches 0: the
+// pass ends with TIME UP, so on the last life the game is over before the
+// next pass could find the level cleared.
+TEST(PlayLevel, LastBrickAndTimeUpInOnePass) {
+    const LevelRecord level = Level(100, {"................", ".......1........"});
+    struct Case {
+        int lives;
+        bool clockRunsOut;
+        bool cleared;
+        int timeUps;
+    };
+    const Case cases[] = {
+        {1, true, false, 1},
+        {3, true, true, 1},
+        {1, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lives) + " lives" + (c.clockRunsOut ? ", time up" : ""));
+        CheckSettings settings;
+        settings.lives = c.lives;
+        const RunResult r = PlayLevel(level, settings, 1, [&] {
+            // Below the brick of column 7, row 2, going straight up: the next
+            // pass's probe meets it.
+            game.balls[1] = Ball{146, 30, 5, 192, 7, 7, BallNormal};
+            game.ballCount = 1;
+            if (c.clockRunsOut) game.deadline = SecondsOfDay();
+        });
+        EXPECT_EQ(CountDestructible(r.end), 0);
+        EXPECT_EQ(r.cleared, c.cleared);
+        EXPECT_EQ(r.timeUps, c.timeUps);
+        EXPECT_EQ(r.ballsLost, 0);
+    }
+}
+
+// Runs with other seeds go otherwise even when the first launch clears the level.
+TEST(CheckLevel, RunsDiffer) {
+    CheckSettings settings;
+    settings.runs = 6;
+    const LevelReport r = CheckLevel(Level(100, Easy), settings);
+    EXPECT_GE(r.distinctRuns, 4);
+    for (const std::string& w : r.warnings) ADD_FAILURE() << w;
+}
+
+TEST(CheckLevel, DifficultyGrowsWithWhatAPlayerFeels) {
+    LevelReport easy;
+    easy.runs = 10;
+    easy.cleared = 10;
+    struct Case {
+        const char* what;
+        int cleared, ballsLost, timeUps;
+        double share;
+    };
+    const Case harder[] = {
+        {"fewer clears", 7, 0, 0, 0.3},
+        {"balls lost", 10, 8, 0, 0.3},
+        {"lives lost to the clock", 10, 0, 8, 0.3},
+        {"more of the limit", 10, 0, 0, 0.9},
+    };
+    const double base = Difficulty(easy, 0.3);
+    EXPECT_GT(base, 0);
+    for (const Case& c : harder) {
+        SCOPED_TRACE(c.what);
+        LevelReport r = easy;
+        r.cleared = c.cleared;
+        r.ballsLost = c.ballsLost;
+        r.timeUps = c.timeUps;
+        EXPECT_GT(Difficulty(r, c.share), base + 3);
+        EXPECT_LE(Difficulty(r, c.share), 100);
+    }
 }
 
 TEST(CheckCommand, TableExitCodesAndFaults) {
     TempDir dir;
     WriteFileBytes("easy.txt", Text(100, Easy));
     WriteFileBytes("sealed.txt", Text(60, Sealed));
+    WriteFileBytes("pocket.txt", Text(60, Pocket));
+    WriteFileBytes("short-time.txt", Text(20, FirstLevel));
+    WriteFileBytes("walls.txt", Text(60, {"aaaa............"}));
     WriteFileBytes("bad.txt", "NAME: X\nTIME: 100\nFREQUENCY: 0\nGRID:\n..@.\n");
     WriteFileBytes("short.lvl", std::string(10, '\0'));
     {
@@ -227,6 +339,19 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
          1,
          "0/2",
          "sealed.txt: \"ESSAI\" cannot be cleared"},
+        {{"--runs", "2", "pocket.txt"},
+         1,
+         "BALL CAN CIRCLE",
+         "pocket.txt: \"ESSAI\" ball can circle: in 2 of 2 runs, off the cells (row,column) 2,16 "
+         "4,14\n"},
+        {{"--runs", "1", "walls.txt"}, 0, "1/1", "walls.txt: \"ESSAI\" warning: nothing to break"},
+        // In that order the second level is far easier than the first.
+        {{"--runs", "2", "short-time.txt", "easy.txt"}, 0, "2/2", ""},
+        {{"--runs", "2", "--rising", "short-time.txt", "easy.txt"},
+         1,
+         "2/2",
+         "easy.txt: \"ESSAI\" difficulty "},
+        {{"--runs", "2", "--rising", "easy.txt", "short-time.txt"}, 0, "2/2", ""},
         {{"easy.txt", "short.lvl"}, 1, "", "short.lvl: 10 bytes, a level file holds 358\n"},
         {{"bad.txt"}, 1, "", "bad.txt:"},
         {{"missing.lvl"}, 1, "", "missing.lvl: cannot read the file\n"},

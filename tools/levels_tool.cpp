@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
         return CheckCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     std::cerr << "usage: zelvanor-levels show FILE\n"
                  "       zelvanor-levels build SOURCE FILE\n"
-                 "       zelvanor-levels check [--runs N] [--speed S] [--effect E] FILE...\n";
+                 "       zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] "
+                 "[--rising]\n"
+                 "                             FILE...\n";
     return 2;
 }

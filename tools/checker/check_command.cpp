@@ -15,9 +15,11 @@
 namespace {
 
 const char* const Usage =
-    "usage: zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] FILE...\n"
+    "usage: zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] [--rising]\n"
+    "                             FILE...\n"
     "  plays each level N times (default 10) with the computer player, at ball speed S\n"
-    "  (default 5) and paddle effect E (default 50), in J processes (default: one a core)\n";
+    "  (default 5) and paddle effect E (default 50), in J processes (default: one a core);\n"
+    "  --rising: the levels, in the order given, must rise in difficulty\n";
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
     char* end = nullptr;
@@ -26,23 +28,37 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
     return !text.empty() && end && *end == '\0' && errno == 0 && value >= low && value <= high;
 }
 
-// A report through a pipe: one line of fields separated by tabs.
+// A report through a pipe: one line of fields separated by tabs, the cells
+// where the ball circles as 0s and 1s, then the verdict and the warnings.
 std::string Encode(const LevelReport& r) {
     std::ostringstream out;
     out.precision(17);
     out << r.runs << '\t' << r.cleared << '\t' << r.medianSeconds << '\t' << r.worstSeconds << '\t'
-        << r.timeLimit << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t'
-        << r.timeUps << '\t' << r.verdict << '\n';
+        << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit << '\t' << r.ballsLost
+        << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps << '\t' << r.orbitRuns
+        << '\t' << r.stalledRuns << '\t' << r.distinctRuns << '\t' << r.difficulty << '\t';
+    for (const auto& column : r.orbitCells.met)
+        for (bool met : column) out << (met ? '1' : '0');
+    out << '\t' << r.verdict;
+    for (const std::string& warning : r.warnings) out << '\t' << warning;
+    out << '\n';
     return out.str();
 }
 
 bool Decode(const std::string& line, LevelReport& r) {
     std::istringstream in(line);
-    if (!(in >> r.runs >> r.cleared >> r.medianSeconds >> r.worstSeconds >> r.timeLimit >>
-          r.ballsLost >> r.neverHit >> r.trappedRuns >> r.timeUps))
+    std::string cells;
+    if (!(in >> r.runs >> r.cleared >> r.medianSeconds >> r.worstSeconds >> r.medianServe >>
+          r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >> r.trappedRuns >> r.timeUps >>
+          r.orbitRuns >> r.stalledRuns >> r.distinctRuns >> r.difficulty >> cells) ||
+        cells.size() != sizeof r.orbitCells.met)
         return false;
+    for (size_t i = 0; i < cells.size(); ++i)
+        r.orbitCells.met[i / FieldRows][i % FieldRows] = cells[i] == '1';
     in.get();
-    std::getline(in, r.verdict);
+    std::getline(in, r.verdict, '\t');
+    std::string warning;
+    while (std::getline(in, warning, '\t')) r.warnings.push_back(warning);
     return true;
 }
 
@@ -132,8 +148,13 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         {"--jobs", &jobs, 1, 64, true, "a whole number from 1 to 64"},
     };
     std::vector<std::string> files;
+    bool rising = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
+        if (a == "--rising") {
+            rising = true;
+            continue;
+        }
         if (a.size() <= 2 || a.compare(0, 2, "--") != 0) {
             files.push_back(a);
             continue;
@@ -193,11 +214,28 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
     PrintReport(reports, out);
     int failed = 0;
     out.flush();
+    const LevelReport* hardest = nullptr;
     for (const LevelReport& r : reports) {
-        if (r.Clearable()) continue;
-        err << r.file << ": \"" << r.name << "\" cannot be cleared: no run of " << r.runs
-            << " cleared it\n";
-        ++failed;
+        const std::string level = r.file + ": \"" + r.name + "\"";
+        if (!r.Clearable()) {
+            err << level << " cannot be cleared: no run of " << r.runs << " cleared it\n";
+            ++failed;
+        } else if (r.Circles()) {
+            err << level << " ball can circle: in " << r.orbitRuns << " of " << r.runs
+                << " runs, off the cells (row,column) " << CellList(r.orbitCells) << "\n";
+            ++failed;
+        }
+        for (const std::string& warning : r.warnings)
+            err << level << " warning: " << warning << "\n";
+        if (rising && hardest && r.difficulty < hardest->difficulty - DifficultyDip) {
+            char figures[96];
+            std::snprintf(figures, sizeof figures,
+                          "difficulty %.1f falls more than %.0f below %.1f", r.difficulty,
+                          DifficultyDip, hardest->difficulty);
+            err << level << " " << figures << " of " << hardest->file << "\n";
+            ++failed;
+        }
+        if (!hardest || r.difficulty > hardest->difficulty) hardest = &r;
     }
     return failed ? 1 : 0;
 }

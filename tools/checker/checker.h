@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "levels/level.h"
+#include "tools/checker/foresight.h"
 
 struct CheckSettings {
     int runs = 10;
@@ -16,17 +18,27 @@ struct CheckSettings {
     int lives = 3;        // a new game's
 };
 
-// How one run went. A run ends when the last brick falls (cleared), at the
-// first time up, when the lives run out, or when play has stood still (no
-// brick changed, no ball came down to the paddle) for a long while.
+// How one run went. A run is a game on the one level: it ends when the last
+// brick falls (cleared) or when the lives run out. Each life is lost as the
+// game loses it, to a fallen last ball or to TIME UP, and the next serve
+// comes with a fresh clock and the bricks that were broken stay broken.
 struct RunResult {
     bool cleared = false;
-    double seconds = 0;  // game seconds from the first launch to the end
-    int ballsLost = 0;   // lives lost to a fallen last ball
-    bool timeUp = false;
-    bool trapped = false;  // play stood still for TrappedSeconds
-    bool stalled = false;  // ended because it stood still for StalledSeconds
-    LevelRecord end;       // the field as the run left it
+    double seconds = 0;       // game seconds from the first launch to the end, every serve
+    int ballsLost = 0;        // lives lost to a fallen last ball
+    bool timeUp = false;      // at least one life lost to TIME UP
+    int timeUps = 0;          // lives lost to TIME UP
+    int serves = 0;           // launches
+    double longestServe = 0;  // game seconds of the longest serve, launch to its end
+    bool trapped = false;     // play stood still for TrappedSeconds
+    bool stalled = false;     // play stood still for StalledSeconds (a warning; play goes on)
+    // The balls came back to the very same places, angles and speeds with the
+    // field unchanged and no paddle between: they circle until TIME UP. The
+    // clock is then run on to it, as nothing else can happen.
+    int orbits = 0;
+    CellMarks orbitCells;      // the cells the circling balls bounce off
+    uint64_t fingerprint = 0;  // of how the run went, to tell alike runs apart
+    LevelRecord end;           // the field as the run left it
 };
 
 constexpr double TrappedSeconds = 20;
@@ -38,36 +50,65 @@ constexpr double StalledSeconds = 60;
 void SetUpLevel(const LevelRecord& level, const CheckSettings& settings);
 
 // One run of the level; `seed` picks the game's random numbers and the hand's.
-RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uint32_t seed);
+// `firstPlay`, when given, is called at the first pass of play, after the
+// pass's frame: a test sets up a moment of play there.
+RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uint32_t seed,
+                    const std::function<void()>& firstPlay = {});
 
 struct LevelReport {
     std::string file;
     std::string name;
     int runs = 0;
     int cleared = 0;
-    double medianSeconds = 0;  // over the cleared runs
+    double medianSeconds = 0;  // the whole game, over the cleared runs
     double worstSeconds = 0;
-    int timeLimit = 0;
+    double medianServe = 0;  // the longest serve of each run, over all runs
+    double worstServe = 0;
+    int timeLimit = 0;  // of one serve
     int ballsLost = 0;  // over all runs
     int neverHit = 0;   // bricks to destroy that no run touched
     int trappedRuns = 0;
-    int timeUps = 0;
+    int timeUps = 0;        // over all runs
+    int orbitRuns = 0;      // runs in which the ball circled
+    int stalledRuns = 0;    // runs with StalledSeconds of standing still
+    int distinctRuns = 0;   // different ends (time, field, score, lives) among the runs
+    CellMarks orbitCells;   // over all runs
+    double difficulty = 0;  // see Difficulty()
     std::string verdict;
+    std::vector<std::string> warnings;  // one line each, without the file's name
     bool Clearable() const { return cleared > 0; }
+    bool Circles() const { return orbitRuns > 0; }
 };
+
+// How hard the level feels, from 0 to 100: the runs it beats, the lives it
+// takes, and how much of the time limit a run needs (the median over all runs
+// of the game's time over one serve's limit).
+double Difficulty(const LevelReport& report, double medianShare);
+
+// The cells as "row,column" pairs counted from 1, as in the level text's grid.
+std::string CellList(const CellMarks& cells);
+
+// In the order a pack is played, difficulty may fall back this much below the
+// hardest level before it, and no more.
+constexpr double DifficultyDip = 6;
 
 LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
 
-// The table: one row a level, in the order given. Times are game seconds from
-// the first launch; "lost" counts the balls lost over all runs, "unhit" the
-// bricks no run touched, "trapped" the runs in which play stood still.
+// The table: one row a level, in the order given. "game" is the median time
+// of a cleared game, every serve from the first launch; "serve" the median
+// and worst of each run's longest serve, beside the serve's "limit"; "lost"
+// counts the balls lost and "tup" the TIME UPs over all runs, "unhit" the
+// bricks no run touched, "orbit" the runs in which the ball circled, "still"
+// those with a minute of standing still; "diff" is Difficulty().
 void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // Reads a level from a level file, or from a level text when the name ends in
 // ".txt". On a fault, one line naming the file and the fault goes to `error`.
 bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string& error);
 
-// `zelvanor-levels check [--runs N] [--speed S] [--effect E] FILE...`: the
-// table on `out`; returns 1 when a level cannot be cleared (named on `err`)
-// or a file cannot be read, 2 for a bad command line.
+// `zelvanor-levels check [--runs N] [--speed S] [--effect E] [--rising] FILE...`:
+// the table on `out`, faults and warnings on `err`; returns 1 when a level
+// cannot be cleared, when its ball can circle, when (with --rising) the levels
+// in the order given do not rise in difficulty within DifficultyDip, or when a
+// file cannot be read; 2 for a bad command line.
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -17,9 +17,13 @@ double Sin(uint8_t angle) {
 }
 
 // The probe of MoveBall: what lies under the point, and the bounce.
-void Probe(Ball& ball, double px, double py, bool horizontal, bool& hitBrick) {
-    const uint8_t kind = CellKindAt(PixelOf(px), PixelOf(py));
+void Probe(Ball& ball, double px, double py, bool horizontal, bool& hitBrick, CellMarks* marks) {
+    const int16_t x = PixelOf(px);
+    const int16_t y = PixelOf(py);
+    const uint8_t kind = CellKindAt(x, y);
     if (kind == BrickEmpty) return;
+    // Only a cell of the field reads as non-empty: x / 20 is 0 to 15, y / 10 is 1 to 19.
+    if (marks) marks->met[x / 20][y / 10 - 1] = true;
     if (IsDestructible(kind)) hitBrick = true;
     if (ball.kind == BallBig) return;
     ball.angle = horizontal ? uint8_t(128 - ball.angle) : uint8_t(-ball.angle);
@@ -27,14 +31,14 @@ void Probe(Ball& ball, double px, double py, bool horizontal, bool& hitBrick) {
 
 }  // namespace
 
-StepResult StepBall(Ball& ball, uint16_t paddleY) {
+StepResult StepBall(Ball& ball, uint16_t paddleY, CellMarks* marks) {
     StepResult result{StepOn, false};
     const uint8_t w = ball.width;
     const uint8_t h = ball.height;
     Probe(ball, ball.x + w / 2 + Cos(ball.angle) * ball.speed, ball.y + h / 2, true,
-          result.hitBrick);
+          result.hitBrick, marks);
     Probe(ball, ball.x + w / 2, ball.y + h / 2 + Sin(ball.angle) * ball.speed, false,
-          result.hitBrick);
+          result.hitBrick, marks);
 
     ball.x += Cos(ball.angle) * ball.speed;
     ball.y += Sin(ball.angle) * ball.speed;

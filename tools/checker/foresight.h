@@ -18,9 +18,16 @@ struct StepResult {
     bool hitBrick;  // a probe met a brick that must be destroyed
 };
 
+// The cells that probes met, [column][row - 1]: where a ball that circles
+// bounces, to name them to the level's designer.
+struct CellMarks {
+    bool met[FieldColumns][FieldRows] = {};
+};
+
 // One MoveBall step of `ball` without touching the field: the probes bounce
 // it off every non-empty cell (a big ball goes through), the walls turn it.
-StepResult StepBall(Ball& ball, uint16_t paddleY);
+// The cells the probes met are marked in `marks` when it is given.
+StepResult StepBall(Ball& ball, uint16_t paddleY, CellMarks* marks = nullptr);
 
 // The angle a ball leaves with when the paddle at paddleX (paddleWidth wide)
 // meets it: the paddle's deflection and its limits, as the ball mover has them.

@@ -86,20 +86,24 @@ bool ComputerPlayer::Turn(Script::HandMoment moment) {
 }
 
 // The launch goes at angle 220 from the paddle's middle: the paddle is put
-// where that line meets a brick soonest, with a little chance in the choice.
+// where that line meets a brick soon. The place is drawn among all those
+// within LaunchSlack steps of the soonest, so that runs with other seeds start
+// otherwise even on a level that the first launch clears.
 int ComputerPlayer::PlanLaunch() {
-    std::uniform_real_distribution<double> noise(0.0, 6.0);
-    int best = 150;
-    double bestScore = 1e9;
+    constexpr int LaunchSlack = 40;
+    int steps[320];
+    int soonest = AimHorizon + 1;
     for (int x = 0; x <= 319 - 20; x += 2) {
         Ball ball{double(x + 6), double(PaddleLine - 7), game.baseSpeed, 220, 7, 7, BallNormal};
-        const double score = StepsToBrick(ball, PaddleLine, AimHorizon) + noise(random_);
-        if (score < bestScore) {
-            bestScore = score;
-            best = x;
-        }
+        steps[x] = StepsToBrick(ball, PaddleLine, AimHorizon);
+        soonest = std::min(soonest, steps[x]);
     }
-    return best;
+    int candidates[160];
+    int count = 0;
+    for (int x = 0; x <= 319 - 20; x += 2)
+        if (steps[x] <= soonest + LaunchSlack) candidates[count++] = x;
+    std::uniform_int_distribution<int> pick(0, count - 1);
+    return candidates[pick(random_)];
 }
 
 void ComputerPlayer::Aim() {
