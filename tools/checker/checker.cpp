@@ -142,7 +142,10 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     }
     for (int c = 0; c < FieldColumns; ++c)
         for (int row = 0; row < FieldRows; ++row)
-            if (IsDestructible(level.cells[c][row]) && !hit[c][row]) ++report.neverHit;
+            if (IsDestructible(level.cells[c][row]) && !hit[c][row]) {
+                ++report.neverHit;
+                report.neverHitCells.emplace_back(c, row + 1);
+            }
 
     report.cleared = int(times.size());
     if (!times.empty()) {

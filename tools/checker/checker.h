@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "levels/level.h"
@@ -48,8 +49,9 @@ struct LevelReport {
     double medianSeconds = 0;  // over the cleared runs
     double worstSeconds = 0;
     int timeLimit = 0;
-    int ballsLost = 0;  // over all runs
-    int neverHit = 0;   // bricks to destroy that no run touched
+    int ballsLost = 0;                               // over all runs
+    int neverHit = 0;                                // bricks to destroy that no run touched
+    std::vector<std::pair<int, int>> neverHitCells;  // their column and row (1 to 19)
     int trappedRuns = 0;
     int timeUps = 0;
     std::string verdict;
