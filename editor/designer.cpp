@@ -30,8 +30,6 @@ constexpr uint16_t KeySaveNew = 1000 + 60;  // F2
 constexpr uint16_t KeyTry = 1000 + 63;      // F5
 constexpr uint16_t KeyCheck = 1000 + 64;    // F6
 
-std::string pointerText;  // what the pointer line shows now
-
 const char* KindName(uint8_t kind) {
     if (kind == 0) return "VIDE";
     if (kind <= 3) return "SIMPLE";
@@ -64,8 +62,8 @@ std::string PointerText(uint16_t x, uint16_t y) {
 
 void DrawPointerLine() {
     CopyBlock(320, 6, PageBlank, 0, 0, PageScreen, 0, PointerLineY, true);
-    DrawText(PageScreen, 0, PointerLineY, pointerText, StripColour);
-    DrawText(PageScreen, 170, PointerLineY, "F1 AIDE F2 NOUVEAU NIVEAU", StripColour);
+    DrawText(PageScreen, 0, PointerLineY, editor.pointerText, StripColour);
+    DrawText(PageScreen, 168, PointerLineY, "F1 AIDE F2 NOUVEAU NIVEAU", StripColour);
 }
 
 void DrawMark(uint8_t column, uint8_t row) {
@@ -105,7 +103,7 @@ std::string SaveWarning() {
     // is 0 or less times out at once.
     if (int16_t(editor.level.timeLimit) <= 0)
         return "TEMPS " + IntToText(editor.level.timeLimit) + " : TIME UP AU SERVICE.";
-    if (CountDestructible(editor.level) == 0) return "RIEN A CASSER : LE JEU PASSE CE NIVEAU.";
+    if (CountDestructible(editor.level) == 0) return "RIEN A CASSER : NIVEAU SAUTE.";
     return "";
 }
 
@@ -222,8 +220,8 @@ bool DesignerPass(uint16_t x, uint16_t y) {
     }
     if (!editor.designer) return false;
     std::string text = PointerText(x, y);
-    if (text != pointerText) {
-        pointerText = text;
+    if (text != editor.pointerText) {
+        editor.pointerText = text;
         DrawPointerLine();
     }
     return false;

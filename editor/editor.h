@@ -42,6 +42,7 @@ struct EditorState {
     std::string note;     // the strip's message line
     std::string verdict;  // the checker's last words, or what it is doing
     bool checking;        // the checker is playing the level
+    std::string pointerText;               // what the strip says of the cell under the pointer
     bool marked[FieldColumns][FieldRows];  // cells the checker named, framed on the field
 };
 
