@@ -19,9 +19,6 @@ void TryLevel() {
                              : "ESSAI";
     const TrialEnd end = PlayTrial(editor.level, settings);
 
-    // Esc ended the try while held: the editor would take it for its own quit.
-    while (LastScanCode() == ScanEsc) IdleWait();
-    while (KeyWaiting()) GetKey();
     ClearPage(3);
     MouseSetSensitivity(20, 20);
     MouseSetPosition(x, y);
@@ -30,4 +27,7 @@ void TryLevel() {
                                          : "ESSAI ARRETE PAR ESC.";
     DrawEditingScreen();
     MouseShow();
+    // Esc ended the try while held: the editor would take it for its own quit.
+    while (LastScanCode() == ScanEsc) IdleWait();
+    while (KeyWaiting()) GetKey();
 }
