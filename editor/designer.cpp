@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/font.h"
 #include "display/pages.h"
@@ -160,26 +161,30 @@ void EndStroke() {
     editor.warned = false;
 }
 
+namespace {
+
+// One step through the history: the field goes back to the last state of
+// `from`, and the field as it was onto `to`.
+bool Step(std::vector<FieldCells>& from, std::vector<FieldCells>& to) {
+    if (from.empty()) return false;
+    to.push_back(CurrentField());
+    RestoreField(from.back());
+    from.pop_back();
+    return true;
+}
+
+}  // namespace
+
 void Undo() {
-    if (editor.undo.empty()) {
-        Note("RIEN A ANNULER.");
-        return;
-    }
-    editor.redo.push_back(CurrentField());
-    RestoreField(editor.undo.back());
-    editor.undo.pop_back();
-    Note("ANNULE. ENCORE " + IntToText(int32_t(editor.undo.size())) + " PAS EN ARRIERE.");
+    Note(Step(editor.undo, editor.redo)
+             ? "ANNULE. ENCORE " + IntToText(int32_t(editor.undo.size())) + " PAS EN ARRIERE."
+             : "RIEN A ANNULER.");
 }
 
 void Redo() {
-    if (editor.redo.empty()) {
-        Note("RIEN A REFAIRE.");
-        return;
-    }
-    editor.undo.push_back(CurrentField());
-    RestoreField(editor.redo.back());
-    editor.redo.pop_back();
-    Note("REFAIT. ENCORE " + IntToText(int32_t(editor.redo.size())) + " PAS EN AVANT.");
+    Note(Step(editor.redo, editor.undo)
+             ? "REFAIT. ENCORE " + IntToText(int32_t(editor.redo.size())) + " PAS EN AVANT."
+             : "RIEN A REFAIRE.");
 }
 
 bool DesignerPass(uint16_t x, uint16_t y) {
