@@ -16,6 +16,7 @@
 extern char** environ;
 #endif
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 struct Helper {
@@ -25,7 +26,6 @@ struct Helper {
 };
 Helper helper;
 
-#ifndef __EMSCRIPTEN__
 // The directory of this program's own file: an installation keeps its
 // programs side by side. Empty when the system does not say.
 std::string OwnDirectory() {
@@ -52,15 +52,22 @@ bool Spawn(const std::string& path, std::vector<char*>& argv, bool searchPath, i
     helper.pid = pid;
     return true;
 }
-#endif
 
 }  // namespace
+#endif
 
-bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) {
 #ifdef __EMSCRIPTEN__
-    (void)program, (void)arguments;
+// The browser starts no programs.
+bool StartHelper(std::string_view, const std::vector<std::string>&) {
     return false;
+}
+
+bool HelperEnded(std::string& output) {
+    output.clear();
+    return true;
+}
 #else
+bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) {
     if (helper.pid != -1 || program.empty()) return false;
     const std::string name(program);
     std::vector<std::string> words{name};
@@ -88,7 +95,6 @@ bool StartHelper(std::string_view program, const std::vector<std::string>& argum
     helper.output = ends[0];
     helper.gathered.clear();
     return true;
-#endif
 }
 
 bool HelperEnded(std::string& output) {
@@ -115,3 +121,4 @@ bool HelperEnded(std::string& output) {
     helper = Helper{};
     return true;
 }
+#endif
