@@ -27,7 +27,9 @@ void TryLevel() {
                                          : "ESSAI ARRETE PAR ESC.";
     DrawEditingScreen();
     MouseShow();
-    // Esc ended the try while held: the editor would take it for its own quit.
+    // Esc ended the try while held: the editor would take it for its own quit,
+    // and a button still held from play for a stroke or a save.
     while (LastScanCode() == ScanEsc) IdleWait();
     while (KeyWaiting()) GetKey();
+    WaitUntilButtons(ButtonsNone);
 }
