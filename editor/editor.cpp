@@ -40,18 +40,21 @@ void DrawKind(uint8_t kind, int16_t x, int16_t y) {
     CopyBlock(CellWidth, CellHeight, PageSprites, sheetX, sheetY, PageScreen, x, y, true);
 }
 
+// Text that is not a number reads as 0; a number too wide keeps its low bits
+// (the caller's cast to the field's width).
+int32_t NumberAnswer(const std::string& line) {
+    int32_t value = 0;
+    if (ParseInt(line, value) != 0) value = 0;
+    return value;
+}
+
 void AskLevel() {
     std::string name = ReadLine(PageScreen, 0, 0, "NOM DU NIVEAU ? ", PromptColour);
     SetLevelName(editor.level, name);  // cut to 50 characters
-
-    // Text that is not a number reads as 0; a number too wide keeps its low bits.
-    int32_t value = 0;
-    if (ParseInt(ReadLine(PageScreen, 0, 10, "TEMPS ? ", PromptColour), value) != 0) value = 0;
-    editor.level.timeLimit = uint16_t(value);
-    value = 0;
-    if (ParseInt(ReadLine(PageScreen, 0, 20, "FREQUENCE OPTIONS ? ", PromptColour), value) != 0)
-        value = 0;
-    editor.level.optionFrequency = uint8_t(value);
+    editor.level.timeLimit =
+        uint16_t(NumberAnswer(ReadLine(PageScreen, 0, 10, "TEMPS ? ", PromptColour)));
+    editor.level.optionFrequency =
+        uint8_t(NumberAnswer(ReadLine(PageScreen, 0, 20, "FREQUENCE OPTIONS ? ", PromptColour)));
 }
 
 // The opened level's prompts: each shows what the level holds, and Enter keeps it.
@@ -62,22 +65,13 @@ void AskOpenedLevel() {
     DrawText(PageScreen, 0, 10, LevelName(editor.level), PromptColour);
     std::string name = ReadLine(PageScreen, 0, 20, "NOM DU NIVEAU ? ", PromptColour);
     if (!name.empty()) SetLevelName(editor.level, name);
-
-    int32_t value = 0;
     std::string time = ReadLine(
         PageScreen, 0, 30, "TEMPS (" + IntToText(editor.level.timeLimit) + ") ? ", PromptColour);
-    if (!time.empty()) {
-        if (ParseInt(time, value) != 0) value = 0;
-        editor.level.timeLimit = uint16_t(value);
-    }
+    if (!time.empty()) editor.level.timeLimit = uint16_t(NumberAnswer(time));
     std::string frequency = ReadLine(
         PageScreen, 0, 40, "FREQUENCE OPTIONS (" + IntToText(editor.level.optionFrequency) + ") ? ",
         PromptColour);
-    if (!frequency.empty()) {
-        value = 0;
-        if (ParseInt(frequency, value) != 0) value = 0;
-        editor.level.optionFrequency = uint8_t(value);
-    }
+    if (!frequency.empty()) editor.level.optionFrequency = uint8_t(NumberAnswer(frequency));
 }
 
 // A left click on the bar (y 0 to 10). The buttons scroll the bar; a slot
