@@ -64,22 +64,11 @@ std::string StripLine(const Script& s, int y) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-size_t CountLevelFiles() {
-    auto listing = std::filesystem::directory_iterator("niveaux");
-    return size_t(std::distance(begin(listing), end(listing)));
-}
-
-class DesignerTest : public ::testing::Test {
+class DesignerTest : public EditorRun {
   protected:
-    TempDir dir;
     void SetUp() override {
-        editor = EditorState{};
-        std::filesystem::create_directory("niveaux");
-        WriteSheet();
+        EditorRun::SetUp();
         WriteFileBytes(LevelFileName(31), std::string(Level31.begin(), Level31.end()));
-    }
-    ScriptEnd Run(Script& s) {
-        return s.Run([] { RunEditor(); });
     }
 };
 

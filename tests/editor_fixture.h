@@ -2,11 +2,16 @@
 // pictures show their kind, and the designer's hand (pointer, clicks, prompts).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "display/pages.h"
+#include "editor/editor.h"
 #include "platform/script/script.h"
 #include "tests/support/support.h"
 
@@ -37,3 +42,23 @@ inline void Prompts(Script& s, const std::string& name = "ESSAI", const std::str
 inline size_t CellByte(int column, int row) {
     return 54 + 19 * column + (row - 1);
 }
+
+inline size_t CountLevelFiles() {
+    auto listing = std::filesystem::directory_iterator("niveaux");
+    return size_t(std::distance(begin(listing), end(listing)));
+}
+
+// Each test in a scratch directory with the sheet and an empty niveaux/, the
+// editor's state as at a start.
+class EditorRun : public ::testing::Test {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        editor = EditorState{};
+        std::filesystem::create_directory("niveaux");
+        WriteSheet();
+    }
+    ScriptEnd Run(Script& s) {
+        return s.Run([] { RunEditor(); });
+    }
+};

@@ -22,18 +22,9 @@
 
 namespace {
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public EditorRun {
   protected:
-    TempDir dir;
-    void SetUp() override {
-        editor = EditorState{};
-        std::filesystem::create_directory("niveaux");
-        WriteSheet();
-    }
     void TearDown() override { fileCalls = SystemFileCalls(); }
-    ScriptEnd Run(Script& s) {
-        return s.Run([] { RunEditor(); });
-    }
 };
 
 TEST_F(EditorTest, ASessionFromThePromptsToTheSavedFile) {
@@ -180,11 +171,6 @@ TEST_F(EditorTest, SavesUnderTheFirstFreeNumber) {
             EXPECT_EQ(ReadFileBytes(LevelFileName(uint16_t(n))),
                       std::vector<uint8_t>(358, uint8_t('x')));
     }
-}
-
-size_t CountLevelFiles() {
-    auto listing = std::filesystem::directory_iterator("niveaux");
-    return size_t(std::distance(begin(listing), end(listing)));
 }
 
 // A name that exists but is not a level the game can open stops the save with

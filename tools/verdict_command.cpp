@@ -2,6 +2,7 @@
 // check reaches the checker, which plays the level on the scripted machine.
 #include "tools/verdict_command.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "levels/level.h"
@@ -9,19 +10,13 @@
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool RecordFromHex(const std::string& text, uint8_t bytes[LevelRecordSize]) {
     if (text.size() != 2 * size_t(LevelRecordSize)) return false;
     for (size_t i = 0; i < size_t(LevelRecordSize); ++i) {
-        int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes[i] = uint8_t(high * 16 + low);
+        const char* pair = text.data() + 2 * i;
+        // Two hexadecimal digits, no sign: from_chars stops early on anything else.
+        auto [end, error] = std::from_chars(pair, pair + 2, bytes[i], 16);
+        if (error != std::errc() || end != pair + 2) return false;
     }
     return true;
 }
