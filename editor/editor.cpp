@@ -40,18 +40,38 @@ void DrawKind(uint8_t kind, int16_t x, int16_t y) {
     CopyBlock(CellWidth, CellHeight, PageSprites, sheetX, sheetY, PageScreen, x, y, true);
 }
 
+// Text that is not a number reads as 0; a number too wide keeps its low bits
+// (the caller's cast to the field's width).
+int32_t NumberAnswer(const std::string& line) {
+    int32_t value = 0;
+    if (ParseInt(line, value) != 0) value = 0;
+    return value;
+}
+
 void AskLevel() {
     std::string name = ReadLine(PageScreen, 0, 0, "NOM DU NIVEAU ? ", PromptColour);
     SetLevelName(editor.level, name);  // cut to 50 characters
+    editor.level.timeLimit =
+        uint16_t(NumberAnswer(ReadLine(PageScreen, 0, 10, "TEMPS ? ", PromptColour)));
+    editor.level.optionFrequency =
+        uint8_t(NumberAnswer(ReadLine(PageScreen, 0, 20, "FREQUENCE OPTIONS ? ", PromptColour)));
+}
 
-    // Text that is not a number reads as 0; a number too wide keeps its low bits.
-    int32_t value = 0;
-    if (ParseInt(ReadLine(PageScreen, 0, 10, "TEMPS ? ", PromptColour), value) != 0) value = 0;
-    editor.level.timeLimit = uint16_t(value);
-    value = 0;
-    if (ParseInt(ReadLine(PageScreen, 0, 20, "FREQUENCE OPTIONS ? ", PromptColour), value) != 0)
-        value = 0;
-    editor.level.optionFrequency = uint8_t(value);
+// The opened level's prompts: each shows what the level holds, and Enter keeps it.
+void AskOpenedLevel() {
+    std::string title = "NIVEAU";
+    if (editor.openedNumber != 0) title += " " + NumberText(editor.openedNumber);
+    DrawText(PageScreen, 0, 0, title + " : ENTREE GARDE CHAQUE VALEUR", PromptColour);
+    DrawText(PageScreen, 0, 10, LevelName(editor.level), PromptColour);
+    std::string name = ReadLine(PageScreen, 0, 20, "NOM DU NIVEAU ? ", PromptColour);
+    if (!name.empty()) SetLevelName(editor.level, name);
+    std::string time = ReadLine(
+        PageScreen, 0, 30, "TEMPS (" + IntToText(editor.level.timeLimit) + ") ? ", PromptColour);
+    if (!time.empty()) editor.level.timeLimit = uint16_t(NumberAnswer(time));
+    std::string frequency = ReadLine(
+        PageScreen, 0, 40, "FREQUENCE OPTIONS (" + IntToText(editor.level.optionFrequency) + ") ? ",
+        PromptColour);
+    if (!frequency.empty()) editor.level.optionFrequency = uint8_t(NumberAnswer(frequency));
 }
 
 // A left click on the bar (y 0 to 10). The buttons scroll the bar; a slot
@@ -66,13 +86,17 @@ void ClickBar(uint16_t x) {
     WaitWhileButtons(ButtonsLeft);
 }
 
-void EditLevel() {
-    do {
+// Returns true for a save in place (the right button), false for a save as a
+// new level (F2).
+bool EditLevel() {
+    for (;;) {
         uint16_t x = MouseX() >> 1;  // 640 driver units to 320 columns
         uint16_t y = MouseY();
         if (MouseButtons() == ButtonsLeft && y < PaintLimitY) {
             if (y > 10) {
-                // No wait for the release: a held button paints a trail, a cell per pass.
+                // No wait for the release: a held button paints a trail, a cell
+                // per pass. The whole trail is one step of undo.
+                if (!editor.stroking) BeginStroke();
                 MouseHide();
                 PaintCell(uint8_t(x / CellWidth), uint8_t(y / CellHeight));
                 MouseShow();
@@ -80,19 +104,29 @@ void EditLevel() {
                 ClickBar(x);
             }
         }
+        if (editor.stroking && MouseButtons() != ButtonsLeft) EndStroke();
         if (LastScanCode() == ScanEsc) {
             CloseVideo();
             EndProgram(0);  // quit: nothing is saved
         }
+        bool saveAsNew = DesignerPass(x, y);
         PaceFrame();
-    } while (MouseButtons() != ButtonsRight);
+        if (saveAsNew) return false;
+        if (MouseButtons() == ButtonsRight && (!editor.designer || SaveConfirmed())) return true;
+    }
 }
 
 }  // namespace
 
 void PaintCell(uint8_t column, uint8_t row) {
     Cell(editor.level, column, row) = editor.selectedKind;
+    editor.marked[column][row - 1] = false;
     DrawKind(editor.selectedKind, int16_t(CellWidth * column), int16_t(CellHeight * row));
+}
+
+void DrawFieldCell(uint8_t column, uint8_t row) {
+    DrawKind(Cell(editor.level, column, row), int16_t(CellWidth * column),
+             int16_t(CellHeight * row));
 }
 
 void DrawSlots() {
@@ -105,7 +139,24 @@ void DrawSelectedKind() {
     DrawText(PageScreen, 21, 2, NumberText(editor.selectedKind), NumberColour);
 }
 
+void DrawEditingScreen() {
+    ClearPage(PageScreen);
+    // Forward is the picture of kind 9, back the picture of kind 10.
+    CopyBlock(CellWidth, CellHeight, PageSprites, 160, 0, PageScreen, 300, 0, true);
+    CopyBlock(CellWidth, CellHeight, PageSprites, 180, 0, PageScreen, 0, 0, true);
+    DrawSlots();
+    DrawSelectedKind();
+    // A new level's field is empty, and so already drawn.
+    if (editor.openedFile.empty() && !editor.designer) return;
+    DrawField();
+    if (editor.designer) DrawStrip();
+}
+
 void RunEditor() {
+    // A level to open is read first: a name that holds none is refused
+    // before anything is shown.
+    const std::string argument = ProgramArgument(1);
+    if (!argument.empty()) OpenLevelArgument(argument);
     RequireSpriteSheet("zelvanor-editor", "start the editor with ./play editor");
     OpenVideo();
     // Without a mouse the editor stops at once, left in graphics mode.
@@ -115,20 +166,27 @@ void RunEditor() {
     // The whole palette is the sheet's: nothing else is shown.
     LoadPcx(SpriteSheetFile, PageSprites, 0, 256);
 
-    AskLevel();
+    if (editor.openedFile.empty()) {
+        AskLevel();
+    } else {
+        AskOpenedLevel();
+        editor.designer = true;
+    }
 
     ClearPage(PageBlank);
     ClearPage(PageScreen);
     MouseShow();
-    // Forward is the picture of kind 9, back the picture of kind 10.
-    CopyBlock(CellWidth, CellHeight, PageSprites, 160, 0, PageScreen, 300, 0, true);
-    CopyBlock(CellWidth, CellHeight, PageSprites, 180, 0, PageScreen, 0, 0, true);
-    DrawSlots();
-    DrawSelectedKind();
+    DrawEditingScreen();
 
-    EditLevel();
-    uint16_t number = SaveLevel();
-    CloseVideo();
-    ReportSave(number);
+    bool inPlace = EditLevel();
+    if (inPlace && !editor.openedFile.empty()) {
+        SaveInPlace();
+        CloseVideo();
+        ReportSaveInPlace();
+    } else {
+        uint16_t number = SaveLevel();
+        CloseVideo();
+        ReportSave(number);
+    }
     EndProgram(0);
 }

@@ -1,5 +1,7 @@
-// Saving the edited level as a new level file, under the first free number.
+// Saving the edited level: as a new level file under the first free number,
+// or in place of the level opened, its previous version kept in a backup.
 #include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "levels/codes.h"
@@ -60,6 +62,80 @@ uint16_t SaveLevel() {
     }
 }
 
+namespace {
+
+// The game reads the limit as a signed 16-bit number of seconds, and a serve
+// whose time left is 0 or less ends at the first pass.
+void WarnOfTime(const std::string& level, const std::string& name) {
+    int16_t seconds = int16_t(editor.level.timeLimit);
+    if (seconds > 0) return;
+    std::string warning = "zelvanor-editor: warning: " + level + " has a time limit of " +
+                          IntToText(editor.level.timeLimit) + " seconds";
+    if (seconds < 0) warning += ", which the game reads as " + IntToText(seconds);
+    warning +=
+        ": it times out the moment it is served (TIME UP !), so every game that reaches it ends "
+        "there; remove " +
+        name + ", or set its TIME (1 to 32767) with zelvanor-levels show and build";
+    PlatformError(warning);
+}
+
+void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    DosFile file;
+    FileCreate(file, name, 1);
+    IoCheck();
+    for (uint8_t byte : bytes) {
+        FileWrite(file, &byte);
+        IoCheck();
+    }
+    FileClose(file);
+    IoCheck();
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& file) {
+    return file + ".bak";
+}
+
+void SaveInPlace() {
+    // The file as it is now, whatever happened to it since it was opened, is
+    // the version the backup keeps. A file gone since has nothing to keep.
+    std::vector<uint8_t> previous;
+    DosFile file;
+    FileOpen(file, editor.openedFile, 1);
+    bool present = TakeIoResult() == IoOk;
+    if (present) {
+        uint8_t chunk[4096];
+        uint16_t got = 0;
+        do {
+            FileReadBytes(file, chunk, sizeof chunk, &got);
+            IoCheck();
+            previous.insert(previous.end(), chunk, chunk + got);
+        } while (got == sizeof chunk);
+        FileClose(file);
+        IoCheck();
+        // The backup is whole before the level is replaced: a failure on the
+        // way leaves the level as it was.
+        Write(BackupName(editor.openedFile), previous);
+    }
+    uint8_t bytes[LevelRecordSize];
+    LevelToBytes(editor.level, bytes);
+    Write(editor.openedFile, std::vector<uint8_t>(bytes, bytes + LevelRecordSize));
+    editor.keptBackup = present;
+}
+
+void ReportSaveInPlace() {
+    const std::string& name = editor.openedFile;
+    const uint16_t number = editor.openedNumber;
+    std::string line = number != 0 ? "saved level " + IntToText(number) + " in place as " + name
+                                   : "saved the level in place as " + name;
+    if (number >= 1 && number <= 999) line += ", level code " + MakeLevelCode(number);
+    line += editor.keptBackup ? "; the previous version is kept as " + BackupName(name)
+                              : " (no previous version was there to keep)";
+    WriteTextLine(line);
+    WarnOfTime(number != 0 ? "level " + IntToText(number) : name, name);
+}
+
 void ReportSave(uint16_t number) {
     std::string name = LevelFileName(number);
     std::string line = "saved level " + IntToText(number) + " as " + name;
@@ -69,17 +145,5 @@ void ReportSave(uint16_t number) {
     else
         line += " (no level code: codes reach level 999)";
     WriteTextLine(line);
-
-    // The game reads the limit as a signed 16-bit number of seconds, and a
-    // serve whose time left is 0 or less ends at the first pass.
-    int16_t seconds = int16_t(editor.level.timeLimit);
-    if (seconds > 0) return;
-    std::string warning = "zelvanor-editor: warning: level " + IntToText(number) +
-                          " has a time limit of " + IntToText(editor.level.timeLimit) + " seconds";
-    if (seconds < 0) warning += ", which the game reads as " + IntToText(seconds);
-    warning +=
-        ": it times out the moment it is served (TIME UP !), so every game that reaches it ends "
-        "there; remove " +
-        name + ", or set its TIME (1 to 32767) with zelvanor-levels show and build";
-    PlatformError(warning);
+    WarnOfTime("level " + IntToText(number), name);
 }

@@ -66,7 +66,8 @@ bool ConfirmLine() {
         game.lives = 99;
         BeepCatch();
     }
-    if (line.substr(0, 4) == "BAXE") {
+    // A level tried in the editor has no levels around it to jump to.
+    if (line.substr(0, 4) == "BAXE" && !game.trying) {
         JumpToLevel(JumpTarget(line));
         return true;
     }

@@ -99,7 +99,10 @@ static int16_t RestingBallY(uint8_t height) {
 }
 
 void ServeBall() {
-    if (game.lives == 0) GameOver();
+    if (game.lives == 0) {
+        if (game.trying) return;  // the editor's try ends there, with no score
+        GameOver();
+    }
 
     // The caller's message stays on black until the click.
     WaitUntilButtons(ButtonsLeft);

@@ -110,6 +110,10 @@ struct GameState {
     int16_t timeLeft;
     int32_t deadline;
     uint8_t clockFrozen;
+
+    // 1 while the level editor tries a level: a serve with no life left
+    // returns instead of ending the game, and the console does not jump.
+    uint8_t trying;
 };
 
 extern GameState game;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------- screen
 // Page 0: the 64000 bytes the screen shows, row after row, 320 to a row.
@@ -159,6 +160,16 @@ std::string CurrentDirectory();
 // Ends the program when a file operation failed: a line on stderr names the
 // error number, the operation and the file; the exit code is the number.
 void IoCheck();
+
+// ---------------------------------------------------------------- helper programs
+// Starts another program of the installation with `arguments`, without a
+// shell, and returns at once. A `program` without '/' is looked for beside
+// this program's own file, then on the PATH. One at a time: false when it
+// cannot be started, when one still runs, and on a machine that starts none.
+bool StartHelper(std::string_view program, const std::vector<std::string>& arguments);
+// Never waits: false while the helper runs; true once it has ended, with its
+// whole standard output in `output` (true and nothing when none was started).
+bool HelperEnded(std::string& output);
 
 // ---------------------------------------------------------------- conversions
 std::string IntToText(int32_t value);

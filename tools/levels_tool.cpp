@@ -8,6 +8,7 @@
 
 #include "tools/checker/checker.h"
 #include "tools/levels_files.h"
+#include "tools/verdict_command.h"
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "show") == 0)
@@ -16,10 +17,14 @@ int main(int argc, char** argv) {
         return BuildLevelFile(argv[2], argv[3], std::cerr);
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
         return CheckCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc >= 2 && std::strcmp(argv[1], "verdict") == 0)
+        return VerdictCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                              std::cerr);
     std::cerr << "usage: zelvanor-levels show FILE\n"
                  "       zelvanor-levels build SOURCE FILE\n"
                  "       zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] "
                  "[--rising]\n"
-                 "                             FILE...\n";
+                 "                             FILE...\n"
+                 "       zelvanor-levels verdict RECORD\n";
     return 2;
 }

@@ -457,6 +457,46 @@ editor_io() {
     to_editing NOWHERE 10 1 && click 3 && ends_with io '^zelvanor(-editor)?: error [0-9]+ .*niveau\.001'
 }
 
+# The designer's editor on level 1: a file that holds no level refused before
+# any window; then the level opened, a stroke painted, undone and redone, the
+# level tried in the game and left with Esc, the checker's verdict, and the
+# save in place with its backup.
+editor_designer() {
+    pack "$(level_text SOURCE 90 ................ ................ ................ ..11111111111...)" ||
+        return 1
+    local status
+    (cd "$dir" && exec "$editor" briks.pcx >"$dir/.stdout" 2>"$dir/.stderr")
+    status=$?
+    [ $status -eq 1 ] || { fail "briks.pcx opened with exit code $status"; return 1; }
+    [ "$(wc -l <"$dir/.stderr")" -eq 1 ] && grep -q 'not a level file' "$dir/.stderr" ||
+        { fail "no one-line refusal"; return 1; }
+    cp "$dir/niveaux/niveau.001" "$dir/.original"
+
+    start "$editor" 1 || return 1
+    see $STEP "text:0:0:NIVEAU 001 : ENTREE GARDE CHAQUE VALEUR" "text:0:10:SOURCE" || return 1
+    keys Return Return Return
+    see $STEP "text:21:2:000" "text:168:181:F1 AIDE F2 NOUVEAU NIVEAU" || return 1
+    paint || return 1
+    keys ctrl+z
+    see $STEP "text:0:187:ANNULE. ENCORE 0 PAS EN ARRIERE." || return 1
+    keys ctrl+y
+    see $STEP "text:0:187:REFAIT. ENCORE 0 PAS EN AVANT." "$(painted 2)" "$(painted 6)" || return 1
+
+    keys F5
+    see $STEP "$READY" && click && see $STEP "notext:139:97:READY ?" && click || return 1
+    xdotool keydown Escape
+    see $STEP "text:0:187:ESSAI ARRETE PAR ESC." "$(painted 2)" "text:21:2:001"
+    local back=$?
+    xdotool keyup Escape
+    [ $back -eq 0 ] || return 1
+
+    keys F6
+    see $STEP "text:0:193:VERDICT : " "text:0:187:RESOLU " || return 1
+    stdout_says='^saved level 1 in place as niveaux/niveau\.001, level code [A-Z]+; the previous version is kept as niveaux/niveau\.001\.bak$'
+    click 3 && ends_with 0 && level_file_holds 001 SOURCE 90 || return 1
+    cmp -s "$dir/.original" "$dir/niveaux/niveau.001.bak" || { fail "the backup is not the level as it was"; return 1; }
+}
+
 # A recorded game played back in the window: the hand is ignored, the game
 # reaches the recorded score table by itself (the name, score and level that
 # demos/expected.txt lists for it, on one of the ten rows), ends, and saves
@@ -483,7 +523,7 @@ game_replay() {
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
     game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
     game_recorded
-    editor_saves editor_esc editor_close editor_no_pictures editor_io)
+    editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer)
 chosen=("$@")
 [ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
 for scenario in "${chosen[@]}"; do

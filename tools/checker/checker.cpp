@@ -290,7 +290,10 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     }
     for (int c = 0; c < FieldColumns; ++c)
         for (int row = 0; row < FieldRows; ++row)
-            if (IsDestructible(level.cells[c][row]) && !hit[c][row]) ++report.neverHit;
+            if (IsDestructible(level.cells[c][row]) && !hit[c][row]) {
+                ++report.neverHit;
+                report.neverHitCells.emplace_back(c, row + 1);
+            }
     std::sort(fingerprints.begin(), fingerprints.end());
     report.distinctRuns =
         int(std::unique(fingerprints.begin(), fingerprints.end()) - fingerprints.begin());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "levels/level.h"
@@ -64,9 +65,10 @@ struct LevelReport {
     double worstSeconds = 0;
     double medianServe = 0;  // the longest serve of each run, over all runs
     double worstServe = 0;
-    int timeLimit = 0;  // of one serve
-    int ballsLost = 0;  // over all runs
-    int neverHit = 0;   // bricks to destroy that no run touched
+    int timeLimit = 0;                               // of one serve
+    int ballsLost = 0;                               // over all runs
+    int neverHit = 0;                                // bricks to destroy that no run touched
+    std::vector<std::pair<int, int>> neverHitCells;  // their column and row (1 to 19)
     int trappedRuns = 0;
     int timeUps = 0;        // over all runs
     int orbitRuns = 0;      // runs in which the ball circled

@@ -1,0 +1,348 @@
+// The designer's editor: a level opened, undone and redone and saved in
+// place with its backup, the warnings before a save, the strip, a try of the
+// level in the game and back, the checker's verdict, and what is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/editor.h"
+#include "levels/codes.h"
+#include "levels/level.h"
+#include "platform/platform.h"
+#include "platform/script/script.h"
+#include "tests/editor_fixture.h"
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr uint8_t KeyUndo = 26, KeyRedo = 25;  // Ctrl+Z, Ctrl+Y
+constexpr uint8_t ScanF1 = 59, ScanF2 = 60, ScanF5 = 63, ScanF6 = 64;
+
+struct CellKind {
+    int column, row;
+    uint8_t kind;
+};
+
+std::vector<uint8_t> LevelBytes(const std::string& name, uint16_t time, uint8_t frequency,
+                                const std::vector<CellKind>& cells) {
+    std::vector<uint8_t> bytes(LevelRecordSize, 0);
+    bytes[0] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), bytes.begin() + 1);
+    bytes[51] = uint8_t(time & 0xFF);
+    bytes[52] = uint8_t(time >> 8);
+    bytes[53] = frequency;
+    for (const CellKind& c : cells) bytes[CellByte(c.column, c.row)] = c.kind;
+    return bytes;
+}
+
+// Level 31 of the tests: two bricks to break.
+const std::vector<uint8_t> Level31 = LevelBytes("VINGT ET UN", 90, 7, {{3, 4, 5}, {10, 10, 12}});
+
+// A plain brick walled in by solid bricks: no ball ever reaches it.
+const std::vector<uint8_t> Sealed = LevelBytes("SCELLE", 60, 0,
+                                               {{6, 4, 4},
+                                                {7, 4, 4},
+                                                {8, 4, 4},
+                                                {6, 5, 4},
+                                                {7, 5, 1},
+                                                {8, 5, 4},
+                                                {6, 6, 4},
+                                                {7, 6, 4},
+                                                {8, 6, 4}});
+
+void KeepEach(Script& s) {
+    s.At(0).TypeLine("").TypeLine("").TypeLine("").After(200);
+}
+
+std::string StripLine(const Script& s, int y) {
+    std::string text = ReadScreenText(s.Screen(), 0, y, 53);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+class DesignerTest : public EditorRun {
+  protected:
+    void SetUp() override {
+        EditorRun::SetUp();
+        WriteFileBytes(LevelFileName(31), std::string(Level31.begin(), Level31.end()));
+    }
+};
+
+TEST_F(DesignerTest, OpenedChangedUndoneRedoneAndSavedInPlace) {
+    struct Case {
+        const char* argument;
+        std::vector<std::string> answers;  // to the three prompts
+        std::vector<uint8_t> header;       // bytes 0 to 53 expected
+    };
+    const std::vector<uint8_t> kept(Level31.begin(), Level31.begin() + 54);
+    std::vector<uint8_t> changed = LevelBytes("NOUVEAU", 90, 9, {});
+    changed.resize(54);
+    const Case cases[] = {
+        {"31", {"", "", ""}, kept},
+        {"niveaux/niveau.031", {"", "", ""}, kept},
+        {"31", {"nouveau", "", "9"}, changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument + std::string(" ") + c.answers[0]);
+        std::filesystem::remove("niveaux/niveau.031.bak");
+        WriteFileBytes(LevelFileName(31), std::string(Level31.begin(), Level31.end()));
+        editor = EditorState{};
+        Script s;
+        s.Arguments({c.argument});
+        s.At(0).TypeLine(c.answers[0]).TypeLine(c.answers[1]).TypeLine(c.answers[2]).After(200);
+        ClickAt(s, 105, 5);   // slot 3: kind 3
+        ClickAt(s, 150, 15);  // a stroke of one cell: column 7, row 1
+        // A stroke of three cells, one step of undo: row 5, columns 0, 2 and 4.
+        MouseAt(s, 5, 55).After(20).Buttons(ButtonsLeft).After(60);
+        MouseAt(s, 45, 55).After(60);
+        MouseAt(s, 85, 55).After(60).Buttons(ButtonsNone).After(20);
+        s.Key(KeyUndo).After(100).Key(KeyUndo).After(100).Key(KeyRedo).After(100);
+        s.RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+
+        std::vector<uint8_t> expected = Level31;
+        std::copy(c.header.begin(), c.header.end(), expected.begin());
+        expected[CellByte(7, 1)] = 3;
+        EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), expected);
+        EXPECT_EQ(ReadFileBytes("niveaux/niveau.031.bak"), Level31);
+        EXPECT_EQ(CountLevelFiles(), 2u) << "no new number";
+        EXPECT_EQ(s.textOutput, "saved level 31 in place as niveaux/niveau.031, level code " +
+                                    MakeLevelCode(31) +
+                                    "; the previous version is kept as niveaux/niveau.031.bak\n");
+        EXPECT_EQ(s.errorOutput, "");
+        // The field was painted as saved.
+        EXPECT_EQ(s.Screen()[60 + 320 * 40], 5);
+        EXPECT_EQ(s.Screen()[200 + 320 * 100], 12);
+    }
+}
+
+TEST_F(DesignerTest, TheStripShowsThePointersCellAndTheHelpAndF2SavesANewLevel) {
+    Script s;
+    s.Arguments({"31"});
+    KeepEach(s);
+    MouseAt(s, 65, 45).After(100);  // column 3, row 4: kind 5
+    s.ExtendedKey(ScanF1).After(100);
+    s.ExtendedKey(ScanF2);
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(StripLine(s, 181), "C 03 R 04 : 005 MULTI       F1 AIDE F2 NOUVEAU NIVEAU");
+    EXPECT_EQ(StripLine(s, 187), "CTRL Z ANNULE  CTRL Y REFAIT  F5 ESSAI  F6 VERDICT");
+    EXPECT_EQ(StripLine(s, 193), "CLIC DROIT ENREGISTRE  F2 NOUVEAU NIVEAU  ESC QUITTE");
+    // Saved as the first free number; the level opened is left alone.
+    EXPECT_EQ(ReadFileBytes("niveaux/niveau.001"), Level31);
+    EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), Level31);
+    EXPECT_FALSE(FileExists("niveaux/niveau.031.bak"));
+    EXPECT_EQ(s.textOutput.rfind("saved level 1 as niveaux/niveau.001", 0), 0u) << s.textOutput;
+}
+
+// Keys the first editor ignored, and that the designer's editor still
+// ignores, leave its session as it was: the same screen, the same file.
+TEST_F(DesignerTest, WithoutAnArgumentOtherKeysChangeNothing) {
+    std::vector<uint8_t> screens[2], files[2];
+    for (int typed = 0; typed < 2; ++typed) {
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        editor = EditorState{};
+        Script s;
+        Prompts(s, "PAREIL", "100", "3");
+        ClickAt(s, 105, 5);
+        ClickAt(s, 150, 95);
+        if (typed) s.Type("az1 ").Key(13).Key(8).ExtendedKey(72).ExtendedKey(67).After(100);
+        ClickAt(s, 70, 125);
+        s.After(100).RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        screens[typed].assign(s.Screen(), s.Screen() + PageSize);
+        files[typed] = ReadFileBytes("niveaux/niveau.001");
+        EXPECT_EQ(s.errorOutput, "");
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_TRUE(screens[1] == screens[0]);
+    // No strip below the field.
+    EXPECT_TRUE(std::all_of(screens[1].begin() + 320 * 180, screens[1].end(),
+                            [](uint8_t p) { return p == 0; }));
+}
+
+TEST_F(DesignerTest, ASaveIsWarnedOfFirst) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> level;
+        std::string time;  // typed at the prompt
+        int rightClicks;
+        std::string note;  // the warning
+    };
+    const std::vector<uint8_t> walls = LevelBytes("MURS", 90, 0, {{2, 2, 4}, {3, 3, 30}});
+    const Case cases[] = {
+        {"time 0", Level31, "0", 1, "TEMPS 0 : TIME UP AU SERVICE. ENCORE : ENREGISTRE"},
+        {"time 0, saved", Level31, "0", 2, ""},
+        {"negative time", Level31, "40000", 1,
+         "TEMPS 40000 : TIME UP AU SERVICE. ENCORE : ENREGISTRE"},
+        {"nothing to break", walls, "", 1, "RIEN A CASSER : NIVEAU SAUTE. ENCORE : ENREGISTRE"},
+        {"nothing to break, saved", walls, "", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor = EditorState{};
+        std::filesystem::remove("niveaux/niveau.031.bak");
+        WriteFileBytes(LevelFileName(31), std::string(c.level.begin(), c.level.end()));
+        Script s;
+        s.Arguments({"31"});
+        s.At(0).TypeLine("").TypeLine(c.time).TypeLine("").After(200);
+        for (int i = 0; i < c.rightClicks; ++i) s.RightClick().After(100);
+        s.EscDown().After(50).EscUp();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        if (c.note.empty()) {
+            EXPECT_TRUE(FileExists("niveaux/niveau.031.bak"));
+            EXPECT_EQ(ReadFileBytes("niveaux/niveau.031.bak"), c.level);
+        } else {
+            EXPECT_EQ(StripLine(s, 187), c.note);
+            EXPECT_FALSE(FileExists("niveaux/niveau.031.bak"));
+            EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), c.level) << "nothing saved";
+        }
+    }
+}
+
+TEST_F(DesignerTest, ATryComesBackToTheEditorAsItWas) {
+    struct Case {
+        const char* what;
+        std::string time;  // typed at the prompt
+        std::vector<uint8_t> level;
+        int clicks;  // at the serves and the closing message
+        bool esc;
+        std::string note;
+    };
+    const std::vector<uint8_t> walls = LevelBytes("MURS", 90, 0, {{2, 2, 4}});
+    const Case cases[] = {
+        {"Esc during play", "", Level31, 2, true, "ESSAI ARRETE PAR ESC."},
+        // Each serve times out after a second: three lives, then GAME OVER...
+        {"game over", "1", Level31, 7, false, "ESSAI : GAME OVER."},
+        // The game would go straight on: BRAVO ! at once.
+        {"nothing to break", "", walls, 1, false, "ESSAI : NIVEAU TERMINE."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor = EditorState{};
+        WriteFileBytes(LevelFileName(31), std::string(c.level.begin(), c.level.end()));
+        std::filesystem::remove("niveaux/niveau.031.bak");
+        Script s;
+        s.Arguments({"31"});
+        s.At(0).TypeLine("").TypeLine(c.time).TypeLine("").After(200);
+        ClickAt(s, 310, 5);  // forward: kinds 12 to 23
+        ClickAt(s, 270, 5);  // kind 23, a wall: a level without bricks stays so
+        ClickAt(s, 10, 25);  // column 0, row 2: one step of undo
+        MouseAt(s, 10, 35).After(100);
+        s.ExtendedKey(ScanF5).After(300);
+        // The clicks of the serves land on the bar's dead strip once back.
+        for (int i = 0; i < c.clicks; ++i) ClickAt(s, 25, 5).After(i + 1 < c.clicks ? 1500 : 200);
+        if (c.esc) s.EscDown().After(50).EscUp().After(200);
+        s.After(500);
+        s.Key(KeyUndo).After(200);               // the paint before the try is undone
+        s.RightClick().After(200).RightClick();  // the second after a warning
+        std::string note;                        // the strip's note once back from the try
+        s.onFrame = [&](uint64_t) {
+            if (editor.note.rfind("ESSAI", 0) == 0) note = editor.note;
+            return true;
+        };
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(editor.selectedKind, 23);
+        EXPECT_EQ(editor.paletteScroll, 1);
+        // The history came through the try: its one step was undone, and the
+        // field saved is the one opened.
+        const std::vector<uint8_t> saved = ReadFileBytes("niveaux/niveau.031");
+        ASSERT_EQ(saved.size(), c.level.size());
+        EXPECT_TRUE(std::equal(saved.begin() + 54, saved.end(), c.level.begin() + 54));
+        EXPECT_FALSE(FileExists("zelvanor.top")) << "no score is saved";
+        EXPECT_EQ(s.Screen()[300], 9);  // the bar is back
+    }
+}
+
+// The checker plays in another program while the editor goes on: the test's
+// frames wait for it in real time, so that the verdict arrives in the session.
+TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> level;
+        std::string verdict;
+        std::string numbers;  // the start of the note line
+        bool marked;          // column 7, row 5 framed
+    };
+    const Case cases[] = {
+        {"clearable", Level31, "VERDICT : OK", "RESOLU 10/10 MEDIANE ", false},
+        {"sealed", Sealed, "VERDICT : CANNOT BE CLEARED: 1 BRICKS NEVER HIT",
+         "RESOLU 0/10 MEDIANE   S LIMITE 60 S INTOUCHEES 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor = EditorState{};
+        WriteFileBytes(LevelFileName(31), std::string(c.level.begin(), c.level.end()));
+        Script s;
+        s.Arguments({"31"});
+        KeepEach(s);
+        ClickAt(s, 85, 5);  // kind 2
+        s.ExtendedKey(ScanF6).After(1000);
+        ClickAt(s, 310, 185);  // under the strip: nothing
+        ClickAt(s, 310, 175);  // column 15, row 17, painted while the checker plays
+        s.After(300000).EscDown().After(50).EscUp();
+        bool paintedWhileChecking = false;
+        s.onFrame = [&](uint64_t) {
+            if (editor.checking) {
+                paintedWhileChecking |= Cell(editor.level, 15, 17) == 2;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
+        };
+        s.TimeLimitMs(400000);
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_TRUE(paintedWhileChecking) << "the editor went on while the checker played";
+        EXPECT_EQ(StripLine(s, 193), c.verdict);
+        EXPECT_EQ(StripLine(s, 187).substr(0, c.numbers.size()), c.numbers);
+        const uint8_t* screen = s.Screen();
+        EXPECT_EQ(screen[140 + 320 * 50] == 38, c.marked);  // the frame's corner
+        EXPECT_EQ(screen[159 + 320 * 59] == 38, c.marked);
+        EXPECT_EQ(screen[150 + 320 * 55], c.level[CellByte(7, 5)]);  // the cell within
+    }
+}
+
+TEST_F(DesignerTest, WhatHoldsNoLevelIsRefusedBeforeAnyWindow) {
+    struct Case {
+        const char* argument;
+        std::string error;  // the line on stderr after "zelvanor-editor: "
+    };
+    std::filesystem::create_directory("niveaux/niveau.040");
+    WriteFileBytes("niveaux/court", std::string(10, 'x'));
+    WriteFileBytes("niveaux/long", std::string(LevelRecordSize + 1, 'x'));
+    const Case cases[] = {
+        {"77", "niveaux/niveau.077: no such level file in "},
+        {"0", "0: levels are numbered 1 to 65535"},
+        {"70000", "70000: levels are numbered 1 to 65535"},
+        {"niveaux/court", "niveaux/court: 10 bytes, not a level file (a level holds 358)"},
+        {"niveaux/long", "niveaux/long: 359 bytes, not a level file (a level holds 358)"},
+        {"briks.pcx", "briks.pcx: "},
+        {"40", "niveaux/niveau.040: cannot be read (error 5): not a level file"},
+        {"niveaux", "niveaux: cannot be read (error 5): not a level file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        Script s;
+        s.Arguments({c.argument});
+        KeepEach(s);
+        s.RightClick();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 1);
+        EXPECT_FALSE(s.graphicsMode);
+        EXPECT_LT(s.nowMs, 100) << "before any prompt";
+        EXPECT_EQ(s.textOutput, "");
+        const std::string prefix = "zelvanor-editor: " + c.error;
+        EXPECT_EQ(s.errorOutput.rfind(prefix, 0), 0u) << s.errorOutput;
+        EXPECT_EQ(std::count(s.errorOutput.begin(), s.errorOutput.end(), '\n'), 1);
+        EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), Level31);
+    }
+}
+
+}  // namespace

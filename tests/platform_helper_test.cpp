@@ -1,0 +1,58 @@
+// Helper programs: started without a shell, their whole output gathered
+// without waiting, one at a time, and a program that is not there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// Polls as the editor does, a pass at a time, until the helper has ended.
+std::string OutputOfHelper() {
+    std::string output;
+    for (int pass = 0; pass < 2000 && !HelperEnded(output); ++pass)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return output;
+}
+
+TEST(Helper, RunsWithoutAShellAndGathersItsOutput) {
+    struct Case {
+        std::vector<std::string> arguments;  // to /bin/printf
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"%s|", "a b", "$(touch made)", "; touch made", "*"}, "a b|$(touch made)|; touch made|*|"},
+        {{"%s\\n", "one", "two"}, "one\ntwo\n"},
+        // More than a pipe holds at once: read while the helper still writes.
+        {{"%0100000d", "7"}, std::string(99999, '0') + "7"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(StartHelper("/bin/printf", c.arguments));
+        EXPECT_EQ(OutputOfHelper(), c.output);
+    }
+    EXPECT_FALSE(FileExists("made")) << "no shell read the arguments";
+}
+
+TEST(Helper, OneAtATimeAndNoneThatIsNotThere) {
+    EXPECT_FALSE(StartHelper("/nowhere/zelvanor-nothing", {}));
+    EXPECT_FALSE(StartHelper("zelvanor-nothing-on-the-path", {}));
+    std::string output = "left over";
+    EXPECT_TRUE(HelperEnded(output)) << "none started";
+    EXPECT_EQ(output, "");
+
+    ASSERT_TRUE(StartHelper("/bin/sleep", {"0.3"}));
+    EXPECT_FALSE(HelperEnded(output)) << "it never waits";
+    EXPECT_FALSE(StartHelper("/bin/printf", {"x"})) << "one at a time";
+    EXPECT_EQ(OutputOfHelper(), "");
+    // Once it has ended, the next may start; a name without '/' is found on the PATH.
+    ASSERT_TRUE(StartHelper("printf", {"again"}));
+    EXPECT_EQ(OutputOfHelper(), "again");
+}
+
+}  // namespace
