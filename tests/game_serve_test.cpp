@@ -35,6 +35,9 @@ TEST_F(Serve, StatusLineItems) {
         {"ZOE", 1234, 3, 7, 100, "ZOE : 1234.", "V : 02.", "L : 7.", "T : 00100."},
         {"", 0, 99, 123, 25, " : 0.", "V : 98.", "L : 123.", "T : 00025."},
         {"ABCDEFGH", 10, 12, 999, 0, "ABCDEFGH : 10.", "V : 11.", "L : 999.", "T : 00000."},
+        // Ten lives show nine in reserve, with their "0"; eleven show ten, without.
+        {"X", 0, 10, 1, 1, "X : 0.", "V : 09.", "L : 1.", "T : 00001."},
+        {"X", 0, 11, 1, 1, "X : 0.", "V : 10.", "L : 1.", "T : 00001."},
         // The minus sign is a blank cell; a six-character negative time gets no
         // zero (its dot falls off the page), a short one gets its zeros in front
         // of the sign.
