@@ -235,6 +235,14 @@ if [ -n "$failing" ]; then
 fi
 echo "mutants: without any fault every test passes ($(($(date +%s) - start)) s)"
 
+# Builds the fault in hand; one that does not build is an error of the table.
+build_fault() {  # build_fault TARGET...
+    build "$logs/$name.build.log" "$@" && return 0
+    broken+=("$name")
+    echo "mutants: $name does not build: $logs/$name.build.log"
+    return 1
+}
+
 survivors=()
 broken=()
 report=$logs/report.txt
@@ -246,34 +254,30 @@ while IFS='|' read -r name file hinted rule; do
     # The programs the table names first, which nearly always catch the
     # fault; only a fault they miss costs the whole build and run.
     caught=""
+    built=yes
     if [ -n "$hinted" ]; then
         # shellcheck disable=SC2086
-        if ! build "$logs/$name.build.log" $hinted; then
-            broken+=("$name")
-            echo "mutants: $name does not build: $logs/$name.build.log"
-            restore
-            current=""
-            continue
+        if build_fault $hinted; then
+            # shellcheck disable=SC2086
+            caught=$(run_tests "$logs/$name" none $hinted)
+        else
+            built=no
         fi
-        # shellcheck disable=SC2086
-        caught=$(run_tests "$logs/$name" none $hinted)
     fi
-    if [ -z "$caught" ]; then
+    if [ $built = yes ] && [ -z "$caught" ]; then
         # shellcheck disable=SC2086
-        if ! build "$logs/$name.build.log" $targets; then
-            broken+=("$name")
-            echo "mutants: $name does not build: $logs/$name.build.log"
-            restore
-            current=""
-            continue
+        if build_fault $targets; then
+            rest=$(tr ' ' '\n' <<<"$programs" | grep -vxF -f <(tr ' ' '\n' <<<"$hinted" | grep .) |
+                tr '\n' ' ' || true)
+            # shellcheck disable=SC2086
+            caught=$(run_tests "$logs/$name" all $rest)
+        else
+            built=no
         fi
-        rest=$(tr ' ' '\n' <<<"$programs" | grep -vxF -f <(tr ' ' '\n' <<<"$hinted" | grep .) |
-            tr '\n' ' ' || true)
-        # shellcheck disable=SC2086
-        caught=$(run_tests "$logs/$name" all $rest)
     fi
     restore
     current=""
+    [ $built = no ] && continue
     seconds=$(($(date +%s) - fault_start))
     if [ -n "$caught" ]; then
         line="caught   $name (${seconds} s) by $(head -n 1 <<<"$caught")"
