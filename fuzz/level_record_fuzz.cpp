@@ -34,16 +34,29 @@ void WriteLevelFile(const uint8_t* data, size_t size) {
 }
 
 // The game: the level's title screen, then its whole field drawn on page 1.
+// Then every cell is hit four times over, enough for a brick of four hits:
+// the bricks to destroy are those the hits empty, and the level is finished
+// when the last of them goes, not before and not after.
 void StartLevel(const uint8_t* data, size_t size) {
     WriteLevelFile(data, size);
     Script script;
     script.IdleLimitMs(1000).At(100).Click();
-    const ScriptEnd end = script.Run([] {
+    int bricksAtStart = -1, emptied = 0, bricksAtEnd = -1;
+    const ScriptEnd end = script.Run([&] {
         OpenVideo();
         ResetGameState();
         LoadNextLevel();
         for (uint8_t col = 0; col < FieldColumns; ++col)
             for (uint8_t row = 1; row <= FieldRows; ++row) DrawCell(col, row);
+        bricksAtStart = game.bricksLeft;
+        const LevelRecord before = game.level;
+        for (int pass = 0; pass < 4; ++pass)
+            for (uint8_t col = 0; col < FieldColumns; ++col)
+                for (uint8_t row = 1; row <= FieldRows; ++row) HitCell(col, row);
+        for (int col = 0; col < FieldColumns; ++col)
+            for (int row = 0; row < FieldRows; ++row)
+                emptied += before.cells[col][row] != 0 && game.level.cells[col][row] == 0;
+        bricksAtEnd = game.bricksLeft;
     });
     if (size < size_t(LevelRecordSize)) {
         // One whole record or a read error.
@@ -53,9 +66,9 @@ void StartLevel(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(end == ScriptReturned, "the level start ended with %d (exit %d)", int(end),
                script.exitCode);
-    LevelRecord level;
-    LevelFromBytes(data, level);
-    FUZZ_CHECK(game.bricksLeft == CountDestructible(level), "bricks left %d", int(game.bricksLeft));
+    FUZZ_CHECK(bricksAtStart == emptied, "%d bricks to destroy, %d destroyed by the hits",
+               bricksAtStart, emptied);
+    FUZZ_CHECK(bricksAtEnd == 0, "%d bricks left with every brick destroyed", bricksAtEnd);
     FUZZ_CHECK(game.optionFrequency == data[53], "capsule frequency");
 }
 
@@ -95,7 +108,8 @@ void ShowLevel(const uint8_t* data, size_t size) {
         // into another name; from there on it must hold still.
         if (warnings.empty()) FUZZ_CHECK(again == text, "show, build, show gives another text");
         LevelRecord third;
-        FUZZ_CHECK(LevelFromText(again, third, error), "a shown text of a built level does not build");
+        FUZZ_CHECK(LevelFromText(again, third, error),
+                   "a shown text of a built level does not build");
         std::string last;
         FUZZ_CHECK(LevelToText(third, last, moreWarnings) && last == again,
                    "show and build do not settle");

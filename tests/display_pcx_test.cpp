@@ -99,6 +99,31 @@ TEST_F(Loader, CountBytesRunsAndSingles) {
     EXPECT_EQ(At(63), 1);
 }
 
+// The stream's last bytes, fewer than the fast path takes at once, are
+// decoded one token at a time: by the same rule as the rest.
+TEST_F(Loader, TheStreamsLastBytesFollowTheSameRule) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tail;
+        std::vector<uint8_t> lastPixels;  // the page's last pixels
+    };
+    const std::vector<Case> cases = {
+        {"192 7 is no pixel", {192, 7, 4, 5}, {0, 4, 5}},
+        {"193 7 is one pixel", {193, 7, 1}, {0, 7, 1}},
+        {"191 is a single pixel", {191, 2}, {0, 191, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int tailPixels = int(c.lastPixels.size()) - 1;
+        std::vector<uint8_t> stream = Filler(PageSize - tailPixels, 0);
+        stream.insert(stream.end(), c.tail.begin(), c.tail.end());
+        std::memset(PageMemory(3), 99, PageSize);
+        Load(PictureFile(stream), 0, 216);
+        for (size_t i = 0; i < c.lastPixels.size(); ++i)
+            EXPECT_EQ(At(PageSize - int(c.lastPixels.size()) + int(i)), c.lastPixels[i]) << i;
+    }
+}
+
 TEST_F(Loader, RunsContinueOnTheNextRowAndStopAtThePageEnd) {
     auto stream = Filler(318, 1);
     stream.insert(stream.end(), {197, 8, 2});

@@ -115,6 +115,7 @@ TEST(MoveBall, EdgesOfThePlayfield) {
         // The next step would end exactly on the line: no bounce yet.
         {"left edge reached exactly", 4, 100, 128, 128, 2, 100, 0},
         {"right edge reached exactly", 308, 100, 0, 0, 310, 100, 0},
+        {"right edge passed by half a pixel", 308.5, 100, 0, 128, 310, 100, 1},
         {"top line reached exactly", 100, 14, 192, 192, 100, 12, 0},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "game/bricks.h"
 #include "play_fixture.h"
@@ -135,6 +136,58 @@ TEST(HitCell, ExplosionHitsOnlyNeighboursInsideTheField) {
                               BackgroundAt(20 * col + 5, 10 * row + 5));
                 }
             }
+        });
+    }
+}
+
+// The neighbours are hit column by column from the left, each from the top
+// down: with a capsule from every brick, the capsules take the free slots in
+// that order, and when the slots run out the last neighbours get none.
+TEST(HitCell, ExplosionHitsItsNeighboursColumnByColumn) {
+    struct Place {
+        int col, row;
+    };
+    struct Case {
+        const char* what;
+        uint8_t col, row;             // the explosive brick
+        int freeSlots;                // the first slots taken, the last ones free
+        std::vector<Place> capsules;  // the cells of the capsules in slots 11 - freeSlots on
+    };
+    const Case cases[] = {
+        {"in the middle",
+         7,
+         5,
+         10,
+         {{6, 4}, {6, 5}, {6, 6}, {7, 4}, {7, 6}, {8, 4}, {8, 5}, {8, 6}}},
+        {"three slots free", 7, 5, 3, {{6, 4}, {6, 5}, {6, 6}}},
+        {"five slots free", 7, 5, 5, {{6, 4}, {6, 5}, {6, 6}, {7, 4}, {7, 6}}},
+        {"on the left edge, top row", 0, 1, 10, {{0, 2}, {1, 1}, {1, 2}}},
+        {"on the right edge", 15, 9, 10, {{14, 8}, {14, 9}, {14, 10}, {15, 8}, {15, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script s;
+        RunOnPlayfield(s, [&] {
+            for (int col = 0; col < 16; ++col)
+                for (int row = 1; row <= 19; ++row) Cell(game.level, col, row) = 2;
+            Cell(game.level, c.col, c.row) = 11;
+            game.optionFrequency = 1;
+            game.bricksLeft = 304;
+            const int firstFree = 11 - c.freeSlots;
+            for (int slot = 1; slot < firstFree; ++slot) game.capsules[slot].active = 1;
+            HitCell(c.col, c.row);
+            for (size_t n = 0; n < c.capsules.size(); ++n) {
+                const Capsule& capsule = game.capsules[firstFree + int(n)];
+                SCOPED_TRACE(n);
+                ASSERT_EQ(capsule.active, 1);
+                // Centred on its cell, whatever its kind's size.
+                EXPECT_EQ(capsule.x + capsule.width / 2, 20 * c.capsules[n].col + 10);
+                EXPECT_EQ(int(capsule.y) + capsule.height / 2, 10 * c.capsules[n].row + 5);
+            }
+            for (int slot = firstFree + int(c.capsules.size()); slot <= 10; ++slot)
+                EXPECT_EQ(game.capsules[slot].active, 0) << slot;
+            // Every neighbour is destroyed, with a capsule or without.
+            EXPECT_EQ(game.score, 20 * (c.col == 7 ? 8 : c.col == 0 ? 3 : 5));
         });
     }
 }

@@ -342,6 +342,78 @@ TEST(LevelStart, BackgroundPicturesInTurn) {
     }
 }
 
+// The picture of a level counts in 16 bits, as the level number does: past
+// level 256 the pictures go on in turn.
+TEST(LevelStart, PicturesInTurnPastLevel256) {
+    struct Case {
+        uint16_t level;
+        uint16_t picture;  // of three
+    };
+    const Case cases[] = {{256, 1}, {257, 2}, {258, 3}, {513, 3}};
+    TempDir dir;
+    mkdir("fonds", 0755);
+    std::vector<uint8_t> pixels(64000), palette(768, 0);
+    for (int k = 1; k <= 3; ++k) {
+        std::fill(pixels.begin(), pixels.end(), uint8_t(k - 1));
+        WritePcx("fonds/data." + NumberText(uint16_t(k)), pixels.data(), palette.data());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        WriteLevel(c.level, "L", 100, 0);
+        Script s;
+        s.Arguments({"fonds"});
+        s.At(100).Click();
+        ResetGameState();
+        uint8_t shown = 0;
+        s.Run([&] {
+            OpenVideo();
+            game.backgroundCount = 3;
+            game.levelNumber = uint16_t(c.level - 1);
+            LoadNextLevel();
+            shown = PageMemory(PageBackground)[12345];
+        });
+        EXPECT_EQ(game.levelNumber, c.level);
+        EXPECT_EQ(game.backgroundNumber, c.picture);
+        EXPECT_EQ(shown, 40 + c.picture - 1);
+    }
+}
+
+// In a pass the capsules fall before the paddle follows the hand: a capsule
+// reaching the paddle is caught where the paddle was, though the hand has
+// already moved it far away.
+TEST(Pass, ACapsuleIsCaughtWhereThePaddleWasBeforeItMoves) {
+    struct Case {
+        const char* what;
+        uint16_t handX;
+        uint16_t capsuleX;
+        bool caught;
+    };
+    const Case cases[] = {
+        {"the hand moves the paddle away", 20, 153, true},
+        {"the hand brings the paddle under it", 20, 20, false},
+        {"the paddle stays under it", 150, 153, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script s;
+        s.Mouse(c.handX, 190);
+        RunOnPlayfield(s, [&] {
+            game.bricksLeft = 1;
+            game.balls[1] = MakeBall(50, 100, 64, 1);  // far from the paddle and the capsule
+            game.ballCount = 1;
+            StartLevelClock(100);
+            ASSERT_EQ(game.paddleX, 150);
+            // A life capsule (13 x 6) one step above the paddle's line.
+            game.capsules[1] = Capsule{c.capsuleX, 182, 2.5, 13, 6, CapsuleLife, 1};
+            EXPECT_TRUE(PlayPass());
+            EXPECT_EQ(game.paddleX, c.handX);
+            EXPECT_EQ(game.lives, c.caught ? 4 : 3);
+            EXPECT_EQ(game.capsules[1].active, c.caught ? 0 : 1);
+        });
+        EXPECT_EQ(TonesAt(s, CatchTone), c.caught ? 1 : 0);
+    }
+}
+
 // One pass on a field with a brick left (no level start): three balls falling,
 // the middle one about to be lost. The ball that closes up into its slot is
 // still moved in that pass, and every ball moves exactly once.

@@ -136,6 +136,40 @@ TEST_F(ShowScoresTest, NoFileGivesTheDefaultTableWithTheGameOnTop) {
     }
 }
 
+// The day and the month get a "0" in front below 10 only: a game of the
+// 10th, or of October, keeps its ten characters.
+TEST_F(ShowScoresTest, TheDateOfTheGameHasTwoDigitsForDayAndMonth) {
+    struct Case {
+        uint8_t day, month;
+        uint16_t year;
+        const char* date;
+    };
+    const Case cases[] = {
+        {10, 10, 1998, "10/10/1998"},
+        {9, 11, 1998, "09/11/1998"},
+        {31, 12, 1998, "31/12/1998"},
+        {1, 1, 2000, "01/01/2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        TempDir caseDir;
+        Script s;
+        s.Today(c.day, c.month, c.year);
+        s.At(100).Click();
+        ASSERT_EQ(s.Run([] {
+            OpenVideo();
+            ShowScores();
+        }),
+                  ScriptEnded);
+        std::vector<uint8_t> file = ReadFileBytes("zelvanor.top");
+        ASSERT_EQ(file.size(), 260u);
+        ScoreTable t;
+        ScoreTableFromBytes(file.data(), t);
+        EXPECT_EQ(DateOf(t.entries[0]), c.date);
+        EXPECT_EQ(Name(t.entries[0]), "ZOE");
+    }
+}
+
 TEST_F(ShowScoresTest, TheTableOnTheScreen) {
     ScoreTable t = Descending();
     t.entries[9] = Entry("", -40, 1234, "31/12/2025");
@@ -243,8 +277,8 @@ TEST_F(ShowScoresTest, ShortFileIsKeptAsideAndANewTableStarted) {
                   std::string::npos)
             << s.errorOutput;
         ScoreTable expected;
-        DefaultScoreTable(expected);
-        InsertScore(expected, Entry("ZOE", 120, 7, "05/03/1998"));
+        expected.entries[0] = Entry("ZOE", 120, 7, "05/03/1998");
+        for (int i = 1; i < 10; ++i) expected.entries[i] = Entry("TAMIZO", 0, 0, "17/01/1998");
         EXPECT_EQ(ReadFileBytes("zelvanor.top"), Bytes(expected));
     }
 }

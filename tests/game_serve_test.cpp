@@ -7,6 +7,7 @@
 #include "game/serve.h"
 #include "game/state.h"
 #include "platform/script/script.h"
+#include "play_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -35,6 +36,9 @@ TEST_F(Serve, StatusLineItems) {
         {"ZOE", 1234, 3, 7, 100, "ZOE : 1234.", "V : 02.", "L : 7.", "T : 00100."},
         {"", 0, 99, 123, 25, " : 0.", "V : 98.", "L : 123.", "T : 00025."},
         {"ABCDEFGH", 10, 12, 999, 0, "ABCDEFGH : 10.", "V : 11.", "L : 999.", "T : 00000."},
+        // Ten lives show nine in reserve, with their "0"; eleven show ten, without.
+        {"X", 0, 10, 1, 1, "X : 0.", "V : 09.", "L : 1.", "T : 00001."},
+        {"X", 0, 11, 1, 1, "X : 0.", "V : 10.", "L : 1.", "T : 00001."},
         // The minus sign is a blank cell; a six-character negative time gets no
         // zero (its dot falls off the page), a short one gets its zeros in front
         // of the sign.
@@ -168,6 +172,33 @@ TEST_F(Serve, ServeResetsPlayAndLaunchesFromThePaddle) {
     EXPECT_EQ(game.score, 70);
     // The clock starts at the launch click (12:00:02), not at the serve's start.
     EXPECT_EQ(game.deadline, 43202 + 100 - 65536);
+}
+
+// The serve puts the paddle at the centre, 150 to 169, before the hand takes
+// it: its first erase, and that of the ball resting on it, wipe the pictures
+// of the bricks there from the background picture, and only there.
+TEST_F(Serve, TheFirstAimStepErasesAtTheCentre) {
+    struct Case {
+        int x, y;
+        bool wiped;
+    };
+    const Case cases[] = {
+        {150, 190, true}, {169, 194, true}, {149, 190, false}, {170, 190, false}, {150, 195, false},
+        {156, 183, true}, {162, 189, true}, {155, 183, false}, {163, 183, false}, {156, 182, false},
+    };
+    Script s;
+    s.Mouse(0, 190);  // the hand takes the paddle far left at the first step
+    s.At(100).Click().At(1000).Click();
+    RunOnPlayfield(s, [&] {
+        for (int col = 7; col <= 8; ++col)
+            for (int row = 18; row <= 19; ++row) Cell(game.level, col, row) = 2;
+        game.level.timeLimit = 100;
+        ServeBall();
+        EXPECT_EQ(game.paddleX, 0);
+        for (const Case& c : cases)
+            EXPECT_EQ(ComposedAt(c.x, c.y), c.wiped ? BackgroundAt(c.x, c.y) : 2)
+                << c.x << "," << c.y;
+    });
 }
 
 TEST_F(Serve, NoLifeLeftShowsGameOver) {

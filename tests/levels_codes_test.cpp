@@ -47,6 +47,10 @@ TEST(LevelCodes, TypedAnswers) {
         {MakeLevelCode(1000), 0},       // beyond 999, and no smaller level shares it
         {MakeLevelCode(16384 + 5), 5},  // the powers repeat after 16384 levels
         {"12#!", 0},                    // not letters: just another target, found nowhere
+        // The target is formed modulo 65536: level 1's value plus 65536, and
+        // level 9's value less 65536 (the '@' a digit of -1), lead there too.
+        {"RWAG", 1},
+        {"VES@", 9},
     };
     for (const Case& c : cases) EXPECT_EQ(LevelFromCode(c.text), c.level) << "'" << c.text << "'";
 }
