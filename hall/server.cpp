@@ -126,7 +126,7 @@ class Hall {
         if (v.refusal != RefusalNone) return Refuse(res, v.refusal, v.reason);
         ++metrics_.verified;
         row.pack = pack->id;
-        row.name = v.name;
+        row.name = NameText(v.name);
         row.score = v.score;
         row.level = v.level;
         row.lives = v.lives;

@@ -117,6 +117,9 @@ Verified VerifyInWorker(const std::vector<uint8_t>& recording, const std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toWorker[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromWorker[1], 1);
+    // The worker may write no file, and the server's stderr may be one: the
+    // game's own lines (its reason to stop comes back in the answer) go nowhere.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string passes = std::to_string(limits.maxPasses);
     const std::string cpu = std::to_string(limits.cpuSeconds);
     const std::string memory = std::to_string(limits.memoryBytes);
