@@ -59,6 +59,9 @@ Verified Failed(const std::string& why) {
 
 void SetWorkerProgram(const std::string& path) {
     workerProgram = path;
+    // A worker that dies before it has read its recording closes the pipe
+    // under the write: that is an error of the write, not the server's end.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 std::string WorkerAnswer(const Verified& v) {

@@ -17,6 +17,7 @@ struct WorkerLimits {
 };
 
 // The worker's program: given once, then each verification starts it.
+// Ignores SIGPIPE in the whole process from then on.
 void SetWorkerProgram(const std::string& path);
 
 // Runs the worker on the recording in the pack's directory. Any way the

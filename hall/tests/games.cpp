@@ -3,25 +3,68 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/script/script.h"
-#include "tests/support/support.h"
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::string& name,
-                                     uint16_t launchX, std::string& error) {
-    TempDir dir;
-    fs::copy(packDir, dir.path, fs::copy_options::recursive);
-    ResetGameState();
-    const std::string path = dir.path + "/game.zrec";
-    if (!BeginRecording(path, "zelvanor", ZELVANOR_VERSION, 70, error)) return {};
-    Script s;
+namespace {
+
+// A copy of the pack the games are recorded in, made once for each pack
+// and removed at the program's end: the game writes its score file where it
+// runs, and that must never be in the pack.
+std::string CopyOf(const std::string& packDir) {
+    static std::map<std::string, std::string> copies;
+    auto it = copies.find(packDir);
+    if (it != copies.end()) return it->second;
+    std::string pattern = (fs::temp_directory_path() / "zelvanor-hall-game-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    fs::copy(packDir, pattern, fs::copy_options::recursive);
+    if (copies.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            for (const auto& [pack, copy] : copies) fs::remove_all(copy, ignored);
+        });
+    copies[packDir] = pattern;
+    return pattern;
+}
+
+// The copy as the current directory while it lives, left as it was found.
+struct InCopy {
+    explicit InCopy(const std::string& packDir)
+        : previous(fs::current_path()), path(CopyOf(packDir)) {
+        fs::current_path(path);
+    }
+    ~InCopy() {
+        std::error_code ignored;
+        fs::remove(path + "/zelvanor.top", ignored);
+        fs::remove(path + "/game.zrec", ignored);
+        fs::current_path(previous, ignored);
+    }
+    fs::path previous;
+    std::string path;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+namespace {
+
+// The prompts answered, the level started and the ball launched from x.
+void StartPlay(Script& s, const std::string& name, uint16_t launchX) {
     s.At(500).Click();
     s.At(3000).Click();
     s.At(4000).TypeLine(name);
@@ -30,12 +73,23 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
     s.At(7000).Click();  // READY ?
     s.At(7500).Mouse(launchX, 190);
     s.At(8000).Click();  // the launch
-    // Esc held through a serve: the first pass that ends sees it.
-    s.At(9000).EscDown();
-    for (double at : {9500, 10500, 11500}) s.At(at).Click();
-    s.At(12500).EscUp();
-    s.At(13500).Click();  // the score table
-    s.At(15000).Click();
+}
+
+// Esc held through a serve (the first pass that ends sees it), then the
+// score table closed.
+void EndPlay(Script& s, double at) {
+    s.At(at).EscDown();
+    for (double later : {500, 1500, 2500}) s.At(at + later).Click();
+    s.At(at + 3500).EscUp();
+    s.At(at + 4500).Click();  // the score table
+    s.At(at + 6000).Click();
+}
+
+std::vector<uint8_t> Record(const std::string& packDir, Script& s, std::string& error) {
+    InCopy dir(packDir);
+    ResetGameState();
+    const std::string path = dir.path + "/game.zrec";
+    if (!BeginRecording(path, "zelvanor", ZELVANOR_VERSION, 70, error)) return {};
     const ScriptEnd end = s.Run([] {
         SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
         RunGame();
@@ -45,7 +99,38 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
                 std::to_string(s.exitCode) + ", " + s.errorOutput;
         return {};
     }
-    return ReadFileBytes(path);
+    return ReadAll(path);
+}
+
+}  // namespace
+
+std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::string& name,
+                                     uint16_t launchX, std::string& error) {
+    Script s;
+    StartPlay(s, name, launchX);
+    EndPlay(s, 9000);
+    return Record(packDir, s, error);
+}
+
+std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
+                                    double minutes, std::string& error) {
+    Script s;
+    s.TimeLimitMs(minutes * 60000 + 120000);
+    StartPlay(s, name, 160);
+    // A player who follows the first ball with the paddle's middle, and
+    // presses now and then to launch a ball served again.
+    uint64_t calls = 0;
+    s.hand = [&s, &calls](Script::HandMoment) {
+        if (s.nowMs < 8500) return true;  // the prompts and the launch are the timeline's
+        if (game.ballCount > 0) {
+            const int x = int(game.balls[1].x) + game.balls[1].width / 2 - game.paddleWidth / 2;
+            s.PointerNow(uint16_t(x < 0 ? 0 : x > 639 ? 639 : x), 190);
+        }
+        s.ButtonsNow(++calls % 64 < 4 ? ButtonsLeft : ButtonsNone);
+        return true;
+    };
+    EndPlay(s, 8000 + minutes * 60000);
+    return Record(packDir, s, error);
 }
 
 std::vector<Answer> AnswersOf(const Recording& recording) {

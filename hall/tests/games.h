@@ -9,11 +9,17 @@
 
 #include "platform/record/recording.h"
 
-// Records in a scratch copy of `packDir` (the game writes its score file
-// there, never in the pack). Empty, with `error`, when the game did not end
+// Records in a scratch copy of `packDir`, made once (the game writes its
+// score file there, never in the pack). Empty, with `error`, when the game did not end
 // at its score table.
 std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::string& name,
                                      uint16_t launchX, std::string& error);
+
+// A longer game: the paddle follows the ball and a press now and then
+// launches it again, until Esc after `minutes` of play or the game's end
+// (the hand is no champion: it often loses its balls within a minute).
+std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
+                                    double minutes, std::string& error);
 
 // A recording changed by `change`, written again with its checksums right,
 // so only the replay can find the change.
