@@ -37,18 +37,12 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-double ChildrenCpuMs() {
+// CPU time in ms of this process (RUSAGE_SELF) or of its children waited for.
+double CpuMs(int who) {
     rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
-           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
-}
-
-double SelfCpuMs() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
-           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 std::string NameOf(uint64_t n) {
@@ -103,16 +97,16 @@ int Verify(const std::string& worker, const std::string& pack, int runs, char** 
         std::vector<double> wall, cpu, bare;
         Verified v;
         for (int r = 0; r < runs; ++r) {
-            const double cpuBefore = ChildrenCpuMs();
+            const double cpuBefore = CpuMs(RUSAGE_CHILDREN);
             const auto start = Clock::now();
             v = VerifyInWorker(bytes, pack, WorkerLimits{});
             wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            cpu.push_back(ChildrenCpuMs() - cpuBefore);
+            cpu.push_back(CpuMs(RUSAGE_CHILDREN) - cpuBefore);
             const auto previous = fs::current_path();
             fs::current_path(pack);
-            const double selfBefore = SelfCpuMs();
+            const double selfBefore = CpuMs(RUSAGE_SELF);
             ReplayHere(bytes.data(), bytes.size(), 1000000);
-            bare.push_back(SelfCpuMs() - selfBefore);
+            bare.push_back(CpuMs(RUSAGE_SELF) - selfBefore);
             fs::current_path(previous);
         }
         if (v.refusal != RefusalNone) {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <semaphore>
 #include <thread>
 
@@ -29,15 +28,6 @@ struct Metrics {
 };
 
 thread_local std::chrono::steady_clock::time_point requestStart;
-
-std::string Now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc;
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 void Json(httplib::Response& res, int status, const std::string& body) {
     res.status = status;
@@ -329,8 +319,9 @@ int RunHall(const HallOptions& options) {
                               .count();
         std::string path;
         for (unsigned char c : req.path) path += c < 0x20 || c == 0x7f || c == ' ' ? '?' : char(c);
-        std::fprintf(stderr, "%s %s %s %s %d %zu %.1fms\n", Now().c_str(), req.remote_addr.c_str(),
-                     req.method.c_str(), path.c_str(), res.status, res.body.size(), ms);
+        std::fprintf(stderr, "%s %s %s %s %d %zu %.1fms\n", UtcNow().c_str(),
+                     req.remote_addr.c_str(), req.method.c_str(), path.c_str(), res.status,
+                     res.body.size(), ms);
     });
     hall.Routes(server);
 

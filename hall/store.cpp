@@ -18,7 +18,9 @@ const char* const migrations[] = {
 };
 constexpr int MigrationCount = sizeof migrations / sizeof migrations[0];
 
-std::string Now() {
+}  // namespace
+
+std::string UtcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm utc;
     gmtime_r(&now, &utc);
@@ -26,6 +28,8 @@ std::string Now() {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
+
+namespace {
 
 // A schema step may hold several statements: each is run on its own, since
 // PostgreSQL's parameterised calls take one at a time.
@@ -96,7 +100,7 @@ bool Migrate(Database& db, std::string& error) {
 bool AddPack(Database& db, const std::string& id, const std::string& name, std::string& error) {
     return db.Run(
         "INSERT INTO packs (id, name, added) VALUES ($1, $2, $3) ON CONFLICT (id) DO NOTHING",
-        {SqlValue::Str(id), SqlValue::Str(name), SqlValue::Str(Now())}, nullptr, error);
+        {SqlValue::Str(id), SqlValue::Str(name), SqlValue::Str(UtcNow())}, nullptr, error);
 }
 
 bool ListPacks(Database& db, std::vector<PackRow>& packs, std::string& error) {
@@ -112,7 +116,7 @@ bool ListPacks(Database& db, std::vector<PackRow>& packs, std::string& error) {
 
 Stored AddGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording,
                std::string& error) {
-    row.received = Now();
+    row.received = UtcNow();
     std::vector<SqlRow> rows;
     if (!db.Run(
             "INSERT INTO games (id, pack, name, score, level, lives, passes, received, recording)"

@@ -68,6 +68,9 @@ std::unique_ptr<Database> OpenPostgres(const std::string& url, std::string& erro
 bool Migrate(Database& db, std::string& error);
 int SchemaVersion();
 
+// The time now as the rows keep it: UTC, 2026-12-17T10:22:03Z.
+std::string UtcNow();
+
 bool AddPack(Database& db, const std::string& id, const std::string& name, std::string& error);
 bool ListPacks(Database& db, std::vector<PackRow>& packs, std::string& error);
 // Stores a game once: the same recording again is StoredAlready, with its
