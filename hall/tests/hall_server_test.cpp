@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -373,6 +374,44 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
         if (answered.count(Sha256Hex(g.data(), g.size()))) {
             EXPECT_EQ(res->status, 200);
         }
+    }
+}
+
+// What the program says and how it ends, for each way of starting it wrong.
+TEST(HallProgram, StartsOnlyOnWhatItCanUse) {
+    TempDir dir;
+    mkdir("empty", 0755);
+    struct Case {
+        const char* name;
+        std::string args;
+        int exitCode;
+        const char* says;  // on stdout with --help, else on stderr
+    } cases[] = {
+        {"help", "--help", 0, "--max-passes"},
+        {"an unknown option", "--nonsense 1", 2, "unknown option"},
+        {"a value missing", "--pack", 2, "missing value"},
+        {"a port out of range", "--listen 127.0.0.1:70000", 2, "HOST:PORT"},
+        {"a number that is none", "--workers two", 2, "bad number"},
+        {"a pack that is no directory",
+         "--pack " + dir.path + "/none --database " + dir.path + "/h", 1, "not a directory"},
+        {"an empty pack", "--pack " + dir.path + "/empty --database " + dir.path + "/h", 1,
+         "holds no files"},
+        {"a database that cannot be made",
+         "--pack " + Data + " --database " + dir.path + "/no/such/dir/h.sqlite", 1, "database"},
+        {"send without a file", "send", 2, "which recorded game"},
+        {"send of a missing file", "send " + dir.path + "/none.zrec", 2, "none.zrec"},
+        {"send to no hall", "send " + Demos + "/esc.zrec --to http://127.0.0.1:1", 2,
+         "127.0.0.1:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command = std::string(HALL_PROGRAM) + " " + c.args + " >" + dir.path +
+                                    "/out 2>" + dir.path + "/err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string said = ReadFileText(dir.path + (c.exitCode == 0 ? "/out" : "/err"));
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
     }
 }
 
