@@ -34,7 +34,7 @@ echo "== verification of each game (median of 5)"
 
 echo "== load: $clients clients, $requests requests, two servers, one PostgreSQL"
 games="${ZELVANOR_HALL_GAMES:-$work/games}"
-valid=$((requests * 8 / 10 + 10))
+valid=$((requests * 8 / 10))
 have=$(ls "$games" 2>/dev/null | wc -l)
 if [ "$have" -lt "$valid" ]; then
     "$bench" games "$valid" "$games" "$data"
