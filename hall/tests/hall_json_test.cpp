@@ -1,0 +1,71 @@
+// The hall's JSON strings and names: whatever bytes a name or a reason
+// holds, the text is valid UTF-8 JSON that cannot end a string or a script.
+#include <gtest/gtest.h>
+
+#include "hall/json.h"
+#include "hall/worker.h"
+
+namespace {
+
+TEST(Json, TextsAreEscapedWhateverTheyHold) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"ZOE", "\"ZOE\""},
+        {"O'B\"\\", "\"O'B\\\"\\\\\""},
+        {"</script>", "\"\\u003c/script\\u003e\""},
+        {"a\nb\x01", "\"a\\u000ab\\u0001\""},
+        {"\xc3\x89t\xc3\xa9", "\"\xc3\x89t\xc3\xa9\""},  // UTF-8 passes
+        {"\xe2\x96\x88", "\"\xe2\x96\x88\""},            // three bytes
+        {"\x80z", "\"\\u0080z\""},                       // a lone continuation byte
+        {"\xc3", "\"\\u00c3\""},                         // cut at the end
+        {"\xc3(", "\"\\u00c3(\""},                       // not followed by a continuation
+        {"\xc0\xaf", "\"\\u00c0\\u00af\""},              // an overlong '/'
+        {std::string("a\0b", 3), "\"a\\u0000b\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonText(c.in), c.out) << c.in;
+}
+
+TEST(Json, NamesBecomeUtf8) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"ZOE", "ZOE"},
+        {"\xc9T\xc9", "\xc3\x89T\xc3\x89"},
+        {"\xff\x80", "\xc3\xbf\xc2\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NameText(c.bytes), c.text);
+        // Once text, a name goes into JSON unchanged.
+        EXPECT_EQ(JsonText(NameText(c.bytes)), "\"" + c.text + "\"");
+    }
+}
+
+// The worker's one line, read back as it was written; a garbled one refused.
+TEST(Json, WorkerAnswersGoThroughTheirLine) {
+    Verified ok;
+    ok.score = -5;
+    ok.level = 65535;
+    ok.lives = 255;
+    ok.passes = 42;
+    ok.name = "A B\n\"";
+    Verified refused;
+    refused.refusal = RefusalOutOfStep;
+    refused.reason = "two\nlines";
+    Verified back;
+    ASSERT_TRUE(ParseWorkerAnswer(WorkerAnswer(ok), back));
+    EXPECT_EQ(back.score, -5);
+    EXPECT_EQ(back.level, 65535);
+    EXPECT_EQ(back.lives, 255);
+    EXPECT_EQ(back.name, ok.name);
+    ASSERT_TRUE(ParseWorkerAnswer(WorkerAnswer(refused), back));
+    EXPECT_EQ(back.refusal, RefusalOutOfStep);
+    EXPECT_EQ(back.reason, "two lines");
+    for (const char* line : {"", "ok", "ok 1 2 3 4", "ok 1 70000 3 4 -", "ok 1 2 300 4 -",
+                             "ok 1 2 3 4 4g", "refused", "refused nonsense why", "yes 1 2 3 4 -"})
+        EXPECT_FALSE(ParseWorkerAnswer(line, back)) << line;
+}
+
+}  // namespace

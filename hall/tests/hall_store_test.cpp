@@ -1,0 +1,151 @@
+// The hall's storage, on the database ZELVANOR_HALL_DATABASE names (a
+// PostgreSQL URL from run_postgres.sh), else on a fresh SQLite file: the
+// migrations, a game stored once, names and bytes kept exactly, the tables'
+// order and places.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "hall/store.h"
+#include "tests/support/support.h"
+
+namespace {
+
+class Store : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* url = std::getenv("ZELVANOR_HALL_DATABASE");
+        std::string error;
+        db = OpenDatabase(url ? url : dir.path + "/hall.sqlite", error);
+        ASSERT_TRUE(db) << error;
+        ASSERT_TRUE(Migrate(*db, error)) << error;
+        // A fresh pack for each test, so tests sharing a PostgreSQL
+        // database see only their own games.
+        static int serial = 0;
+        pack = "test" + std::to_string(getpid() % 100000) + "-" + std::to_string(++serial);
+        ASSERT_TRUE(AddPack(*db, pack, "test", error)) << error;
+    }
+
+    GameRow Game(const std::string& id, int32_t score, const std::string& name = "ZOE") {
+        GameRow row;
+        row.id = pack + "-" + id;
+        row.pack = pack;
+        row.name = name;
+        row.score = score;
+        row.level = 3;
+        row.lives = 2;
+        row.passes = 1234;
+        return row;
+    }
+
+    Stored Add(GameRow row, const std::vector<uint8_t>& bytes = {1, 2, 3}) {
+        std::string error;
+        const Stored stored = AddGame(*db, row, bytes, error);
+        EXPECT_NE(stored, StoreFailed) << error;
+        return stored;
+    }
+
+    TempDir dir;
+    std::unique_ptr<Database> db;
+    std::string pack;
+};
+
+TEST_F(Store, MigratingAgainChangesNothing) {
+    std::string error;
+    ASSERT_EQ(Add(Game("a", 10)), StoredNew);
+    ASSERT_TRUE(Migrate(*db, error)) << error;
+    std::vector<SqlRow> rows;
+    ASSERT_TRUE(db->Run("SELECT MAX(version), COUNT(*) FROM hall_schema", {}, &rows, error))
+        << error;
+    EXPECT_EQ(rows[0][0].integer, SchemaVersion());
+    EXPECT_EQ(rows[0][1].integer, SchemaVersion());
+    GameRow row;
+    bool found = false;
+    ASSERT_TRUE(FindGame(*db, pack + "-a", row, found, error)) << error;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Store, AGameIsStoredOnce) {
+    GameRow first = Game("a", 10);
+    ASSERT_EQ(Add(first), StoredNew);
+    GameRow again = Game("a", 99999, "OTHER");
+    std::string error;
+    ASSERT_EQ(AddGame(*db, again, {9}, error), StoredAlready) << error;
+    // The answer is the game as first stored, not as sent again.
+    EXPECT_EQ(again.score, 10);
+    EXPECT_EQ(again.name, "ZOE");
+    std::vector<GameRow> best;
+    ASSERT_TRUE(BestGames(*db, pack, 100, best, error)) << error;
+    ASSERT_EQ(best.size(), 1u);
+    std::vector<uint8_t> bytes;
+    bool found = false;
+    ASSERT_TRUE(GameRecording(*db, pack + "-a", bytes, found, error)) << error;
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Names are values, never SQL: each comes back as it went in (the hall
+// gives them as UTF-8, which both engines' text takes).
+TEST_F(Store, NamesAndBytesComeBackExactly) {
+    const std::string names[] = {
+        "O'HARA",           "'; DROP TABLE games; --",   "\"", "\\", "$1",
+        "a\" OR \"1\"=\"1", "Z\xc3\x89\x01\xe2\x96\x88", "",
+    };
+    std::vector<uint8_t> everyByte;
+    for (int i = 0; i < 256; ++i) everyByte.push_back(uint8_t(i));
+    everyByte.push_back(0);
+    int n = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string id = std::to_string(++n);
+        ASSERT_EQ(Add(Game(id, n, name), everyByte), StoredNew);
+        GameRow row;
+        bool found = false;
+        std::string error;
+        ASSERT_TRUE(FindGame(*db, pack + "-" + id, row, found, error)) << error;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(row.name, name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(GameRecording(*db, pack + "-" + id, bytes, found, error)) << error;
+        EXPECT_EQ(bytes, everyByte);
+    }
+    std::vector<PackRow> packs;
+    std::string error;
+    ASSERT_TRUE(ListPacks(*db, packs, error)) << error;
+    bool listed = false;
+    for (const PackRow& p : packs)
+        if (p.id == pack) listed = p.games == n;
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(Store, TablesGoByScoreThenArrivalAndShareEqualPlaces) {
+    const struct {
+        const char* id;
+        int32_t score;
+    } games[] = {{"low", 5}, {"high", 500}, {"tie1", 100}, {"tie2", 100}, {"neg", -30}};
+    for (const auto& g : games) ASSERT_EQ(Add(Game(g.id, g.score)), StoredNew);
+    std::string error;
+    std::vector<GameRow> best;
+    ASSERT_TRUE(BestGames(*db, pack, 100, best, error)) << error;
+    std::vector<std::string> order;
+    for (const GameRow& g : best) order.push_back(g.id.substr(pack.size() + 1));
+    // tie1 and tie2 may arrive in the same second: then the id decides.
+    EXPECT_EQ(order, (std::vector<std::string>{"high", "tie1", "tie2", "low", "neg"}));
+    ASSERT_TRUE(BestGames(*db, pack, 2, best, error)) << error;
+    EXPECT_EQ(best.size(), 2u);
+
+    const struct {
+        int32_t score;
+        int64_t place;
+    } places[] = {{1000, 1}, {500, 1}, {101, 2}, {100, 2}, {99, 4}, {5, 4}, {4, 5}, {-100, 6}};
+    for (const auto& p : places) {
+        int64_t place = 0;
+        ASSERT_TRUE(PlaceOf(*db, pack, p.score, place, error)) << error;
+        EXPECT_EQ(place, p.place) << p.score;
+    }
+    // Another pack's games are in neither.
+    ASSERT_TRUE(AddPack(*db, pack + "x", "other", error)) << error;
+    ASSERT_TRUE(BestGames(*db, pack + "x", 100, best, error)) << error;
+    EXPECT_TRUE(best.empty());
+}
+
+}  // namespace

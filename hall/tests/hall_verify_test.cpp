@@ -1,0 +1,205 @@
+// The replay in its worker: the demos and a game recorded here verified to
+// the ends the game's rules reach; every kind of bad recording refused with
+// its reason; a worker that hangs, dies or babbles refusing its game only;
+// packs told apart by their files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hall/packs.h"
+#include "hall/tests/games.h"
+#include "hall/worker.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Data = ZELVANOR_BINARY_DIR "/data";
+const std::string Demos = ZELVANOR_SOURCE_DIR "/demos";
+
+Verified Verify(const std::vector<uint8_t>& bytes, uint32_t maxPasses = 500000) {
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    WorkerLimits limits;
+    limits.maxPasses = maxPasses;
+    return VerifyInWorker(bytes, Data, limits);
+}
+
+// The demos reach the ends written beside them: "capsules 2370, level 2, lives 98, ...".
+TEST(Verify, DemosGiveTheirRecordedEnds) {
+    std::ifstream expected(Demos + "/expected.txt");
+    std::string line;
+    int checked = 0;
+    while (std::getline(expected, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::string name, word;
+        int32_t score = 0;
+        unsigned level = 0, lives = 0;
+        in >> name >> score >> word >> word >> level >> word >> word >> lives;
+        SCOPED_TRACE(name);
+        const Verified v = Verify(ReadFileBytes(Demos + "/" + name + ".zrec"));
+        ASSERT_EQ(v.refusal, RefusalNone) << v.reason;
+        EXPECT_EQ(v.score, score);
+        EXPECT_EQ(v.level, level);
+        EXPECT_EQ(v.lives, lives);
+        EXPECT_GT(v.passes, 0u);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+}
+
+// The name is what the player typed, quotes and all, however the hall stores it.
+TEST(Verify, AGameRecordedHereGivesItsPlayersName) {
+    std::string error;
+    const auto bytes = RecordShortGame(Data, "O'B\";--", 160, error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    const Verified v = Verify(bytes);
+    ASSERT_EQ(v.refusal, RefusalNone) << v.reason;
+    EXPECT_EQ(v.name, "O'B\";--");
+    EXPECT_EQ(v.level, 1);
+}
+
+std::vector<uint8_t> Demo() {
+    return ReadFileBytes(Demos + "/level1.zrec");
+}
+
+TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
+    const std::vector<uint8_t> demo = Demo();
+    auto flipped = demo;
+    flipped[flipped.size() / 2] ^= 0x10;
+    const std::vector<uint8_t> cut(demo.begin(), demo.begin() + long(demo.size() / 2));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint32_t maxPasses;
+        Refusal refusal;
+    } cases[] = {
+        {"nothing", {}, 500000, RefusalDamaged},
+        {"a flipped byte", flipped, 500000, RefusalDamaged},
+        {"cut in half", cut, 500000, RefusalDamaged},
+        {"a claimed score the game does not reach",
+         Rewritten(demo, [](Recording& r) { r.end.score += 1000; }), 500000, RefusalOutOfStep},
+        {"a claimed level the game does not reach",
+         Rewritten(demo, [](Recording& r) { r.end.level = 9; }), 500000, RefusalOutOfStep},
+        {"the paddle moved in the middle of the game",
+         Rewritten(demo,
+                   [](Recording& r) {
+                       auto answers = AnswersOf(r);
+                       int seen = 0, wanted = 0;
+                       for (const Answer& a : answers) wanted += a.kind == AnswerMouseX;
+                       for (Answer& a : answers)
+                           if (a.kind == AnswerMouseX && ++seen == wanted / 2) a.value ^= 0x100;
+                       SetAnswers(r, answers);
+                   }),
+         500000, RefusalOutOfStep},
+        {"the answers stop early",
+         Rewritten(demo,
+                   [](Recording& r) {
+                       auto answers = AnswersOf(r);
+                       answers.resize(answers.size() / 2);
+                       SetAnswers(r, answers);
+                   }),
+         500000, RefusalOutOfStep},
+        {"a game stopped by closing the window",
+         Rewritten(demo, [](Recording& r) { r.end.how = EndByWindow; }), 500000, RefusalUnfinished},
+        {"a level file not the pack's",
+         Rewritten(demo, [](Recording& r) { r.data[0].checksum ^= 1; }), 500000,
+         RefusalUnknownData},
+        {"longer than the hall replays", demo, 100, RefusalTooLong},
+        // An endless game that claims to be short: the replay itself is bounded.
+        {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.frames = 50; }),
+         100, RefusalTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verified v = Verify(c.bytes, c.maxPasses);
+        EXPECT_EQ(v.refusal, c.refusal) << RefusalCode(v.refusal) << ": " << v.reason;
+        EXPECT_FALSE(v.reason.empty());
+        EXPECT_EQ(v.reason.find('\n'), std::string::npos);
+    }
+}
+
+// Whatever the worker does, the answer is a refusal of that game, in time.
+TEST(Verify, AFailingWorkerRefusesItsGameOnly) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"never answers", "#!/bin/sh\nexec sleep 60\n"},
+        {"killed", "#!/bin/sh\nkill -9 $$\n"},
+        {"answers nonsense", "#!/bin/sh\necho ok nine 1 2 3 -\n"},
+        {"answers and fails", "#!/bin/sh\necho ok 1 1 1 1 -\nexit 3\n"},
+        {"answers nothing", "#!/bin/sh\nexit 0\n"},
+    };
+    WorkerLimits limits;
+    limits.wallSeconds = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes("worker", std::string(c.script));
+        fs::permissions("worker", fs::perms::owner_all);
+        SetWorkerProgram(dir.path + "/worker");
+        const auto start = std::chrono::steady_clock::now();
+        const Verified v = VerifyInWorker(Demo(), Data, limits);
+        EXPECT_EQ(v.refusal, RefusalWorker) << v.reason;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    EXPECT_EQ(VerifyInWorker(Demo(), Data, limits).refusal, RefusalNone);
+}
+
+TEST(Packs, AChangedLevelIsAnotherPack) {
+    TempDir dir;
+    fs::copy(Data, "same", fs::copy_options::recursive);
+    fs::copy(Data, "changed", fs::copy_options::recursive);
+    fs::copy(Data, "more", fs::copy_options::recursive);
+    WriteFileBytes("same/.stamp", std::string("hidden files are no game data"));
+    std::vector<uint8_t> level = ReadFileBytes("changed/niveaux/niveau.001");
+    ASSERT_FALSE(level.empty());
+    level.back() ^= 1;
+    WriteFileBytes("changed/niveaux/niveau.001", level);
+    WriteFileBytes("more/extra.txt", std::string("x"));
+    std::vector<Pack> packs(4);
+    std::string error;
+    for (const auto& [i, name] : {std::pair{0, Data},
+                                  {1, dir.path + "/same"},
+                                  {2, dir.path + "/changed"},
+                                  {3, dir.path + "/more"}})
+        ASSERT_TRUE(LoadPack(name, packs[size_t(i)], error)) << error;
+    EXPECT_EQ(packs[1].id, packs[0].id);
+    EXPECT_NE(packs[2].id, packs[0].id);
+    EXPECT_NE(packs[3].id, packs[0].id);
+
+    RecordingClaims claims;
+    const auto demo = Demo();
+    ASSERT_TRUE(ReadClaims(demo.data(), demo.size(), claims, error)) << error;
+    EXPECT_EQ(FindPack({packs[2]}, claims.files, ""), nullptr);
+    EXPECT_EQ(FindPack({packs[2], packs[0]}, claims.files, "")->id, packs[0].id);
+    EXPECT_EQ(FindPack({packs[0]}, claims.files, packs[2].id), nullptr);
+    EXPECT_FALSE(LoadPack(dir.path + "/none", packs[0], error));
+}
+
+TEST(Packs, OnlyPlainRelativeNamesAreLookedUp) {
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"briks.pcx", true},
+        {"niveaux/niveau.001", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../data/briks.pcx", false},
+        {"niveaux/../../x", false},
+        {"./briks.pcx", false},
+        {"niveaux//niveau.001", false},
+        {"niveaux/", false},
+        {"a\nb", false},
+        {"a\\..\\b", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SafeDataName(c.name), c.safe) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// zelvanor-hall-verify: replays one recording (on stdin) in a pack's
+// directory, under the limits it is given, and answers one line on stdout.
+// Started by zelvanor-hall for each game; not for people.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hall/worker.h"
+
+namespace {
+
+void Limit(int resource, rlim_t value) {
+    rlimit limit{value, value};
+    setrlimit(resource, &limit);
+}
+
+// The address sanitizer reserves terabytes of address space: a memory limit
+// would stop it before the game starts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSpaceLimited = false;
+#else
+constexpr bool AddressSpaceLimited = true;
+#endif
+#else
+constexpr bool AddressSpaceLimited = true;
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "zelvanor-hall-verify: started by zelvanor-hall, not by hand\n");
+        return 2;
+    }
+    // Nothing of the server (its sockets, its database) stays open here.
+    close_range(3, ~0u, 0);
+    const uint32_t maxPasses = uint32_t(std::strtoul(argv[2], nullptr, 10));
+    Limit(RLIMIT_CPU, rlim_t(std::strtoul(argv[3], nullptr, 10)));
+    if (AddressSpaceLimited) Limit(RLIMIT_AS, rlim_t(std::strtoull(argv[4], nullptr, 10)));
+    // A replay writes nothing and starts nothing.
+    Limit(RLIMIT_FSIZE, 0);
+    Limit(RLIMIT_CORE, 0);
+    Limit(RLIMIT_NOFILE, 16);
+    if (chdir(argv[1]) != 0) {
+        std::perror("zelvanor-hall-verify: the pack's directory");
+        return 2;
+    }
+    std::vector<uint8_t> recording;
+    uint8_t buffer[65536];
+    for (ssize_t got; (got = read(0, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) return 2;
+        recording.insert(recording.end(), buffer, buffer + got);
+        if (recording.size() > (64u << 20)) return 2;
+    }
+    const std::string answer =
+        WorkerAnswer(ReplayHere(recording.data(), recording.size(), maxPasses));
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
