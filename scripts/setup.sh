@@ -8,8 +8,9 @@ set -euo pipefail
 # libx11-dev, libxtst-dev, xvfb and xdotool run the real-window test (tests/window/) and record the demo games.
 packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream
     man-db emscripten nodejs chromium python3 libx11-dev libxtst-dev xvfb xdotool "$@")
-# The hall of fame: its HTTP library, its two databases, and a PostgreSQL server for its tests.
-packages+=(libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql)
+# The hall of fame: its HTTP library and its two databases' client libraries
+# (./test adds a PostgreSQL server for its tests; a player needs none).
+packages+=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
 # Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
