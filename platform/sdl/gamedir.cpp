@@ -215,6 +215,7 @@ void EnterGameDirectory(DisplayOptions& options, const std::string& programName)
     if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) std::exit(1);
     if (chdir(gameDir.c_str()) != 0) fail(gameDir.string() + ": cannot enter the game directory");
     // The game's one argument is its backgrounds' directory; the shipped ones
-    // are the game directory's "fonds". The editor takes no argument.
-    if (options.rest.empty()) options.rest.push_back("fonds");
+    // are the game directory's "fonds". The editor's argument is a level to
+    // open, so it is given none: without one it makes a new level.
+    if (options.rest.empty() && programName != "zelvanor-editor") options.rest.push_back("fonds");
 }
