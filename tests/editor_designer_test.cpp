@@ -285,7 +285,9 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         s.Arguments({"31"});
         KeepEach(s);
         ClickAt(s, 85, 5);  // kind 2
-        s.ExtendedKey(ScanF6).After(1000);
+        // The clicks follow F6 within a few frames: the checker, another
+        // program, takes far longer than that whatever the machine's speed.
+        s.ExtendedKey(ScanF6).After(30);
         ClickAt(s, 310, 185);  // under the strip: nothing
         ClickAt(s, 310, 175);  // column 15, row 17, painted while the checker plays
         s.After(300000).EscDown().After(50).EscUp();

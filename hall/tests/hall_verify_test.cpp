@@ -48,7 +48,12 @@ TEST(Verify, DemosGiveTheirRecordedEnds) {
         EXPECT_GT(v.passes, 0u);
         ++checked;
     }
-    EXPECT_EQ(checked, 5);
+    // Every recorded game of demos/ has its line.
+    int recordings = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Demos))
+        recordings += entry.path().extension() == ".zrec";
+    EXPECT_EQ(checked, recordings);
+    EXPECT_GE(checked, 5);
 }
 
 // The name is what the player typed, quotes and all, however the hall stores it.
