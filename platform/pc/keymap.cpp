@@ -1,5 +1,5 @@
 // Tables from host keys and characters to the PC keyboard's codes.
-#include "platform/sdl/keymap.h"
+#include "platform/pc/keymap.h"
 
 #include <array>
 
@@ -45,171 +45,171 @@ uint32_t NextCodePoint(std::string_view utf8, size_t& position) {
     return codePoint;
 }
 
-uint8_t Set1FromScancode(SDL_Scancode scancode) {
-    // SDL scancodes name positions on the keyboard, as set 1 did, so a French
+uint8_t Set1FromKey(KeyUsage key) {
+    // USB usages name positions on the keyboard, as set 1 did, so a French
     // keyboard's A (where a US one has Q) gives 16 like it did on a PC.
     static constexpr uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-        return letters[scancode - SDL_SCANCODE_A];
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
-        return static_cast<uint8_t>(2 + (scancode - SDL_SCANCODE_1));
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
-        return static_cast<uint8_t>(59 + (scancode - SDL_SCANCODE_F1));
-    switch (scancode) {
-        case SDL_SCANCODE_ESCAPE:
+    if (key >= KeyA && key <= KeyZ)
+        return letters[key - KeyA];
+    if (key >= Key1 && key <= Key0)
+        return static_cast<uint8_t>(2 + (key - Key1));
+    if (key >= KeyF1 && key <= KeyF10)
+        return static_cast<uint8_t>(59 + (key - KeyF1));
+    switch (key) {
+        case KeyEscape:
             return 1;
-        case SDL_SCANCODE_MINUS:
+        case KeyMinus:
             return 12;
-        case SDL_SCANCODE_EQUALS:
+        case KeyEquals:
             return 13;
-        case SDL_SCANCODE_BACKSPACE:
+        case KeyBackspace:
             return 14;
-        case SDL_SCANCODE_TAB:
+        case KeyTab:
             return 15;
-        case SDL_SCANCODE_LEFTBRACKET:
+        case KeyLeftBracket:
             return 26;
-        case SDL_SCANCODE_RIGHTBRACKET:
+        case KeyRightBracket:
             return 27;
-        case SDL_SCANCODE_RETURN:
+        case KeyReturn:
             return 28;
-        case SDL_SCANCODE_KP_ENTER:
+        case KeyPadEnter:
             return 28;
-        case SDL_SCANCODE_LCTRL:
+        case KeyLeftCtrl:
             return 29;
-        case SDL_SCANCODE_RCTRL:
+        case KeyRightCtrl:
             return 29;
-        case SDL_SCANCODE_SEMICOLON:
+        case KeySemicolon:
             return 39;
-        case SDL_SCANCODE_APOSTROPHE:
+        case KeyApostrophe:
             return 40;
-        case SDL_SCANCODE_GRAVE:
+        case KeyGrave:
             return 41;
-        case SDL_SCANCODE_LSHIFT:
+        case KeyLeftShift:
             return 42;
-        case SDL_SCANCODE_BACKSLASH:
+        case KeyBackslash:
             return 43;
-        case SDL_SCANCODE_NONUSHASH:
+        case KeyNonUsHash:
             return 43;
-        case SDL_SCANCODE_COMMA:
+        case KeyComma:
             return 51;
-        case SDL_SCANCODE_PERIOD:
+        case KeyPeriod:
             return 52;
-        case SDL_SCANCODE_SLASH:
+        case KeySlash:
             return 53;
-        case SDL_SCANCODE_KP_DIVIDE:
+        case KeyPadDivide:
             return 53;
-        case SDL_SCANCODE_RSHIFT:
+        case KeyRightShift:
             return 54;
-        case SDL_SCANCODE_KP_MULTIPLY:
+        case KeyPadMultiply:
             return 55;
-        case SDL_SCANCODE_LALT:
+        case KeyLeftAlt:
             return 56;
-        case SDL_SCANCODE_RALT:
+        case KeyRightAlt:
             return 56;
-        case SDL_SCANCODE_SPACE:
+        case KeySpace:
             return 57;
-        case SDL_SCANCODE_CAPSLOCK:
+        case KeyCapsLock:
             return 58;
-        case SDL_SCANCODE_NUMLOCKCLEAR:
+        case KeyNumLock:
             return 69;
-        case SDL_SCANCODE_SCROLLLOCK:
+        case KeyScrollLock:
             return 70;
-        case SDL_SCANCODE_KP_7:
-        case SDL_SCANCODE_HOME:
+        case KeyPad7:
+        case KeyHome:
             return 71;
-        case SDL_SCANCODE_KP_8:
-        case SDL_SCANCODE_UP:
+        case KeyPad8:
+        case KeyUp:
             return 72;
-        case SDL_SCANCODE_KP_9:
-        case SDL_SCANCODE_PAGEUP:
+        case KeyPad9:
+        case KeyPageUp:
             return 73;
-        case SDL_SCANCODE_KP_MINUS:
+        case KeyPadMinus:
             return 74;
-        case SDL_SCANCODE_KP_4:
-        case SDL_SCANCODE_LEFT:
+        case KeyPad4:
+        case KeyLeft:
             return 75;
-        case SDL_SCANCODE_KP_5:
+        case KeyPad5:
             return 76;
-        case SDL_SCANCODE_KP_6:
-        case SDL_SCANCODE_RIGHT:
+        case KeyPad6:
+        case KeyRight:
             return 77;
-        case SDL_SCANCODE_KP_PLUS:
+        case KeyPadPlus:
             return 78;
-        case SDL_SCANCODE_KP_1:
-        case SDL_SCANCODE_END:
+        case KeyPad1:
+        case KeyEnd:
             return 79;
-        case SDL_SCANCODE_KP_2:
-        case SDL_SCANCODE_DOWN:
+        case KeyPad2:
+        case KeyDown:
             return 80;
-        case SDL_SCANCODE_KP_3:
-        case SDL_SCANCODE_PAGEDOWN:
+        case KeyPad3:
+        case KeyPageDown:
             return 81;
-        case SDL_SCANCODE_KP_0:
-        case SDL_SCANCODE_INSERT:
+        case KeyPad0:
+        case KeyInsert:
             return 82;
-        case SDL_SCANCODE_KP_PERIOD:
-        case SDL_SCANCODE_DELETE:
+        case KeyPadPeriod:
+        case KeyDelete:
             return 83;
-        case SDL_SCANCODE_NONUSBACKSLASH:
+        case KeyNonUsBackslash:
             return 86;
-        case SDL_SCANCODE_F11:
+        case KeyF11:
             return 87;
-        case SDL_SCANCODE_F12:
+        case KeyF12:
             return 88;
         default:
             return 0;
     }
 }
 
-uint8_t ExtendedScanFromScancode(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
-        return static_cast<uint8_t>(59 + (scancode - SDL_SCANCODE_F1));
-    switch (scancode) {
-        case SDL_SCANCODE_HOME:
+uint8_t ExtendedScanFromKey(KeyUsage key) {
+    if (key >= KeyF1 && key <= KeyF10)
+        return static_cast<uint8_t>(59 + (key - KeyF1));
+    switch (key) {
+        case KeyHome:
             return 71;
-        case SDL_SCANCODE_UP:
+        case KeyUp:
             return 72;
-        case SDL_SCANCODE_PAGEUP:
+        case KeyPageUp:
             return 73;
-        case SDL_SCANCODE_LEFT:
+        case KeyLeft:
             return 75;
-        case SDL_SCANCODE_RIGHT:
+        case KeyRight:
             return 77;
-        case SDL_SCANCODE_END:
+        case KeyEnd:
             return 79;
-        case SDL_SCANCODE_DOWN:
+        case KeyDown:
             return 80;
-        case SDL_SCANCODE_PAGEDOWN:
+        case KeyPageDown:
             return 81;
-        case SDL_SCANCODE_INSERT:
+        case KeyInsert:
             return 82;
-        case SDL_SCANCODE_DELETE:
+        case KeyDelete:
             return 83;
-        case SDL_SCANCODE_F11:
+        case KeyF11:
             return 133;  // the BIOS's code for F11 (F12, 134, is the screenshot)
         default:
             return 0;
     }
 }
 
-uint8_t ControlCharacterFromScancode(SDL_Scancode scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER:
+uint8_t ControlCharacterFromKey(KeyUsage key) {
+    switch (key) {
+        case KeyReturn:
+        case KeyPadEnter:
             return 13;
-        case SDL_SCANCODE_BACKSPACE:
+        case KeyBackspace:
             return 8;
-        case SDL_SCANCODE_ESCAPE:
+        case KeyEscape:
             return 27;
-        case SDL_SCANCODE_TAB:
+        case KeyTab:
             return 9;
         default:
             return 0;
     }
 }
 
-BufferedKey BufferedKeyFromPress(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers) {
+BufferedKey BufferedKeyFromPress(KeyUsage key, char letter, uint16_t modifiers) {
     auto character = [](uint8_t code, bool dropsText = false) {
         return BufferedKey{BufferedKey::KindCharacter, code, dropsText};
     };
@@ -219,21 +219,21 @@ BufferedKey BufferedKeyFromPress(SDL_Scancode scancode, SDL_Keycode symbol, uint
     // AltGr (right Alt, or Ctrl+Alt on some layouts) types characters: it is
     // no Alt or Ctrl combination for the BIOS.
     bool altGr =
-        (modifiers & KMOD_RALT) != 0 || ((modifiers & KMOD_CTRL) && (modifiers & KMOD_LALT));
-    bool alt = !altGr && (modifiers & KMOD_LALT) != 0;
-    bool ctrl = !altGr && (modifiers & KMOD_CTRL) != 0;
-    bool letter = symbol >= SDLK_a && symbol <= SDLK_z;
+        (modifiers & ModRightAlt) != 0 || ((modifiers & ModCtrl) && (modifiers & ModLeftAlt));
+    bool alt = !altGr && (modifiers & ModLeftAlt) != 0;
+    bool ctrl = !altGr && (modifiers & ModCtrl) != 0;
+    bool isLetter = letter >= 'a' && letter <= 'z';
 
     // The letter key's position gives the scan code; the host would type the letter.
-    if (alt && letter) return extended(Set1FromScancode(scancode), true);
-    if (ctrl && letter) return character(static_cast<uint8_t>(symbol - SDLK_a + 1), true);
-    if (ctrl && scancode == SDL_SCANCODE_BACKSPACE) return character(127);
-    if (uint8_t control = ControlCharacterFromScancode(scancode)) return character(control);
-    if (uint8_t scan = ExtendedScanFromScancode(scancode)) return extended(scan);
-    bool keypad = scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD &&
-                  scancode != SDL_SCANCODE_KP_5;
+    if (alt && isLetter) return extended(Set1FromKey(key), true);
+    if (ctrl && isLetter) return character(static_cast<uint8_t>(letter - 'a' + 1), true);
+    if (ctrl && key == KeyBackspace) return character(127);
+    if (uint8_t control = ControlCharacterFromKey(key)) return character(control);
+    if (uint8_t scan = ExtendedScanFromKey(key)) return extended(scan);
+    bool keypad = key >= KeyPad1 && key <= KeyPadPeriod &&
+                  key != KeyPad5;
     // With Num Lock on the keypad types digits (as text); off, it is the
     // cursor block, with the same scan codes.
-    if (keypad && (modifiers & KMOD_NUM) == 0) return extended(Set1FromScancode(scancode));
+    if (keypad && (modifiers & ModNumLock) == 0) return extended(Set1FromKey(key));
     return {};
 }
