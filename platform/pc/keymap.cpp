@@ -2,6 +2,7 @@
 #include "platform/pc/keymap.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -50,147 +51,44 @@ uint8_t Set1FromKey(KeyUsage key) {
     // keyboard's A (where a US one has Q) gives 16 like it did on a PC.
     static constexpr uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    if (key >= KeyA && key <= KeyZ)
-        return letters[key - KeyA];
-    if (key >= Key1 && key <= Key0)
-        return static_cast<uint8_t>(2 + (key - Key1));
-    if (key >= KeyF1 && key <= KeyF10)
-        return static_cast<uint8_t>(59 + (key - KeyF1));
-    switch (key) {
-        case KeyEscape:
-            return 1;
-        case KeyMinus:
-            return 12;
-        case KeyEquals:
-            return 13;
-        case KeyBackspace:
-            return 14;
-        case KeyTab:
-            return 15;
-        case KeyLeftBracket:
-            return 26;
-        case KeyRightBracket:
-            return 27;
-        case KeyReturn:
-            return 28;
-        case KeyPadEnter:
-            return 28;
-        case KeyLeftCtrl:
-            return 29;
-        case KeyRightCtrl:
-            return 29;
-        case KeySemicolon:
-            return 39;
-        case KeyApostrophe:
-            return 40;
-        case KeyGrave:
-            return 41;
-        case KeyLeftShift:
-            return 42;
-        case KeyBackslash:
-            return 43;
-        case KeyNonUsHash:
-            return 43;
-        case KeyComma:
-            return 51;
-        case KeyPeriod:
-            return 52;
-        case KeySlash:
-            return 53;
-        case KeyPadDivide:
-            return 53;
-        case KeyRightShift:
-            return 54;
-        case KeyPadMultiply:
-            return 55;
-        case KeyLeftAlt:
-            return 56;
-        case KeyRightAlt:
-            return 56;
-        case KeySpace:
-            return 57;
-        case KeyCapsLock:
-            return 58;
-        case KeyNumLock:
-            return 69;
-        case KeyScrollLock:
-            return 70;
-        case KeyPad7:
-        case KeyHome:
-            return 71;
-        case KeyPad8:
-        case KeyUp:
-            return 72;
-        case KeyPad9:
-        case KeyPageUp:
-            return 73;
-        case KeyPadMinus:
-            return 74;
-        case KeyPad4:
-        case KeyLeft:
-            return 75;
-        case KeyPad5:
-            return 76;
-        case KeyPad6:
-        case KeyRight:
-            return 77;
-        case KeyPadPlus:
-            return 78;
-        case KeyPad1:
-        case KeyEnd:
-            return 79;
-        case KeyPad2:
-        case KeyDown:
-            return 80;
-        case KeyPad3:
-        case KeyPageDown:
-            return 81;
-        case KeyPad0:
-        case KeyInsert:
-            return 82;
-        case KeyPadPeriod:
-        case KeyDelete:
-            return 83;
-        case KeyNonUsBackslash:
-            return 86;
-        case KeyF11:
-            return 87;
-        case KeyF12:
-            return 88;
-        default:
-            return 0;
-    }
+    if (key >= KeyA && key <= KeyZ) return letters[key - KeyA];
+    if (key >= Key1 && key <= Key0) return static_cast<uint8_t>(2 + (key - Key1));
+    if (key >= KeyF1 && key <= KeyF10) return static_cast<uint8_t>(59 + (key - KeyF1));
+    // The other keys, by their place.
+    // clang-format off
+    static constexpr std::pair<KeyUsage, uint8_t> others[] = {
+        {KeyEscape, 1}, {KeyMinus, 12}, {KeyEquals, 13}, {KeyBackspace, 14},
+        {KeyTab, 15}, {KeyLeftBracket, 26}, {KeyRightBracket, 27}, {KeyReturn, 28},
+        {KeyPadEnter, 28}, {KeyLeftCtrl, 29}, {KeyRightCtrl, 29}, {KeySemicolon, 39},
+        {KeyApostrophe, 40}, {KeyGrave, 41}, {KeyLeftShift, 42}, {KeyBackslash, 43},
+        {KeyNonUsHash, 43}, {KeyComma, 51}, {KeyPeriod, 52}, {KeySlash, 53},
+        {KeyPadDivide, 53}, {KeyRightShift, 54}, {KeyPadMultiply, 55}, {KeyLeftAlt, 56},
+        {KeyRightAlt, 56}, {KeySpace, 57}, {KeyCapsLock, 58}, {KeyNumLock, 69},
+        {KeyScrollLock, 70}, {KeyPad7, 71}, {KeyHome, 71}, {KeyPad8, 72},
+        {KeyUp, 72}, {KeyPad9, 73}, {KeyPageUp, 73}, {KeyPadMinus, 74},
+        {KeyPad4, 75}, {KeyLeft, 75}, {KeyPad5, 76}, {KeyPad6, 77},
+        {KeyRight, 77}, {KeyPadPlus, 78}, {KeyPad1, 79}, {KeyEnd, 79},
+        {KeyPad2, 80}, {KeyDown, 80}, {KeyPad3, 81}, {KeyPageDown, 81},
+        {KeyPad0, 82}, {KeyInsert, 82}, {KeyPadPeriod, 83}, {KeyDelete, 83},
+        {KeyNonUsBackslash, 86}, {KeyF11, 87}, {KeyF12, 88},
+    };
+    // clang-format on
+    for (const auto& [other, make] : others)
+        if (other == key) return make;
+    return 0;
 }
 
 uint8_t ExtendedScanFromKey(KeyUsage key) {
-    if (key >= KeyF1 && key <= KeyF10)
-        return static_cast<uint8_t>(59 + (key - KeyF1));
-    switch (key) {
-        case KeyHome:
-            return 71;
-        case KeyUp:
-            return 72;
-        case KeyPageUp:
-            return 73;
-        case KeyLeft:
-            return 75;
-        case KeyRight:
-            return 77;
-        case KeyEnd:
-            return 79;
-        case KeyDown:
-            return 80;
-        case KeyPageDown:
-            return 81;
-        case KeyInsert:
-            return 82;
-        case KeyDelete:
-            return 83;
-        case KeyF11:
-            return 133;  // the BIOS's code for F11 (F12, 134, is the screenshot)
-        default:
-            return 0;
-    }
+    if (key >= KeyF1 && key <= KeyF10) return static_cast<uint8_t>(59 + (key - KeyF1));
+    // F11 is 133 in the BIOS (F12, 134, is the screenshot).
+    static constexpr std::pair<KeyUsage, uint8_t> keys[] = {
+        {KeyHome, 71},   {KeyUp, 72},     {KeyPageUp, 73}, {KeyLeft, 75},
+        {KeyRight, 77},  {KeyEnd, 79},    {KeyDown, 80},   {KeyPageDown, 81},
+        {KeyInsert, 82}, {KeyDelete, 83}, {KeyF11, 133},
+    };
+    for (const auto& [extended, scan] : keys)
+        if (extended == key) return scan;
+    return 0;
 }
 
 uint8_t ControlCharacterFromKey(KeyUsage key) {
@@ -230,8 +128,7 @@ BufferedKey BufferedKeyFromPress(KeyUsage key, char letter, uint16_t modifiers) 
     if (ctrl && key == KeyBackspace) return character(127);
     if (uint8_t control = ControlCharacterFromKey(key)) return character(control);
     if (uint8_t scan = ExtendedScanFromKey(key)) return extended(scan);
-    bool keypad = key >= KeyPad1 && key <= KeyPadPeriod &&
-                  key != KeyPad5;
+    bool keypad = key >= KeyPad1 && key <= KeyPadPeriod && key != KeyPad5;
     // With Num Lock on the keypad types digits (as text); off, it is the
     // cursor block, with the same scan codes.
     if (keypad && (modifiers & ModNumLock) == 0) return extended(Set1FromKey(key));

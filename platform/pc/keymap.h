@@ -7,6 +7,7 @@
 
 // The keys by their place on the keyboard, numbered as USB numbers them (HID
 // usage page 7): each host turns its own key names into these.
+// clang-format off
 enum KeyUsage : uint16_t {
     KeyNone = 0,
     KeyA = 4, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyL, KeyM,
@@ -24,6 +25,7 @@ enum KeyUsage : uint16_t {
     KeyLeftCtrl = 224, KeyLeftShift, KeyLeftAlt, KeyLeftGui, KeyRightCtrl, KeyRightShift,
     KeyRightAlt,
 };
+// clang-format on
 
 // The modifier keys held at a press, as bits.
 enum KeyModifier : uint16_t {

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <random>
 
 #include "platform/backend.h"
 #include "platform/pc/host.h"
+#include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
@@ -32,17 +31,6 @@ double NowMs() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
-
-namespace {
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-}  // namespace
 
 namespace {
 
@@ -70,26 +58,9 @@ class SdlHost final : public Host {
     }
     void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
     void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
-    uint32_t SecondsOfDay() override {
-        std::tm now = LocalNow();
-        // A leap second (60) reads as 59, as the DOS clock never showed it.
-        return static_cast<uint32_t>(now.tm_hour * 3600 + now.tm_min * 60 +
-                                     std::min(now.tm_sec, 59));
-    }
-    uint32_t PackedDate() override {
-        std::tm now = LocalNow();
-        return static_cast<uint32_t>((now.tm_year + 1900) << 9 | (now.tm_mon + 1) << 5 |
-                                     now.tm_mday);
-    }
-    uint32_t FreshSeed() override {
-        // The time of day alone would repeat for two starts within a second.
-        std::random_device device;
-        std::seed_seq mix{static_cast<uint32_t>(std::time(nullptr)), device(), device(),
-                          static_cast<uint32_t>(::NowMs() * 1000)};
-        uint32_t seed = 0;
-        mix.generate(&seed, &seed + 1);
-        return seed;
-    }
+    uint32_t SecondsOfDay() override { return LocalSecondsOfDay(); }
+    uint32_t PackedDate() override { return LocalPackedDate(); }
+    uint32_t FreshSeed() override { return FreshSeedAt(::NowMs()); }
     [[noreturn]] void End(uint16_t exitCode) override {
         // The sound card's thread stops before anything it reads goes away.
         CloseSpeaker();

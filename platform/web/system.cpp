@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <random>
 
 #include "platform/backend.h"
 #include "platform/pc/host.h"
+#include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/options.h"
@@ -24,13 +23,6 @@ namespace {
 
 std::string programName = "zelvanor";
 uint32_t framesPaced = 0;
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // The files the programs saved live in the browser's storage (IndexedDB,
 // mounted at /saved by the page's start, see pre.js) and are copied over the
@@ -57,24 +49,9 @@ class WebHost final : public Host {
     bool MousePresent() override { return true; }
     void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
     void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
-    uint32_t SecondsOfDay() override {
-        std::tm now = LocalNow();
-        return static_cast<uint32_t>(now.tm_hour * 3600 + now.tm_min * 60 +
-                                     std::min(now.tm_sec, 59));
-    }
-    uint32_t PackedDate() override {
-        std::tm now = LocalNow();
-        return static_cast<uint32_t>((now.tm_year + 1900) << 9 | (now.tm_mon + 1) << 5 |
-                                     now.tm_mday);
-    }
-    uint32_t FreshSeed() override {
-        std::random_device device;
-        std::seed_seq mix{static_cast<uint32_t>(std::time(nullptr)), device(), device(),
-                          static_cast<uint32_t>(::NowMs() * 1000)};
-        uint32_t seed = 0;
-        mix.generate(&seed, &seed + 1);
-        return seed;
-    }
+    uint32_t SecondsOfDay() override { return LocalSecondsOfDay(); }
+    uint32_t PackedDate() override { return LocalPackedDate(); }
+    uint32_t FreshSeed() override { return FreshSeedAt(::NowMs()); }
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
