@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Pc;
 
@@ -47,6 +48,9 @@ class Host {
     virtual uint32_t PackedDate() = 0;
     // A seed for the random numbers that differs at every start.
     virtual uint32_t FreshSeed() = 0;
+
+    // One line on the text screen (the program writes them only in text mode).
+    virtual void TextLine(std::string_view line) = 0;
 
     // A frame was paced (the scripted machine's look at the screen, the
     // browser's count of passes).

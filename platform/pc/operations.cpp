@@ -165,7 +165,14 @@ uint16_t RandomBelow(uint16_t n) {
     return DrawBelow(ThePc().generator, n);
 }
 
-// ---------------------------------------------------------------- command line, end
+// ---------------------------------------------------------------- command line, text, end
+void WriteTextLine(std::string_view text) {
+    // A replay's lines would tell of what the recorded run did ("saved level
+    // 51") and the replay does not: it writes no file.
+    if (IsReplaying()) return;
+    TheHost().TextLine(text);
+}
+
 std::string ProgramArgument(int index) {
     return CurrentAnswers().Argument(index);
 }

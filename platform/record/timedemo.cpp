@@ -28,6 +28,7 @@ class Timedemo final : public Host {
     uint32_t SecondsOfDay() override { return 0; }
     uint32_t PackedDate() override { return 0; }
     uint32_t FreshSeed() override { return 0; }
+    void TextLine(std::string_view) override {}  // a replay writes no lines
     [[noreturn]] void End(uint16_t exitCode) override {
         std::fflush(stdout);
         std::fflush(stderr);

@@ -9,7 +9,6 @@
 
 #include "platform/backend.h"
 #include "platform/pc/pc.h"
-#include "platform/record/session.h"
 #include "platform/script/machine.h"
 
 namespace {
@@ -88,6 +87,11 @@ class ScriptHost final : public Host {
     }
     // Seeded from the script, not the clock: a scripted run is the same every time.
     uint32_t FreshSeed() override { return Current().seed; }
+    void TextLine(std::string_view line) override {
+        std::string& out = Current().owner->textOutput;
+        out.append(line);
+        out.push_back('\n');
+    }
 
     void FrameEnded() override {
         Script::Machine& m = Running("PaceFrame");
@@ -112,15 +116,6 @@ Host& DefaultHost() {
 
 // ---------------------------------------------------------------- command line, text
 void PlatformStart(int, char**, const char*) {}
-
-void WriteTextLine(std::string_view text) {
-    // A replay's lines would tell of what the recorded run did ("saved level
-    // 51") and the replay does not: it writes no file.
-    if (IsReplaying()) return;
-    std::string& out = Current().owner->textOutput;
-    out.append(text);
-    out.push_back('\n');
-}
 
 void Bell() {
     Current().owner->textOutput.push_back('\a');

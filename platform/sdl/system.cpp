@@ -61,6 +61,11 @@ class SdlHost final : public Host {
     uint32_t SecondsOfDay() override { return LocalSecondsOfDay(); }
     uint32_t PackedDate() override { return LocalPackedDate(); }
     uint32_t FreshSeed() override { return FreshSeedAt(::NowMs()); }
+    void TextLine(std::string_view line) override {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
     [[noreturn]] void End(uint16_t exitCode) override {
         // The sound card's thread stops before anything it reads goes away.
         CloseSpeaker();
@@ -139,15 +144,6 @@ void StartRecordedGame() {
         std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
         std::exit(1);
     }
-}
-
-void WriteTextLine(std::string_view text) {
-    // A replay's lines would tell of what the recorded run did ("saved level
-    // 51") and the replay does not: it writes no file.
-    if (IsReplaying()) return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 
 void Bell() {

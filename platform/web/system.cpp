@@ -52,6 +52,9 @@ class WebHost final : public Host {
     uint32_t SecondsOfDay() override { return LocalSecondsOfDay(); }
     uint32_t PackedDate() override { return LocalPackedDate(); }
     uint32_t FreshSeed() override { return FreshSeedAt(::NowMs()); }
+    void TextLine(std::string_view line) override {
+        WebTextLine(line.data(), static_cast<int>(line.size()));
+    }
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
@@ -90,10 +93,6 @@ void PlatformStart(int argc, char** argv, const char* name) {
     umask(022);
     WebRestoreSavedFiles();
     InstallInputHandlers();
-}
-
-void WriteTextLine(std::string_view text) {
-    WebTextLine(text.data(), static_cast<int>(text.size()));
 }
 
 void Bell() {}
