@@ -43,11 +43,12 @@ class Host {
     virtual void ToneStarted(uint16_t frequency) = 0;
     virtual void ToneStopped(double lengthMs) = 0;
 
-    // The local clock and calendar: seconds of the day; day | month << 5 | year << 9.
-    virtual uint32_t SecondsOfDay() = 0;
-    virtual uint32_t PackedDate() = 0;
+    // The local clock and calendar: seconds of the day; day | month << 5 |
+    // year << 9. Unless a host has its own, the computer's (local_clock.cpp).
+    virtual uint32_t SecondsOfDay();
+    virtual uint32_t PackedDate();
     // A seed for the random numbers that differs at every start.
-    virtual uint32_t FreshSeed() = 0;
+    virtual uint32_t FreshSeed();
 
     // One line on the text screen (the program writes them only in text mode).
     virtual void TextLine(std::string_view line) = 0;

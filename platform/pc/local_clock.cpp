@@ -5,6 +5,8 @@
 #include <ctime>
 #include <random>
 
+#include "platform/pc/host.h"
+
 namespace {
 
 std::tm LocalNow() {
@@ -24,6 +26,18 @@ uint32_t LocalSecondsOfDay() {
 uint32_t LocalPackedDate() {
     std::tm now = LocalNow();
     return static_cast<uint32_t>((now.tm_year + 1900) << 9 | (now.tm_mon + 1) << 5 | now.tm_mday);
+}
+
+uint32_t Host::SecondsOfDay() {
+    return LocalSecondsOfDay();
+}
+
+uint32_t Host::PackedDate() {
+    return LocalPackedDate();
+}
+
+uint32_t Host::FreshSeed() {
+    return FreshSeedAt(NowMs());
 }
 
 uint32_t FreshSeedAt(double nowMs) {

@@ -9,7 +9,6 @@
 
 #include "platform/backend.h"
 #include "platform/pc/host.h"
-#include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
@@ -58,9 +57,6 @@ class SdlHost final : public Host {
     }
     void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
     void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
-    uint32_t SecondsOfDay() override { return LocalSecondsOfDay(); }
-    uint32_t PackedDate() override { return LocalPackedDate(); }
-    uint32_t FreshSeed() override { return FreshSeedAt(::NowMs()); }
     void TextLine(std::string_view line) override {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
