@@ -1,7 +1,8 @@
 // The machine both programs run on: screen and colour table, mouse, keyboard,
 // speaker and waits, clock and calendar, files, random numbers, the command
-// line and the program's end. Two backends provide it: sdl/ (the real machine)
-// and script/ (a timeline of inputs, for tests and recorded games).
+// line and the program's end. Written once (pc/, files.cpp, convert.cpp) over
+// a host: sdl/ (the desktop), web/ (the browser), script/ (a timeline of
+// inputs, for tests) or the timedemo's (record/). See docs/HACKING.md.
 #pragma once
 
 #include <cstdint>
@@ -115,10 +116,10 @@ enum IoError : uint16_t {
 };
 
 struct DosFile {
-    void* handle = nullptr;  // the backend's own
+    void* handle = nullptr;  // the file layer's own
     uint16_t recordSize = 1;
     bool writing = false;
-    int mode = 0;          // how the file was created (backend's own)
+    int mode = 0;          // how the file was created (the file layer's own)
     std::string name;      // as the program named it
     std::string tempName;  // a created file is written here, then put in place at close
 };

@@ -2,7 +2,7 @@
 // text mode's, on the scripted machine.
 #include <gtest/gtest.h>
 
-#include "platform/colours.h"
+#include "platform/pc/colours.h"
 #include "platform/platform.h"
 #include "platform/script/script.h"
 

@@ -3,6 +3,7 @@
 // follows the sensitivity, A and B are the buttons, Start is Esc.
 #include <gtest/gtest.h>
 
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/sdl/gamepad.h"
@@ -28,7 +29,7 @@ SDL_Event Button(uint8_t button, bool down) {
 class Gamepad : public testing::Test {
   protected:
     void SetUp() override {
-        Machine& m = TheMachine();
+        Pc& m = ThePc();
         m.pointer = PointerMotion();
         m.pointerShows = 0;
         m.buttons.Clear();
@@ -71,7 +72,7 @@ TEST_F(Gamepad, StickAndPadMoveThePointerAtTheSensitivitysSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        Machine& m = TheMachine();
+        Pc& m = ThePc();
         MouseSetSensitivity(c.sensitivity, c.sensitivity);
         SetPointer(m.pointer, 320, 100);
         for (const SDL_Event& e : c.events) HandleGamepadEvent(e);
@@ -82,7 +83,7 @@ TEST_F(Gamepad, StickAndPadMoveThePointerAtTheSensitivitysSpeed) {
 }
 
 TEST_F(Gamepad, HalfDeflectionIsFinerAndTheEdgesHold) {
-    Machine& m = TheMachine();
+    Pc& m = ThePc();
     MouseSetSensitivity(25, 25);
     SetPointer(m.pointer, 320, 100);
     HandleGamepadEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, 20000));
@@ -102,7 +103,7 @@ TEST_F(Gamepad, HalfDeflectionIsFinerAndTheEdgesHold) {
 }
 
 TEST_F(Gamepad, ButtonsAreTheMouseButtonsAndStartIsEsc) {
-    Machine& m = TheMachine();
+    Pc& m = ThePc();
     struct Case {
         uint8_t button;
         uint16_t state;
@@ -145,7 +146,7 @@ TEST_F(Gamepad, DuringAReplayOnlyStartCountsAndItStopsTheReplay) {
     std::string error;
     ASSERT_TRUE(BeginReplayOf(bytes.data(), bytes.size(), "still.zrec", "zelvanor", false, error))
         << error;
-    Machine& m = TheMachine();
+    Pc& m = ThePc();
     for (uint8_t button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B}) {
         HandleGamepadEvent(Button(button, true));
         EXPECT_EQ(m.buttons.State(NowMs()), ButtonsNone);

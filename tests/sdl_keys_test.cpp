@@ -6,10 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/keymap.h"
+#include "platform/pc/keymap.h"
+#include "platform/pc/pc.h"
 #include "platform/sdl/machine.h"
 
 namespace {
+
+// The desktop's keys as the core's tables read them: SDL's scancode as the
+// key's place, its keycode as the layout's letter, its modifier bits.
+uint8_t Extended(SDL_Scancode key) {
+    return ExtendedScanFromKey(UsageFromScancode(key));
+}
+uint8_t Control(SDL_Scancode key) {
+    return ControlCharacterFromKey(UsageFromScancode(key));
+}
+uint8_t Set1(SDL_Scancode key) {
+    return Set1FromKey(UsageFromScancode(key));
+}
+BufferedKey Press(SDL_Scancode key, SDL_Keycode symbol, uint16_t modifiers) {
+    char letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
+    return BufferedKeyFromPress(UsageFromScancode(key), letter, ModifiersFromSdl(modifiers));
+}
 
 std::vector<uint8_t> Cp437(std::string_view utf8) {
     std::vector<uint8_t> codes;
@@ -65,14 +82,14 @@ TEST(SdlKeys, ExtendedKeysGiveTheBiosScanCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
-        EXPECT_EQ(ExtendedScanFromScancode(c.key), c.scan);
+        EXPECT_EQ(Extended(c.key), c.scan);
     }
-    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_RETURN), 13);
-    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_KP_ENTER), 13);
-    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_BACKSPACE), 8);
-    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_ESCAPE), 27);
-    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_TAB), 9);
-    EXPECT_EQ(ControlCharacterFromScancode(SDL_SCANCODE_A), 0);
+    EXPECT_EQ(Control(SDL_SCANCODE_RETURN), 13);
+    EXPECT_EQ(Control(SDL_SCANCODE_KP_ENTER), 13);
+    EXPECT_EQ(Control(SDL_SCANCODE_BACKSPACE), 8);
+    EXPECT_EQ(Control(SDL_SCANCODE_ESCAPE), 27);
+    EXPECT_EQ(Control(SDL_SCANCODE_TAB), 9);
+    EXPECT_EQ(Control(SDL_SCANCODE_A), 0);
 }
 
 TEST(SdlKeys, KeyPressesGiveWhatTheBiosBuffered) {
@@ -117,7 +134,7 @@ TEST(SdlKeys, KeyPressesGiveWhatTheBiosBuffered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BufferedKey key = BufferedKeyFromPress(c.key, c.symbol, c.modifiers);
+        BufferedKey key = Press(c.key, c.symbol, c.modifiers);
         EXPECT_EQ(key.kind, c.kind);
         EXPECT_EQ(key.code, c.code);
         EXPECT_EQ(key.dropsText, c.dropsText);
@@ -141,7 +158,7 @@ SDL_Event Text(const char* text) {
 }
 
 TEST(SdlKeys, TheTextOfAnAltLetterIsNotTyped) {
-    KeyBuffer& keys = TheMachine().keys;
+    KeyBuffer& keys = ThePc().keys;
     while (!keys.Empty()) keys.Pop();
     // The host types "a" after Alt+A's key-down on some systems and not on
     // others; either way only the key's place reaches the buffer.
@@ -172,11 +189,11 @@ TEST(SdlKeys, Set1MakeCodesByPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
-        EXPECT_EQ(Set1FromScancode(c.key), c.make);
+        EXPECT_EQ(Set1(c.key), c.make);
     }
     // Every code is a make code: its break (+128) must not collide with another make.
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
-        EXPECT_LT(Set1FromScancode(static_cast<SDL_Scancode>(s)), 128) << s;
+        EXPECT_LT(Set1(static_cast<SDL_Scancode>(s)), 128) << s;
 }
 
 TEST(SdlKeys, KeyBufferKeepsExtendedKeysWhole) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/sdl/pointer.h"
+#include "platform/pc/pointer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // program that looks once a frame sees it; long presses are untouched.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/presses.h"
+#include "platform/pc/presses.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/tones.h"
+#include "platform/pc/tones.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The scripted machine's insides, shared by the timeline (script.cpp) and the
-// platform operations it answers (operations.cpp).
+// host it gives the PC core (host.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <deque>
-#include <random>
 #include <vector>
 
 #include "platform/script/script.h"
@@ -39,26 +38,21 @@ struct Script::Machine {
     Date today{16, 12, 2026};
     uint32_t seed = 1;
     std::vector<std::string> arguments;
-    double frameMs = 1000.0 / 70.0;
+    double frameRate = 70;  // 0: PaceFrame takes no time
     double timeLimitMs = 10 * 60 * 1000.0;
     double idleLimitMs = 60 * 1000.0;
     double cursorMs = 0;
     std::vector<ScriptEvent> events;  // in time order once the run starts
 
-    // ---- the machine while it runs
+    // ---- the machine while it runs (the rest is the PC core's)
     size_t nextEvent = 0;
     double lastEventMs = 0;  // when the timeline last gave something
-    uint16_t mouseX = 0;
-    uint16_t mouseY = 0;
-    uint16_t buttons = 0;
-    std::deque<uint8_t> keys;
-    uint8_t lastScan = 0;
     bool toneOn = false;
     double toneStartMs = 0;
     uint16_t toneFrequency = 0;
-    std::mt19937 random;
-    uint8_t dac[256][3] = {};
-    std::vector<uint8_t> screenAfterRun;  // page 0 kept once the run is over
+    // Page 0 and the colour registers kept once the run is over.
+    std::vector<uint8_t> screenAfterRun;
+    std::array<uint8_t, 768> dacAfterRun{};
 
     void Add(ScriptEventKind kind, uint16_t a, uint16_t b = 0) {
         events.push_back({cursorMs, kind, a, b});
@@ -73,9 +67,6 @@ struct Script::Machine {
 
 // The machine of the run in progress (one at a time), or nullptr.
 extern Script::Machine* currentMachine;
-// The live page 0 of the scripted machine: one buffer for every run, so that
-// a page table filled by an earlier run never points at freed memory.
-extern uint8_t scriptScreen[64000];
 // The machine the operations act on: the running one, or an idle stand-in
 // outside any run (so conversions and drawing work in plain unit tests).
 Script::Machine& Current();

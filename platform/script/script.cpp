@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/pc/pc.h"
 #include "platform/record/session.h"
 #include "platform/script/machine.h"
 
 Script::Machine* currentMachine = nullptr;
 // The machine that ran last: the live page 0 is still its screen.
 static Script::Machine* lastMachine = nullptr;
-uint8_t scriptScreen[64000];
 
 namespace {
 
@@ -45,28 +45,27 @@ uint8_t MakeCode(uint8_t character) {
 }  // namespace
 
 void Script::Machine::Catch() {
+    Pc& pc = ThePc();
     while (nextEvent < events.size() && events[nextEvent].atMs <= owner->nowMs) {
         const ScriptEvent& event = events[nextEvent++];
         lastEventMs = event.atMs;
         switch (event.kind) {
             case EventMouse:
-                mouseX = event.a;
-                mouseY = event.b;
+                SetPointer(pc.pointer, event.a, event.b);
                 break;
             case EventButtons:
-                buttons = event.a;
+                pc.buttons.Set(event.a);
                 break;
             case EventKey:
-                keys.push_back(static_cast<uint8_t>(event.a));
-                lastScan = MakeCode(static_cast<uint8_t>(event.a));
+                pc.keys.Push(static_cast<uint8_t>(event.a));
+                pc.scanCodes.Set(MakeCode(static_cast<uint8_t>(event.a)));
                 break;
             case EventExtended:
-                keys.push_back(0);
-                keys.push_back(static_cast<uint8_t>(event.a));
-                lastScan = static_cast<uint8_t>(event.a);
+                pc.keys.PushExtended(static_cast<uint8_t>(event.a));
+                pc.scanCodes.Set(static_cast<uint8_t>(event.a));
                 break;
             case EventScanCode:
-                lastScan = static_cast<uint8_t>(event.a);
+                pc.scanCodes.Set(static_cast<uint8_t>(event.a));
                 break;
         }
     }
@@ -123,7 +122,7 @@ Script& Script::Arguments(std::vector<std::string> args) {
 }
 
 Script& Script::FrameRate(double framesPerSecond) {
-    machine->frameMs = framesPerSecond > 0 ? 1000.0 / framesPerSecond : 0;
+    machine->frameRate = std::max(framesPerSecond, 0.0);
     return *this;
 }
 
@@ -208,8 +207,11 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
     Machine& m = *machine;
     std::stable_sort(m.events.begin(), m.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
-    std::memset(scriptScreen, 0, sizeof scriptScreen);
-    m.random.seed(m.seed);
+    ResetPc();
+    Pc& pc = ThePc();
+    pc.generator.seed(m.seed);
+    pc.rate = m.frameRate;
+    pc.arguments = m.arguments;
     nowMs = 0;
     TakeIoResult();  // an earlier run's failure is not this machine's
     currentMachine = &m;
@@ -223,7 +225,9 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
         m.toneOn = false;
         DiscardCreatedFiles();
         EndSession();
-        m.screenAfterRun.assign(scriptScreen, scriptScreen + sizeof scriptScreen);
+        mouseShown = pc.pointerShows;
+        m.screenAfterRun.assign(pc.screen.begin(), pc.screen.end());
+        m.dacAfterRun = pc.dac;
         currentMachine = nullptr;
     };
     ScriptEnd end = ScriptReturned;
@@ -241,27 +245,28 @@ ScriptEnd Script::Run(const std::function<void()>& program) {
 }
 
 void Script::PointerNow(uint16_t x, uint16_t y) {
-    machine->mouseX = std::min<uint16_t>(x, 639);
-    machine->mouseY = std::min<uint16_t>(y, 199);
+    SetPointer(ThePc().pointer, x, y);
     machine->lastEventMs = nowMs;  // the hand gave something: the program is not stalled
 }
 
 void Script::ButtonsNow(uint16_t state) {
-    machine->buttons = state;
+    ThePc().buttons.Set(state);
     machine->lastEventMs = nowMs;
 }
 
 uint16_t Script::PointerX() const {
-    return machine->mouseX;
+    return ::PointerX(ThePc().pointer);
 }
 
 const uint8_t* Script::Screen() const {
-    if (lastMachine == machine || machine->screenAfterRun.empty()) return scriptScreen;
+    if (lastMachine == machine || machine->screenAfterRun.empty()) return ThePc().screen.data();
     return machine->screenAfterRun.data();
 }
 
 void Script::Dac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) const {
-    red = machine->dac[index][0];
-    green = machine->dac[index][1];
-    blue = machine->dac[index][2];
+    bool live = lastMachine == machine || machine->screenAfterRun.empty();
+    const auto& dac = live ? ThePc().dac : machine->dacAfterRun;
+    red = dac[3 * index];
+    green = dac[3 * index + 1];
+    blue = dac[3 * index + 2];
 }

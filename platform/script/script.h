@@ -98,6 +98,6 @@ class Script {
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    struct Machine;  // the backend's own
+    struct Machine;  // the scripted host's own
     Machine* machine;
 };

@@ -1,8 +1,11 @@
 // The event pump: every wait and poll of the machine comes through here, so
 // the window stays responsive (moves, redraws, full screen, close) whatever
 // loop the program is in.
-#include "platform/platform.h"
-#include "platform/record/session.h"
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/pc/pc.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/sleep.h"
@@ -20,8 +23,8 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-            TheMachine().windowStale = true;
-            PresentNow();
+            ThePc().screenStale = true;
+            ShowPage(ShowNow);
             break;
         default:
             break;
@@ -31,16 +34,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 void Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            // Closing the window is the player's way out: at once, a normal end.
-            NoteWindowClosed();
-            EndProgram(0);
+            HandClosedWindow();
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
             break;
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (!IsReplaying()) HandleMouseEvent(event);
+            HandleMouseEvent(event);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -62,35 +63,39 @@ void Handle(const SDL_Event& event) {
 }  // namespace
 
 void PumpEvents() {
-    if (!TheMachine().videoReady) return;
+    Desktop& m = TheDesktop();
+    if (!m.videoReady) return;
     // One read of the window system, then the queue drained: SDL_PollEvent
     // would read it again for every event.
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         Handle(event);
-    TheMachine().lastPumpMs = NowMs();
-    MoveByGamepad(TheMachine().lastPumpMs);
-}
-
-void StopReplayByHand() {
-    NoteWindowClosed();
-    EndProgram(0);
-}
-
-void PollEvents() {
-    // A pass of play reads the mouse and the keys several times within a few
-    // microseconds; a millisecond between reads of the window system loses
-    // nothing a hand can do and spares most of the system calls.
-    if (NowMs() - TheMachine().lastPumpMs >= 1.0) PumpEvents();
-    PresentIfDue(15);
+    m.lastPumpMs = NowMs();
+    MoveByGamepad(m.lastPumpMs);
 }
 
 void WaitForEvents(int timeoutMs) {
-    if (!TheMachine().videoReady) {
-        SDL_Delay(static_cast<uint32_t>(timeoutMs));
+    Desktop& m = TheDesktop();
+    if (!m.videoReady) {
+        SDL_Delay(static_cast<uint32_t>(std::max(timeoutMs, 0)));
         return;
     }
-    SleepUntilInput(TheMachine().window, timeoutMs);
+    SleepUntilInput(m.window, timeoutMs);
+    PumpEvents();
+}
+
+void SleepWithEvents(double ms) {
+    const double deadline = NowMs() + ms;
+    // In slices, handling events between them, so a long sleep leaves the
+    // window responsive; the last slice ends on the deadline itself.
+    for (;;) {
+        double left = deadline - NowMs();
+        if (left <= 0) break;
+        std::this_thread::sleep_for(
+            std::chrono::duration<double, std::milli>(std::min(left, 10.0)));
+        if (deadline - NowMs() > 0) PumpEvents();
+    }
+    // The hand as it is at the end of the sleep.
     PumpEvents();
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/record/session.h"
 #include "platform/sdl/machine.h"
 
 namespace {
@@ -19,30 +19,19 @@ GamepadState& Pad() {
 
 constexpr double MaxX = 639;
 constexpr double MaxY = 199;
-constexpr uint8_t EscCharacter = 27;
 
 void Button(uint8_t button, bool down) {
-    if (IsReplaying()) {
-        // The hand is ignored, but for Start, the controller's Esc, which
-        // stops the replay.
-        if (button == SDL_CONTROLLER_BUTTON_START && down) StopReplayByHand();
-        return;
-    }
-    Machine& m = TheMachine();
     GamepadState& pad = Pad();
-    const double now = NowMs();
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_B: {
-            uint16_t bit = button == SDL_CONTROLLER_BUTTON_A ? ButtonsLeft : ButtonsRight;
-            down ? m.buttons.Down(bit, now) : m.buttons.Up(bit, now);
+        case SDL_CONTROLLER_BUTTON_B:
+            HandButton(button == SDL_CONTROLLER_BUTTON_A ? ButtonsLeft : ButtonsRight, down);
             break;
-        }
         case SDL_CONTROLLER_BUTTON_START:
             // Esc as the keyboard gives it: held for the play loop's look at
-            // the last scan code, typed into the key buffer once.
-            m.scanCodes.Key(ScanEsc, down, now);
-            if (down) m.keys.Push(EscCharacter);
+            // the last scan code, typed into the key buffer once (and the end
+            // of a replay).
+            HandKey(KeyEscape, 0, 0, down);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
             pad.left = down;
@@ -84,7 +73,7 @@ void GamepadStep(GamepadState& pad, double nowMs, uint16_t sensitivityX, uint16_
 void OpenGamepads() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         // The mouse is enough to play: say it once and go on.
-        std::fprintf(stderr, "%s: no game controllers (%s)\n", TheMachine().programName.c_str(),
+        std::fprintf(stderr, "%s: no game controllers (%s)\n", TheDesktop().programName.c_str(),
                      SDL_GetError());
         return;
     }
@@ -98,7 +87,7 @@ void HandleGamepadEvent(const SDL_Event& event) {
             if (SDL_IsGameController(event.cdevice.which) &&
                 !SDL_GameControllerOpen(event.cdevice.which))
                 std::fprintf(stderr, "%s: cannot use the game controller: %s\n",
-                             TheMachine().programName.c_str(), SDL_GetError());
+                             TheDesktop().programName.c_str(), SDL_GetError());
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* controller =
@@ -106,7 +95,7 @@ void HandleGamepadEvent(const SDL_Event& event) {
                 SDL_GameControllerClose(controller);
             // Nothing stays held on a controller that is gone.
             pad = GamepadState();
-            TheMachine().buttons.Clear();
+            HandLetGo();
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.stickX = event.caxis.value;
@@ -122,7 +111,8 @@ void HandleGamepadEvent(const SDL_Event& event) {
 }
 
 void MoveByGamepad(double nowMs) {
-    Machine& m = TheMachine();
+    if (HandIgnored()) return;
+    Pc& m = ThePc();
     double dx = 0, dy = 0;
     GamepadStep(Pad(), nowMs, m.pointer.sensitivityX, m.pointer.sensitivityY, dx, dy);
     if (dx == 0 && dy == 0) return;

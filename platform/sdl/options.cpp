@@ -1,4 +1,4 @@
-// Parsing of the real machine's command-line options.
+// Parsing of the command-line options the desktop and the browser share.
 #include "platform/sdl/options.h"
 
 #include <charconv>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/sdl/pointer.h"
+#include "platform/pc/pointer.h"
 
 namespace {
 constexpr int Width = 320;

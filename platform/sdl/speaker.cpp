@@ -1,13 +1,12 @@
-// The PC speaker on the sound card, and the millisecond wait that times its beeps.
+// The PC speaker on the sound card: the core's tone queue played by SDL's
+// audio thread. The device is opened at the first tone, so a game played
+// without sound never touches the sound system (nor prints its complaints).
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "platform/platform.h"
-#include "platform/record/session.h"
+#include "platform/pc/tones.h"
 #include "platform/sdl/machine.h"
-#include "platform/sdl/tones.h"
 
 namespace {
 
@@ -17,8 +16,6 @@ struct Speaker {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<ToneQueue> tones;
-    Clock::time_point toneStart{};
-    bool toneOn = false;
     std::string failure;  // why there is no sound, told once
 };
 
@@ -29,8 +26,8 @@ void FillAudio(void* user, Uint8* stream, int bytes) {
                                        bytes / static_cast<int>(sizeof(int16_t)));
 }
 
-// Opens the sound card (once). Without one the game runs silent; why is told
-// at the first tone, so a program that never sounds one says nothing.
+// Opens the sound card (once), at the first tone. Without one the game runs
+// silent, and says why once.
 bool OpenSpeaker() {
     if (speaker.tried) return speaker.device != 0;
     speaker.tried = true;
@@ -59,56 +56,23 @@ bool OpenSpeaker() {
 
 }  // namespace
 
-void PrepareSpeaker() {
-    OpenSpeaker();
-}
-
-void ToneOn(uint16_t frequency) {
-    if (IsTimedemo()) return;  // silent, and no sound card opened
+void StartTone(uint16_t frequency) {
     if (!OpenSpeaker()) {
         if (!speaker.failure.empty())
-            std::fprintf(stderr, "%s: %s\n", TheMachine().programName.c_str(),
+            std::fprintf(stderr, "%s: %s\n", TheDesktop().programName.c_str(),
                          speaker.failure.c_str());
         speaker.failure.clear();
         return;
     }
     speaker.tones->Start(frequency);
-    speaker.toneStart = Clock::now();
-    speaker.toneOn = true;
 }
 
-void ToneOff() {
-    if (!speaker.toneOn) return;
-    speaker.toneOn = false;
-    // The tone lasts as long as the program kept it on, measured here, even
-    // if the card started playing it a buffer later.
-    std::chrono::duration<double> length = Clock::now() - speaker.toneStart;
-    speaker.tones->Stop(static_cast<uint32_t>(length.count() * SampleRate + 0.5));
+void StopTone(double lengthMs) {
+    if (!speaker.tones) return;
+    speaker.tones->Stop(static_cast<uint32_t>(lengthMs * SampleRate / 1000 + 0.5));
 }
 
 void CloseSpeaker() {
     if (speaker.device != 0) SDL_CloseAudioDevice(speaker.device);
     speaker.device = 0;
-}
-
-void WaitMs(uint16_t milliseconds) {
-    if (IsTimedemo()) {
-        Asked(AnswerWait, milliseconds);
-        return;
-    }
-    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    // A beep's wait (5 or 10 ms) must not grow by the time a showing takes:
-    // only the longer waits (the intro's frames) show page 0 meanwhile.
-    bool show = milliseconds >= 20;
-    // Sleep in slices, handling events between them, so a long wait leaves
-    // the window responsive; the last slice ends on the deadline itself.
-    for (;;) {
-        PumpEvents();
-        if (show) PresentIfDue(RefreshPeriodMs());
-        auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) break;
-        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
-    }
-    // Kept after the wait: a window closed during it ends the recording before it.
-    Asked(AnswerWait, milliseconds);
 }

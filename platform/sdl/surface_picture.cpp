@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/pointer.h"
+#include "platform/pc/pointer.h"
 
 namespace {
 constexpr int Width = 320;

@@ -1,16 +1,18 @@
-// The command line, clock and calendar, random numbers, text lines and the
-// program's end on the real machine.
+// The desktop host: its start from the command line, its clock and calendar,
+// text lines and the program's end, and the Host the PC core runs on.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <random>
+#include <cstdlib>
 
 #include "platform/backend.h"
-#include "platform/draw.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
+#include "platform/record/timedemo.h"
 #include "platform/sdl/gamedir.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/settings.h"
@@ -19,33 +21,68 @@
 #define ZELVANOR_VERSION "unknown"
 #endif
 
-Machine& TheMachine() {
-    static Machine machine;
-    return machine;
+Desktop& TheDesktop() {
+    static Desktop desktop;
+    return desktop;
 }
 
 double NowMs() {
+    using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
 namespace {
 
-std::mt19937& Generator() {
-    static std::mt19937 generator(12345);
-    return generator;
-}
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
+class SdlHost final : public Host {
+  public:
+    double NowMs() override { return ::NowMs(); }
+    void OpenScreen() override { OpenWindow(); }
+    void CloseScreen() override { CloseWindow(); }
+    void Show(const Pc& pc, int pointerColumn, int pointerRow) override {
+        ShowOnWindow(pc, pointerColumn, pointerRow);
+    }
+    double RefreshPeriodMs() override { return ::RefreshPeriodMs(); }
+    void TakeEvents() override {
+        // A pass of play reads the mouse and the keys several times within a
+        // few microseconds; a millisecond between reads of the window system
+        // loses nothing a hand can do and spares most of the system calls.
+        if (::NowMs() - TheDesktop().lastPumpMs >= 1.0) PumpEvents();
+    }
+    void WaitForInput(double ms) override { WaitForEvents(static_cast<int>(ms)); }
+    void Sleep(double ms) override { SleepWithEvents(ms); }
+    bool MousePresent() override {
+        // A window system is the mouse: without one the program has ended.
+        EnsureVideo();
+        return true;
+    }
+    void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
+    void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
+    void TextLine(std::string_view line) override {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    [[noreturn]] void End(uint16_t exitCode) override {
+        // The sound card's thread stops before anything it reads goes away.
+        CloseSpeaker();
+        // The window goes as at the switch to text: the mouse let go first.
+        if (TheDesktop().videoReady) CloseWindow();
+        SDL_Quit();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::exit(exitCode);
+    }
+};
 
 }  // namespace
 
+Host& DefaultHost() {
+    static SdlHost host;
+    return host;
+}
+
 void PlatformStart(int argc, char** argv, const char* programName) {
-    Machine& m = TheMachine();
+    Desktop& m = TheDesktop();
     if (programName) m.programName = programName;
     m.options = ParseDisplayOptions(argc, argv);
     if (!m.options.error.empty()) {
@@ -67,6 +104,11 @@ void PlatformStart(int argc, char** argv, const char* programName) {
     ApplySavedSettings(m.options, m.programName, SettingsFile());
     EnterGameDirectory(m.options, m.programName);
     StartRecordedGame();
+    Pc& pc = ThePc();
+    pc.arguments = m.options.rest;
+    pc.rate = m.options.rate;
+    // The timedemo runs on a machine of its own: no window, no sound, no waits.
+    if (!m.options.timedemo.empty()) SetHost(&TimedemoHost());
 }
 
 void AbsoluteRecordingPath(DisplayOptions& options) {
@@ -78,7 +120,7 @@ void AbsoluteRecordingPath(DisplayOptions& options) {
 }
 
 void StartRecordedGame() {
-    Machine& m = TheMachine();
+    Desktop& m = TheDesktop();
     DisplayOptions& options = m.options;
     std::string error;
     bool ok = true;
@@ -100,64 +142,6 @@ void StartRecordedGame() {
     }
 }
 
-std::string ProgramArgument(int index) {
-    uint32_t asked = static_cast<uint32_t>(index);
-    if (IsReplaying()) return TakeAnswerTo(AnswerArgument, asked).bytes;
-    const auto& rest = TheMachine().options.rest;
-    std::string argument;
-    if (index >= 1 && index <= static_cast<int>(rest.size())) argument = rest[index - 1];
-    PutAnswer(AnswerArgument, asked, 0, argument);
-    return argument;
-}
-
-TimeOfDay GetTimeOfDay() {
-    uint32_t seconds = Answered(AnswerTime, [] {
-        std::tm now = LocalNow();
-        // A leap second (60) reads as 59, as the DOS clock never showed it.
-        return now.tm_hour * 3600 + now.tm_min * 60 + std::min(now.tm_sec, 59);
-    });
-    seconds %= 86400;
-    return TimeOfDay{static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
-                     static_cast<uint8_t>(seconds % 60)};
-}
-
-Date GetDate() {
-    uint32_t date = Answered(AnswerDate, [] {
-        std::tm now = LocalNow();
-        return (now.tm_year + 1900) << 9 | (now.tm_mon + 1) << 5 | now.tm_mday;
-    });
-    return Date{static_cast<uint8_t>(date & 31), static_cast<uint8_t>(date >> 5 & 15),
-                static_cast<uint16_t>(date >> 9)};
-}
-
-void SeedRandom() {
-    uint32_t seed = Answered(AnswerSeed, [] {
-        // The time of day alone would repeat for two starts within a second.
-        std::random_device device;
-        std::seed_seq mix{static_cast<uint32_t>(std::time(nullptr)), device(), device(),
-                          static_cast<uint32_t>(Clock::now().time_since_epoch().count())};
-        uint32_t seed = 0;
-        mix.generate(&seed, &seed + 1);
-        return seed;
-    });
-    Generator().seed(seed);
-}
-
-uint16_t RandomBelow(uint16_t n) {
-    if (n == 0) return 0;
-    NoteRandomDraw();
-    return DrawBelow(Generator(), n);
-}
-
-void WriteTextLine(std::string_view text) {
-    // A replay's lines would tell of what the recorded run did ("saved level
-    // 51") and the replay does not: it writes no file.
-    if (IsReplaying()) return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 void Bell() {
     std::fputc('\a', stdout);
     std::fflush(stdout);
@@ -167,19 +151,6 @@ void PlatformError(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-}
-
-void EndProgram(uint16_t exitCode) {
-    exitCode = EndRecordedGame(exitCode);
-    DiscardCreatedFiles();
-    // The sound card's thread stops before anything it reads goes away.
-    CloseSpeaker();
-    // The window goes as at the switch to text: the mouse let go first.
-    if (TheMachine().videoReady) SetTextMode();
-    SDL_Quit();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(exitCode);
 }
 
 void FileSaved(const std::string&) {}

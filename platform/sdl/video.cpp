@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/colours.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/record/session.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
 #include "platform/sdl/png.h"
@@ -67,11 +66,11 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 }
 
 [[noreturn]] void VideoFailure(const char* what) {
-    std::fprintf(stderr, "%s: %s: %s\n", TheMachine().programName.c_str(), what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s: %s\n", TheDesktop().programName.c_str(), what, SDL_GetError());
     EndProgram(1);
 }
 
-void CreatePresenter(Machine& m) {
+void CreatePresenter(Desktop& m) {
     m.renderer = CreateRenderer(m.window);
     if (!m.renderer) {
         m.presenter = std::make_unique<Presenter>(m.window, m.options.aspect);
@@ -95,7 +94,7 @@ bool NoVisibleDisplay() {
 }
 
 void EnsureVideo() {
-    Machine& m = TheMachine();
+    Desktop& m = TheDesktop();
     if (m.videoReady) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The pointer's speed is worked out from window pixels (MovePointer); the
@@ -113,19 +112,11 @@ void EnsureVideo() {
     OpenGamepads();
 }
 
-uint8_t* ScreenMemory() {
-    return TheMachine().screen.data();
-}
-
-void SetGraphicsMode() {
-    Machine& m = TheMachine();
-    LoadStartColours();
-    if (IsTimedemo()) return;  // page 0 is drawn as ever; no window shows it
+void OpenWindow() {
+    Desktop& m = TheDesktop();
     EnsureVideo();
     if (m.window) {
         SDL_ShowWindow(m.window);
-        m.windowStale = true;
-        PresentNow();
         return;
     }
     int scale = m.options.scale > 0 ? m.options.scale : DefaultScale(m.options);
@@ -141,67 +132,49 @@ void SetGraphicsMode() {
     SDL_SetWindowMinimumSize(m.window, 320, 200);
     CreatePresenter(m);
     SDL_StartTextInput();
-    PrepareSpeaker();
     CaptureInputOnFocus();
-    m.windowStale = true;
-    PresentNow();
 }
 
-void SetTextMode() {
-    Machine& m = TheMachine();
+void CloseWindow() {
+    Desktop& m = TheDesktop();
     ReleaseInputOnFocusLoss();
     m.presenter.reset();
     if (m.renderer) SDL_DestroyRenderer(m.renderer);
     if (m.window) SDL_DestroyWindow(m.window);
     m.renderer = nullptr;
     m.window = nullptr;
-    m.framePaced = false;
-    LoadTextColours();
 }
 
-void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    Machine& m = TheMachine();
-    // The registers keep 6 bits of each component.
-    red &= 63, green &= 63, blue &= 63;
-    m.dac[3 * index] = red;
-    m.dac[3 * index + 1] = green;
-    m.dac[3 * index + 2] = blue;
-    m.lookup[index] = ExpandDacEntry(red, green, blue);
-}
-
-void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    Machine& m = TheMachine();
-    red = m.dac[3 * index];
-    green = m.dac[3 * index + 1];
-    blue = m.dac[3 * index + 2];
-}
-
-void PresentNow() {
-    Machine& m = TheMachine();
-    m.lastPresent = Clock::now();
+void ShowOnWindow(const Pc& pc, int pointerColumn, int pointerRow) {
+    Desktop& m = TheDesktop();
     if (!m.presenter) return;
+    for (int i = 0; i < 256; ++i)
+        m.lookup[i] = ExpandDacEntry(pc.dac[3 * i], pc.dac[3 * i + 1], pc.dac[3 * i + 2]);
     if (m.screenshotAsked) TakeScreenshot();
-    int pointer = m.pointerShows > 0 ? PointerX(m.pointer) / 2 + 320 * PointerY(m.pointer) : -1;
-    bool same = !m.windowStale && pointer == m.shownPointer && m.lookup == m.shownLookup &&
-                m.screen == m.shownScreen;
-    if (same) return;
-    if (m.windowStale) m.presenter->RedrawAll();
-    m.presenter->Present(m.screen.data(), m.lookup.data(), pointer >= 0, pointer % 320,
-                         pointer / 320);
-    m.shownScreen = m.screen;
-    m.shownLookup = m.lookup;
-    m.shownPointer = pointer;
-    m.windowStale = false;
+    if (pc.screenStale) m.presenter->RedrawAll();
+    m.presenter->Present(pc.screen.data(), m.lookup.data(), pointerColumn >= 0, pointerColumn,
+                         pointerRow);
 }
 
-void PresentIfDue(double periodMs) {
-    Machine& m = TheMachine();
-    std::chrono::duration<double, std::milli> since = Clock::now() - m.lastPresent;
-    if (since.count() >= periodMs) PresentNow();
+double RefreshPeriodMs() {
+    static double period = 0;
+    if (period == 0) {
+        SDL_DisplayMode mode;
+        Desktop& m = TheDesktop();
+        int index = m.window ? SDL_GetWindowDisplayIndex(m.window) : 0;
+        if (m.videoReady && SDL_GetCurrentDisplayMode(std::max(index, 0), &mode) == 0 &&
+            mode.refresh_rate > 0)
+            period = 1000.0 / mode.refresh_rate;
+        else if (m.videoReady)
+            period = 1000.0 / 60;
+        else
+            return 1000.0 / 60;  // asked again once there is a display
+    }
+    return period;
 }
 
 void ToggleFullscreen() {
-    Machine& m = TheMachine();
+    Desktop& m = TheDesktop();
     if (!m.window) return;
     uint32_t flags = m.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (SDL_SetWindowFullscreen(m.window, flags) != 0) {
@@ -211,12 +184,14 @@ void ToggleFullscreen() {
     }
     m.fullscreen = !m.fullscreen;
     KeepFullscreenSetting(m.fullscreen);
-    m.windowStale = true;
-    PresentNow();
+    ThePc().screenStale = true;
+    ShowPage(ShowNow);
 }
 
 void AskScreenshot() {
-    TheMachine().screenshotAsked = true;
+    TheDesktop().screenshotAsked = true;
+    // Taken at the next showing, even of an unchanged picture.
+    ThePc().screenStale = true;
 }
 
 namespace {
@@ -224,7 +199,8 @@ namespace {
 // The picture exactly as it is shown next, not page 0 half-drawn at the
 // moment the key came in.
 void TakeScreenshot() {
-    Machine& m = TheMachine();
+    Desktop& m = TheDesktop();
+    const Pc& pc = ThePc();
     m.screenshotAsked = false;
     uint8_t rgb[768];
     for (int i = 0; i < 256; ++i) {
@@ -234,7 +210,7 @@ void TakeScreenshot() {
         rgb[3 * i + 2] = static_cast<uint8_t>(colour);
     }
     std::string error;
-    std::string name = WriteScreenshot(m.screen.data(), rgb, error);
+    std::string name = WriteScreenshot(pc.screen.data(), rgb, error);
     if (name.empty())
         std::fprintf(stderr, "%s: screenshot: %s\n", m.programName.c_str(), error.c_str());
     else

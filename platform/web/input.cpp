@@ -1,6 +1,6 @@
-// The mouse and the keyboard from the browser's events: the pointer captured
-// (pointer lock) and moved by relative motion, keys turned into BIOS codes by
-// the same tables as on the desktop machine.
+// The mouse and the keyboard from the browser's events, passed to the PC
+// core's hand: the pointer captured (pointer lock) and moved by relative
+// motion, keys by their place, letter and text (keycodes.cpp).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
-#include "platform/sdl/keymap.h"
+#include "platform/pc/pc.h"
 #include "platform/web/keycodes.h"
 #include "platform/web/machine.h"
 
@@ -41,7 +40,6 @@ uint16_t ButtonBit(unsigned short button) {
 }
 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
-    WebMachine& m = TheMachine();
     if (!Captured()) {
         // This click only gives the game the mouse back, as on the desktop
         // when the window gets the focus again.
@@ -49,32 +47,28 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
         return EM_TRUE;
     }
     WebUserGesture();
-    m.buttons.Down(ButtonBit(event->button), NowMs());
+    HandButton(ButtonBit(event->button), true);
     return EM_TRUE;
 }
 
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void*) {
-    TheMachine().buttons.Up(ButtonBit(event->button), NowMs());
+    HandButton(ButtonBit(event->button), false);
     return EM_FALSE;
 }
 
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
-    WebMachine& m = TheMachine();
     if (!Captured()) return EM_FALSE;
     double width = 0, height = 0;
     emscripten_get_element_css_size(Canvas, &width, &height);
     int w = std::max(1, static_cast<int>(width)), h = std::max(1, static_cast<int>(height));
-    if (m.pointerShows > 0)
-        MoveShownPointer(m.pointer, event->movementX, event->movementY, w, h);
-    else
-        MovePointer(m.pointer, event->movementX, event->movementY, w, h);
+    HandMoved(event->movementX, event->movementY, w, h);
     return EM_FALSE;
 }
 
 EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, void*) {
     captured = event->isActive;
     // Buttons held when the lock went would otherwise stay down for ever.
-    if (!captured) TheMachine().buttons.Clear();
+    if (!captured) HandLetGo();
     return EM_FALSE;
 }
 
@@ -84,23 +78,8 @@ EM_BOOL OnPointerLockError(int, const void*, void*) {
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-    TheMachine().buttons.Clear();
+    HandLetGo();
     return EM_FALSE;
-}
-
-// The scan code as the key tables know it: SDL's scancodes are the USB HID usages.
-SDL_Scancode ScancodeOf(const EmscriptenKeyboardEvent& event) {
-    return static_cast<SDL_Scancode>(UsageFromKeyCode(event.code));
-}
-
-// The one character a key types, when its `key` is one character (named keys
-// such as "Enter" or "ArrowUp" are longer); 0xFFFFFFFF otherwise.
-uint32_t TypedCodePoint(const EmscriptenKeyboardEvent& event) {
-    std::string_view key(event.key, strnlen(event.key, sizeof event.key));
-    if (key.empty()) return 0xFFFFFFFF;
-    size_t position = 0;
-    uint32_t codePoint = NextCodePoint(key, position);
-    return position == key.size() ? codePoint : 0xFFFFFFFF;
 }
 
 // Keys the browser keeps: reloading, closing, the developer tools.
@@ -114,7 +93,6 @@ bool BrowserKey(const EmscriptenKeyboardEvent& event) {
 }
 
 EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-    WebMachine& m = TheMachine();
     bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     std::string_view code(event->code);
     if (down) WebUserGesture();
@@ -125,29 +103,13 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     }
     if (code == "F12") return EM_FALSE;
     bool keep = !BrowserKey(*event);
-    SDL_Scancode scancode = ScancodeOf(*event);
-    if (uint8_t make = Set1FromScancode(scancode)) m.scanCodes.Key(make, down, NowMs());
-    if (!down) return keep;
+    std::string_view key(event->key, strnlen(event->key, sizeof event->key));
+    BrowserKeyPress press =
+        PressFromBrowser(code, key, event->ctrlKey, event->altKey, event->shiftKey);
     // Held keys repeat here as the BIOS repeated them.
-    uint32_t typed = TypedCodePoint(*event);
-    bool keypad = code.substr(0, 6) == "Numpad";
-    if (uint8_t control = ControlCharacterFromScancode(scancode)) {
-        m.keys.Push(control);
-    } else if (uint8_t extended = ExtendedScanFromScancode(scancode)) {
-        m.keys.PushExtended(extended);
-    } else if (keypad && typed == 0xFFFFFFFF && code != "Numpad5" &&
-               Set1FromScancode(scancode) >= 71) {
-        // Num Lock off: the keypad is the cursor block, with the same scan codes.
-        m.keys.PushExtended(Set1FromScancode(scancode));
-    } else if (typed != 0xFFFFFFFF && !event->ctrlKey && !event->altKey) {
-        if (uint8_t character = Cp437FromCodePoint(typed)) m.keys.Push(character);
-    }
+    HandKey(press.key, press.letter, press.modifiers, down);
+    if (down && !press.text.empty()) HandText(press.text);
     return keep;
-}
-
-void Poll() {
-    YieldIfBusy();
-    PresentIfDue(15);
 }
 
 }  // namespace
@@ -162,61 +124,4 @@ void InstallInputHandlers() {
     emscripten_set_pointerlockchange_callback(document, nullptr, EM_TRUE, OnPointerLockChange);
     emscripten_set_pointerlockerror_callback(document, nullptr, EM_TRUE, OnPointerLockError);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
-}
-
-bool MouseReset() {
-    WebMachine& m = TheMachine();
-    m.pointerShows = 0;
-    m.buttons.Clear();
-    SetPointer(m.pointer, 320, 100);
-    return true;
-}
-
-void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical) {
-    WebMachine& m = TheMachine();
-    m.pointer.sensitivityX = std::min<uint16_t>(horizontal, 100);
-    m.pointer.sensitivityY = std::min<uint16_t>(vertical, 100);
-}
-
-void MouseSetPosition(uint16_t x, uint16_t y) {
-    SetPointer(TheMachine().pointer, x, y);
-}
-
-uint16_t MouseX() {
-    Poll();
-    return PointerX(TheMachine().pointer);
-}
-
-uint16_t MouseY() {
-    Poll();
-    return PointerY(TheMachine().pointer);
-}
-
-uint16_t MouseButtons() {
-    Poll();
-    return TheMachine().buttons.State(NowMs());
-}
-
-void MouseShow() {
-    ++TheMachine().pointerShows;
-}
-
-void MouseHide() {
-    --TheMachine().pointerShows;
-}
-
-bool KeyWaiting() {
-    Poll();
-    return !TheMachine().keys.Empty();
-}
-
-uint8_t GetKey() {
-    WebMachine& m = TheMachine();
-    while (m.keys.Empty()) IdleWait();
-    return m.keys.Pop();
-}
-
-uint8_t LastScanCode() {
-    Poll();
-    return TheMachine().scanCodes.Read(NowMs());
 }

@@ -1,4 +1,4 @@
-// The PC speaker through Web Audio: the desktop machine's tone queue, filled
+// The PC speaker through Web Audio: the core's tone queue, filled
 // by the page's audio callback, so the tones and their lengths are the same.
 // Browsers start sound only after a click or a key: tones before that are silent.
 #include <emscripten.h>
@@ -7,16 +7,13 @@
 #include <array>
 #include <memory>
 
-#include "platform/platform.h"
-#include "platform/sdl/tones.h"
+#include "platform/pc/tones.h"
 #include "platform/web/machine.h"
 
 namespace {
 
 struct Speaker {
     std::unique_ptr<ToneQueue> tones;  // made when the page's audio starts
-    double toneStart = 0;
-    bool toneOn = false;
     int sampleRate = 0;
     std::array<int16_t, 16384> buffer{};
 };
@@ -45,19 +42,14 @@ EMSCRIPTEN_KEEPALIVE int16_t* WebMixSpeaker(int count) {
 }
 }
 
-void ToneOn(uint16_t frequency) {
-    if (!speaker.tones) return;
-    speaker.tones->Start(frequency);
-    speaker.toneStart = NowMs();
-    speaker.toneOn = true;
+void StartTone(uint16_t frequency) {
+    if (speaker.tones) speaker.tones->Start(frequency);
 }
 
-void ToneOff() {
-    if (!speaker.toneOn || !speaker.tones) return;
-    speaker.toneOn = false;
-    // The tone lasts as long as the program kept it on, measured here.
-    double lengthMs = NowMs() - speaker.toneStart;
-    speaker.tones->Stop(static_cast<uint32_t>(lengthMs * speaker.sampleRate / 1000 + 0.5));
+void StopTone(double lengthMs) {
+    // The tone lasts as long as the program kept it on, measured by the core.
+    if (speaker.tones)
+        speaker.tones->Stop(static_cast<uint32_t>(lengthMs * speaker.sampleRate / 1000 + 0.5));
 }
 
 void CloseSpeaker() {

@@ -1,11 +1,16 @@
-// The browser's key names become the same scan codes as the desktop's keys:
-// the web machine turns KeyboardEvent.code into a USB HID usage, which is
-// SDL's scancode, and both machines then share the key tables.
+// The browser's keys reach the PC core as the desktop's do: KeyboardEvent.code
+// becomes the key's place (the USB number SDL's scancode also is), and a key
+// press typed in either host leaves the same bytes in the BIOS key buffer.
 #include "platform/web/keycodes.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl/keymap.h"
+#include <cstdio>
+#include <vector>
+
+#include "platform/pc/keymap.h"
+#include "platform/pc/pc.h"
+#include "platform/sdl/machine.h"
 
 TEST(WebKeyCodes, NamesGiveTheDesktopKeysScancodes) {
     struct Case {
@@ -55,14 +60,215 @@ TEST(WebKeyCodes, NamesGiveTheDesktopKeysScancodes) {
         {"", SDL_SCANCODE_UNKNOWN},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UsageFromKeyCode(c.code), static_cast<uint16_t>(c.scancode)) << c.code;
+        EXPECT_EQ(UsageFromKeyCode(c.code), UsageFromScancode(c.scancode)) << c.code;
 }
 
 TEST(WebKeyCodes, TheSharedTablesReadTheirUsages) {
     // KeyboardEvent.code names the place (a French A is where "KeyQ" is), so
     // it gives the scan code of that place, 16, as the PC did.
-    EXPECT_EQ(Set1FromScancode(static_cast<SDL_Scancode>(UsageFromKeyCode("KeyQ"))), 16);
-    EXPECT_EQ(ExtendedScanFromScancode(static_cast<SDL_Scancode>(UsageFromKeyCode("F11"))), 133);
-    EXPECT_EQ(ControlCharacterFromScancode(static_cast<SDL_Scancode>(UsageFromKeyCode("Enter"))),
-              13);
+    EXPECT_EQ(Set1FromKey(UsageFromKeyCode("KeyQ")), 16);
+    EXPECT_EQ(ExtendedScanFromKey(UsageFromKeyCode("F11")), 133);
+    EXPECT_EQ(ControlCharacterFromKey(UsageFromKeyCode("Enter")), 13);
+}
+
+namespace {
+
+std::vector<uint8_t> TakeBuffer() {
+    std::vector<uint8_t> bytes;
+    while (!ThePc().keys.Empty()) bytes.push_back(ThePc().keys.Pop());
+    return bytes;
+}
+
+SDL_Event SdlKey(SDL_Scancode key, SDL_Keycode symbol, uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+SDL_Event SdlText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    return event;
+}
+
+}  // namespace
+
+TEST(WebKeyCodes, BothHostsBufferTheSameKeys) {
+    struct Case {
+        const char* what;
+        // The desktop: SDL's key-down event, and the text SDL types after it (or none).
+        SDL_Scancode scancode;
+        SDL_Keycode symbol;
+        uint16_t sdlModifiers;
+        const char* sdlText;
+        // The browser: KeyboardEvent's code and key, Ctrl, Alt, Shift.
+        const char* code;
+        const char* key;
+        bool ctrl, alt, shift;
+        std::vector<uint8_t> buffered;
+    };
+    const Case cases[] = {
+        {"a", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", "KeyA", "a", false, false, false, {'a'}},
+        {"Shift+A",
+         SDL_SCANCODE_A,
+         SDLK_a,
+         KMOD_LSHIFT,
+         "A",
+         "KeyA",
+         "A",
+         false,
+         false,
+         true,
+         {'A'}},
+        {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, "a", "KeyA", "a", true, false, false, {1}},
+        {"Ctrl+H",
+         SDL_SCANCODE_H,
+         SDLK_h,
+         KMOD_LCTRL,
+         nullptr,
+         "KeyH",
+         "h",
+         true,
+         false,
+         false,
+         {8}},
+        {"Ctrl+Backspace",
+         SDL_SCANCODE_BACKSPACE,
+         SDLK_BACKSPACE,
+         KMOD_LCTRL,
+         nullptr,
+         "Backspace",
+         "Backspace",
+         true,
+         false,
+         false,
+         {127}},
+        {"Alt+A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, "a", "KeyA", "a", false, true, false, {0, 30}},
+        {"Alt+A, AZERTY",
+         SDL_SCANCODE_Q,
+         SDLK_a,
+         KMOD_LALT,
+         "a",
+         "KeyQ",
+         "a",
+         false,
+         true,
+         false,
+         {0, 16}},
+        {"Enter",
+         SDL_SCANCODE_RETURN,
+         SDLK_RETURN,
+         KMOD_NONE,
+         nullptr,
+         "Enter",
+         "Enter",
+         false,
+         false,
+         false,
+         {13}},
+        {"Esc",
+         SDL_SCANCODE_ESCAPE,
+         SDLK_ESCAPE,
+         KMOD_NONE,
+         nullptr,
+         "Escape",
+         "Escape",
+         false,
+         false,
+         false,
+         {27}},
+        {"Space",
+         SDL_SCANCODE_SPACE,
+         SDLK_SPACE,
+         KMOD_NONE,
+         " ",
+         "Space",
+         " ",
+         false,
+         false,
+         false,
+         {' '}},
+        {"Right",
+         SDL_SCANCODE_RIGHT,
+         SDLK_RIGHT,
+         KMOD_NONE,
+         nullptr,
+         "ArrowRight",
+         "ArrowRight",
+         false,
+         false,
+         false,
+         {0, 77}},
+        {"F11",
+         SDL_SCANCODE_F11,
+         SDLK_F11,
+         KMOD_NONE,
+         nullptr,
+         "F11",
+         "F11",
+         false,
+         false,
+         false,
+         {0, 133}},
+        {"keypad 4, Num Lock off",
+         SDL_SCANCODE_KP_4,
+         SDLK_KP_4,
+         KMOD_NONE,
+         nullptr,
+         "Numpad4",
+         "ArrowLeft",
+         false,
+         false,
+         false,
+         {0, 75}},
+        {"keypad 4, Num Lock on",
+         SDL_SCANCODE_KP_4,
+         SDLK_KP_4,
+         KMOD_NUM,
+         "4",
+         "Numpad4",
+         "4",
+         false,
+         false,
+         false,
+         {'4'}},
+        {"é on a French layout",
+         SDL_SCANCODE_2,
+         0xE9,
+         KMOD_NONE,
+         "\xc3\xa9",
+         "Digit2",
+         "\xc3\xa9",
+         false,
+         false,
+         false,
+         {130}},
+        {"AltGr+E, a euro sign",
+         SDL_SCANCODE_E,
+         SDLK_e,
+         KMOD_RALT,
+         "\xe2\x82\xac",
+         "KeyE",
+         "\xe2\x82\xac",
+         false,
+         false,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TakeBuffer();
+        HandleKeyEvent(SdlKey(c.scancode, c.symbol, c.sdlModifiers));
+        if (c.sdlText) HandleKeyEvent(SdlText(c.sdlText));
+        EXPECT_EQ(TakeBuffer(), c.buffered) << "the desktop";
+
+        BrowserKeyPress press = PressFromBrowser(c.code, c.key, c.ctrl, c.alt, c.shift);
+        HandKey(press.key, press.letter, press.modifiers, true);
+        if (!press.text.empty()) HandText(press.text);
+        EXPECT_EQ(TakeBuffer(), c.buffered) << "the browser";
+    }
 }

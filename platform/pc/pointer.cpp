@@ -1,5 +1,5 @@
 // The pointer's motion and its arrow.
-#include "platform/sdl/pointer.h"
+#include "platform/pc/pointer.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // The BIOS keyboard buffer's ring.
-#include "platform/keybuffer.h"
+#include "platform/pc/keybuffer.h"
 
 bool KeyBuffer::Push(uint8_t byte) {
     if (count == static_cast<int>(bytes.size()))

@@ -1,6 +1,6 @@
 // The colour registers' contents that the VGA BIOS loads: the 256-colour
 // table a program finds when it enters the graphics mode, and the text mode's
-// sixteen colours. Both machines load them from here.
+// sixteen colours. The PC core loads them for every host.
 #pragma once
 
 #include <cstdint>

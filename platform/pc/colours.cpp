@@ -1,5 +1,5 @@
 // The VGA BIOS's colour tables, computed by the rule the BIOS's own table follows.
-#include "platform/colours.h"
+#include "platform/pc/colours.h"
 
 #include "platform/platform.h"
 

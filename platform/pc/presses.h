@@ -18,6 +18,8 @@ struct ButtonPresses {
     void Up(uint16_t bit, double nowMs);
     uint16_t State(double nowMs);  // applies the releases that are due
     void Clear();
+    // A hand that gives whole states at exact times (the scripted timeline): as they are.
+    void Set(uint16_t state) { held = shown = state; }
 };
 
 // The keyboard controller's last scan code, with a quick key's break code
@@ -28,4 +30,9 @@ struct ScanCodes {
     double makeAt = 0;
     void Key(uint8_t make, bool down, double nowMs);
     uint8_t Read(double nowMs);
+    // The code as a scripted timeline gives it, at once.
+    void Set(uint8_t last) {
+        code = last;
+        pendingBreak = 0;
+    }
 };

@@ -1,5 +1,5 @@
 // The speaker's tone queue and the square wave it plays.
-#include "platform/sdl/tones.h"
+#include "platform/pc/tones.h"
 
 #include <algorithm>
 

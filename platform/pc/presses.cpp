@@ -1,5 +1,5 @@
 // Short presses made long enough to be seen.
-#include "platform/sdl/presses.h"
+#include "platform/pc/presses.h"
 
 namespace {
 int Index(uint16_t bit) {

@@ -1,0 +1,43 @@
+// The raw answers a machine gives a program: where the pointer is, which
+// keys wait, the time, a frame's or an idle turn's passing. platform.h is
+// implemented once over them (operations.cpp). The live machine answers from
+// the PC core and its host (live_answers.cpp); the recording layer
+// (platform/record/layer.cpp) wraps the live answers to keep them, and
+// replays a recording's answers in their place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Answers {
+  public:
+    virtual ~Answers() = default;
+
+    virtual bool MouseReset() = 0;
+    // What the program asked of the mouse driver (the core has done it).
+    virtual void Sensitivity(uint16_t horizontal, uint16_t vertical) = 0;
+    virtual void PointerPlaced(uint16_t x, uint16_t y) = 0;
+    virtual uint16_t MouseX() = 0;
+    virtual uint16_t MouseY() = 0;
+    virtual uint16_t Buttons() = 0;
+
+    virtual bool KeyWaiting() = 0;
+    virtual uint8_t GetKey() = 0;
+    virtual uint8_t ScanCode() = 0;
+
+    virtual uint32_t SecondsOfDay() = 0;
+    virtual uint32_t PackedDate() = 0;  // day | month << 5 | year << 9
+    virtual uint32_t Seed() = 0;
+    virtual std::string Argument(int index) = 0;
+
+    // A frame ends, holding `draws` random numbers.
+    virtual void Frame(uint32_t draws) = 0;
+    // One idle turn; gives the ms it lasted.
+    virtual double Idle() = 0;
+    virtual void Wait(uint16_t milliseconds) = 0;
+};
+
+// The live machine's answers.
+Answers& LiveAnswers();
+// The answers the program gets now: live, kept for a recording, or replayed.
+Answers& CurrentAnswers();

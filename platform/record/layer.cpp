@@ -1,0 +1,136 @@
+// Recording as one layer over the machine's answers: while a game is recorded
+// every live answer is kept on its way to the program; while one is replayed
+// the recorded answers take the live ones' place, and the host only shows
+// the picture and keeps the recorded pace (the timedemo's host not even that).
+#include "platform/pc/answers.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
+#include "platform/platform.h"
+#include "platform/record/session.h"
+
+namespace {
+
+// The live answers, each kept as it goes to the program.
+class Recorder final : public Answers {
+  public:
+    explicit Recorder(Answers& live) : live(live) {}
+
+    bool MouseReset() override { return Keep(AnswerMouseReset, live.MouseReset()) != 0; }
+    void Sensitivity(uint16_t horizontal, uint16_t vertical) override {
+        Asked(AnswerSensitivity, horizontal | uint32_t(vertical) << 16);
+    }
+    void PointerPlaced(uint16_t x, uint16_t y) override {
+        Asked(AnswerSetPosition, x | uint32_t(y) << 16);
+    }
+    uint16_t MouseX() override { return uint16_t(Keep(AnswerMouseX, live.MouseX())); }
+    uint16_t MouseY() override { return uint16_t(Keep(AnswerMouseY, live.MouseY())); }
+    uint16_t Buttons() override { return uint16_t(Keep(AnswerButtons, live.Buttons())); }
+
+    bool KeyWaiting() override { return Keep(AnswerKeyWaiting, live.KeyWaiting()) != 0; }
+    uint8_t GetKey() override { return uint8_t(Keep(AnswerGetKey, live.GetKey())); }
+    uint8_t ScanCode() override { return uint8_t(Keep(AnswerScanCode, live.ScanCode())); }
+
+    uint32_t SecondsOfDay() override { return Keep(AnswerTime, live.SecondsOfDay()); }
+    uint32_t PackedDate() override { return Keep(AnswerDate, live.PackedDate()); }
+    uint32_t Seed() override { return Keep(AnswerSeed, live.Seed()); }
+    std::string Argument(int index) override {
+        std::string argument = live.Argument(index);
+        PutAnswer(AnswerArgument, static_cast<uint32_t>(index), 0, argument);
+        return argument;
+    }
+
+    void Frame(uint32_t draws) override {
+        Asked(AnswerFrame, draws);
+        live.Frame(draws);
+    }
+    double Idle() override {
+        double ms = live.Idle();
+        PutIdle(ms);
+        return ms;
+    }
+    void Wait(uint16_t milliseconds) override {
+        live.Wait(milliseconds);
+        // Kept after the wait: a window closed during it ends the recording before it.
+        Asked(AnswerWait, milliseconds);
+    }
+
+  private:
+    static uint32_t Keep(AnswerKind kind, uint32_t value) {
+        PutAnswer(kind, value);
+        return value;
+    }
+    Answers& live;
+};
+
+// The recorded answers in the live ones' place; the host shows the picture
+// at the recorded pace, and its hand is ignored but for Esc.
+class Replayer final : public Answers {
+  public:
+    bool MouseReset() override { return TakeAnswer(AnswerMouseReset).value != 0; }
+    void Sensitivity(uint16_t horizontal, uint16_t vertical) override {
+        Asked(AnswerSensitivity, horizontal | uint32_t(vertical) << 16);
+    }
+    void PointerPlaced(uint16_t x, uint16_t y) override {
+        Asked(AnswerSetPosition, x | uint32_t(y) << 16);
+    }
+    uint16_t MouseX() override { return uint16_t(Look(AnswerMouseX)); }
+    uint16_t MouseY() override { return uint16_t(Look(AnswerMouseY)); }
+    uint16_t Buttons() override { return uint16_t(Look(AnswerButtons)); }
+
+    bool KeyWaiting() override { return Look(AnswerKeyWaiting) != 0; }
+    uint8_t GetKey() override {
+        TheHost().TakeEvents();
+        // The recorded game's wait for the key, at its pace.
+        while (PeekAnswer() == AnswerIdle) IdleWait();
+        return uint8_t(TakeAnswer(AnswerGetKey).value);
+    }
+    uint8_t ScanCode() override { return uint8_t(Look(AnswerScanCode)); }
+
+    uint32_t SecondsOfDay() override { return TakeAnswer(AnswerTime).value; }
+    uint32_t PackedDate() override { return TakeAnswer(AnswerDate).value; }
+    uint32_t Seed() override { return TakeAnswer(AnswerSeed).value; }
+    std::string Argument(int index) override {
+        return TakeAnswerTo(AnswerArgument, static_cast<uint32_t>(index)).bytes;
+    }
+
+    void Frame(uint32_t draws) override { Asked(AnswerFrame, draws); }
+    double Idle() override {
+        // As long as the recorded game idled here, the viewer's window kept alive.
+        double ms = TakeAnswer(AnswerIdle).value;
+        ThePc().framePaced = false;
+        SleepShowing(ms);
+        return ms;
+    }
+    void Wait(uint16_t milliseconds) override {
+        WaitOut(milliseconds);
+        Asked(AnswerWait, milliseconds);
+    }
+
+  private:
+    // The viewer's window kept alive, then the recorded answer.
+    static uint32_t Look(AnswerKind kind) {
+        LookAtHand();
+        return TakeAnswer(kind).value;
+    }
+};
+
+}  // namespace
+
+Answers& CurrentAnswers() {
+    static Recorder recorder(LiveAnswers());
+    static Replayer replayer;
+    if (IsReplaying()) return replayer;
+    if (IsRecording()) return recorder;
+    return LiveAnswers();
+}
+
+bool HandIgnored() {
+    return IsReplaying();
+}
+
+void HandClosedWindow() {
+    // Closing the window is the player's way out: at once, a normal end (of
+    // a recording, or of a replay stopped by its viewer).
+    NoteWindowClosed();
+    EndProgram(0);
+}
