@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/check.h"
 #include "editor/editor.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
 #include "game/game.h"
 #include "game/state.h"
