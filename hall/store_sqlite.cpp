@@ -45,7 +45,9 @@ class Sqlite : public Database {
             return false;
         }
         for (size_t i = 0; i < values.size(); ++i) {
-            const std::string name = "$" + std::to_string(i + 1);
+            // Appended, not "$" + number: GCC 12 warns falsely on that sum (-Wrestrict).
+            std::string name = "$";
+            name += std::to_string(i + 1);
             const int at = sqlite3_bind_parameter_index(statement, name.c_str());
             if (at == 0) continue;
             const SqlValue& v = values[i];
