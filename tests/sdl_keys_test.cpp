@@ -9,6 +9,7 @@
 #include "platform/pc/keymap.h"
 #include "platform/pc/pc.h"
 #include "platform/sdl/machine.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -141,34 +142,18 @@ TEST(SdlKeys, KeyPressesGiveWhatTheBiosBuffered) {
     }
 }
 
-SDL_Event KeyDown(SDL_Scancode key, SDL_Keycode symbol, uint16_t modifiers) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = key;
-    event.key.keysym.sym = symbol;
-    event.key.keysym.mod = modifiers;
-    return event;
-}
-
-SDL_Event Text(const char* text) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
-    return event;
-}
-
 TEST(SdlKeys, TheTextOfAnAltLetterIsNotTyped) {
     KeyBuffer& keys = ThePc().keys;
     while (!keys.Empty()) keys.Pop();
     // The host types "a" after Alt+A's key-down on some systems and not on
     // others; either way only the key's place reaches the buffer.
-    HandleKeyEvent(KeyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LALT));
-    HandleKeyEvent(Text("a"));
-    HandleKeyEvent(KeyDown(SDL_SCANCODE_B, SDLK_b, KMOD_LALT));
-    HandleKeyEvent(KeyDown(SDL_SCANCODE_C, SDLK_c, KMOD_NONE));
-    HandleKeyEvent(Text("c"));
-    HandleKeyEvent(Text("\xc3\xa9"));  // more text with no key: an input method's, typed
-    HandleKeyEvent(KeyDown(SDL_SCANCODE_H, SDLK_h, KMOD_LCTRL));
+    HandleKeyEvent(SdlKeyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LALT));
+    HandleKeyEvent(SdlText("a"));
+    HandleKeyEvent(SdlKeyDown(SDL_SCANCODE_B, SDLK_b, KMOD_LALT));
+    HandleKeyEvent(SdlKeyDown(SDL_SCANCODE_C, SDLK_c, KMOD_NONE));
+    HandleKeyEvent(SdlText("c"));
+    HandleKeyEvent(SdlText("\xc3\xa9"));  // more text with no key: an input method's, typed
+    HandleKeyEvent(SdlKeyDown(SDL_SCANCODE_H, SDLK_h, KMOD_LCTRL));
     std::vector<uint8_t> got;
     while (!keys.Empty()) got.push_back(keys.Pop());
     EXPECT_EQ(got, (std::vector<uint8_t>{0, 30, 0, 48, 'c', 130, 8}));

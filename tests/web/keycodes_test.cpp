@@ -11,6 +11,7 @@
 #include "platform/pc/keymap.h"
 #include "platform/pc/pc.h"
 #include "platform/sdl/machine.h"
+#include "tests/support/sdl_events.h"
 
 TEST(WebKeyCodes, NamesGiveTheDesktopKeysScancodes) {
     struct Case {
@@ -77,22 +78,6 @@ std::vector<uint8_t> TakeBuffer() {
     std::vector<uint8_t> bytes;
     while (!ThePc().keys.Empty()) bytes.push_back(ThePc().keys.Pop());
     return bytes;
-}
-
-SDL_Event SdlKey(SDL_Scancode key, SDL_Keycode symbol, uint16_t modifiers) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = key;
-    event.key.keysym.sym = symbol;
-    event.key.keysym.mod = modifiers;
-    return event;
-}
-
-SDL_Event SdlText(const char* text) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
-    return event;
 }
 
 }  // namespace
@@ -262,7 +247,7 @@ TEST(WebKeyCodes, BothHostsBufferTheSameKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TakeBuffer();
-        HandleKeyEvent(SdlKey(c.scancode, c.symbol, c.sdlModifiers));
+        HandleKeyEvent(SdlKeyDown(c.scancode, c.symbol, c.sdlModifiers));
         if (c.sdlText) HandleKeyEvent(SdlText(c.sdlText));
         EXPECT_EQ(TakeBuffer(), c.buffered) << "the desktop";
 
