@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/font.h"
-#include "display/installation.h"
+#include "display/data_check.h"
 #include "display/pages.h"
 #include "display/pcx.h"
 #include "platform/platform.h"

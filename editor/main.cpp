@@ -1,4 +1,4 @@
-// The level editor program: the display options, then the editor's run.
+// The level editor program: the machine's options, then the editor's run.
 #include "editor/editor.h"
 #include "platform/platform.h"
 

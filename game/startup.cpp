@@ -6,7 +6,7 @@
 #include <string>
 
 #include "display/font.h"
-#include "display/installation.h"
+#include "display/data_check.h"
 #include "display/pages.h"
 #include "display/pcx.h"
 #include "game/balls.h"

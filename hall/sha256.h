@@ -2,4 +2,4 @@
 // from this one place so that a move of it touches one line.
 #pragma once
 
-#include "platform/sdl/sha256.h"
+#include "platform/desktop/sha256.h"

@@ -1,6 +1,6 @@
 // The machine both programs run on: screen and colour table, mouse, keyboard,
 // speaker and waits, clock and calendar, files, random numbers, the command
-// line and the program's end. Written once (pc/, files.cpp, convert.cpp) over
+// line and the program's end. Written once (pc/, disk/, record/, convert.cpp) over
 // a host: sdl/ (the desktop), web/ (the browser), script/ (a timeline of
 // inputs, for tests) or the timedemo's (record/). See docs/HACKING.md.
 #pragma once
@@ -80,12 +80,13 @@ void SeedRandom();                 // from the time of day: every run differs
 uint16_t RandomBelow(uint16_t n);  // uniform, 0 to n - 1; n is never 0
 
 // ---------------------------------------------------------------- command line, text, end
-// Called first by each program's main: takes the display options (--scale N,
-// --fullscreen, --no-aspect, --rate N, --help, --version) out of the command
-// line and keeps the rest for ProgramArgument. Does nothing to the screen yet.
+// Called first by each program's main: takes the machine's options (--scale N,
+// --fullscreen, --no-aspect, --rate N, --data, --record, --replay, --timedemo,
+// --help, --version) out of the command line and keeps the rest for
+// ProgramArgument. Does nothing to the screen yet.
 void PlatformStart(int argc, char** argv, const char* programName);
 // Argument `index` of the command line that is left for the program (the
-// display options are taken out first); empty when there is none.
+// machine's options are taken out first); empty when there is none.
 std::string ProgramArgument(int index);
 // One line on the text screen (only before graphics mode), and the bell.
 void WriteTextLine(std::string_view text);

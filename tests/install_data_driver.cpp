@@ -2,7 +2,7 @@
 // shipped data SRC, as the programs do at start, for the set-up's script test.
 #include <cstdio>
 
-#include "platform/sdl/gamedir.h"
+#include "platform/desktop/gamedir.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -376,10 +376,6 @@ bool IsReplaying() {
     return session.mode == ModeReplaying;
 }
 
-bool IsTimedemo() {
-    return session.mode == ModeReplaying && session.timed;
-}
-
 uint16_t RecordedFrameRate() {
     return session.recording.frameRate;
 }

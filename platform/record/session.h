@@ -29,7 +29,6 @@ void EndSession();
 
 bool IsRecording();
 bool IsReplaying();
-bool IsTimedemo();
 uint16_t RecordedFrameRate();
 
 // ---- the answer points
@@ -46,16 +45,6 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
 [[noreturn]] void StopReplay(const std::string& why);
 // Replaying: the kind of the next recorded answer, without taking it.
 AnswerKind PeekAnswer();
-
-// An answer of the machine: the live one (kept while recording), or the
-// recorded one while replaying, when `live` is not even asked.
-template <typename Live>
-uint32_t Answered(AnswerKind kind, Live live) {
-    if (IsReplaying()) return TakeAnswer(kind).value;
-    uint32_t value = static_cast<uint32_t>(live());
-    PutAnswer(kind, value);
-    return value;
-}
 
 // What the program asked for (a wait, a pointer placement): kept while
 // recording, compared with the recorded one while replaying.

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "platform/pc/keymap.h"
-#include "platform/sdl/options.h"
+#include "platform/command_line.h"
 #include "platform/sdl/presenter.h"
 
 struct Pc;
 
 struct Desktop {
-    DisplayOptions options;
+    CommandLine options;
     std::string programName = "zelvanor";
 
     bool videoReady = false;  // SDL's video part is initialised
@@ -41,7 +41,7 @@ double NowMs();
 void StartRecordedGame();
 // A relative --record, --replay or --timedemo file is made absolute before
 // the program moves into its game directory.
-void AbsoluteRecordingPath(DisplayOptions& options);
+void AbsoluteRecordingPath(CommandLine& options);
 
 // ---- the window (video.cpp)
 // Initialises SDL's video part (once); with no display, ends the program

@@ -13,9 +13,9 @@
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/record/timedemo.h"
-#include "platform/sdl/gamedir.h"
+#include "platform/desktop/gamedir.h"
 #include "platform/sdl/machine.h"
-#include "platform/sdl/settings.h"
+#include "platform/desktop/settings.h"
 
 #ifndef ZELVANOR_VERSION
 #define ZELVANOR_VERSION "unknown"
@@ -84,7 +84,7 @@ Host& DefaultHost() {
 void PlatformStart(int argc, char** argv, const char* programName) {
     Desktop& m = TheDesktop();
     if (programName) m.programName = programName;
-    m.options = ParseDisplayOptions(argc, argv);
+    m.options = ParseCommandLine(argc, argv);
     if (!m.options.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), m.options.error.c_str());
         std::exit(2);
@@ -111,7 +111,7 @@ void PlatformStart(int argc, char** argv, const char* programName) {
     if (!m.options.timedemo.empty()) SetHost(&TimedemoHost());
 }
 
-void AbsoluteRecordingPath(DisplayOptions& options) {
+void AbsoluteRecordingPath(CommandLine& options) {
     for (std::string* path : {&options.record, &options.replay, &options.timedemo}) {
         if (path->empty() || (*path)[0] == '/') continue;
         char here[4096];
@@ -121,7 +121,7 @@ void AbsoluteRecordingPath(DisplayOptions& options) {
 
 void StartRecordedGame() {
     Desktop& m = TheDesktop();
-    DisplayOptions& options = m.options;
+    CommandLine& options = m.options;
     std::string error;
     bool ok = true;
     if (!options.record.empty()) {

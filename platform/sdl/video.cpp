@@ -9,14 +9,14 @@
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
-#include "platform/sdl/png.h"
-#include "platform/sdl/settings.h"
+#include "platform/desktop/screenshot.h"
+#include "platform/desktop/settings.h"
 
 namespace {
 
 void TakeScreenshot();
 
-int DefaultScale(const DisplayOptions& options) {
+int DefaultScale(const CommandLine& options) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
     int height = options.aspect ? 240 : 200;

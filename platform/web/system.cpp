@@ -11,7 +11,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/sdl/options.h"
+#include "platform/command_line.h"
 #include "platform/web/machine.h"
 
 double NowMs() {
@@ -78,7 +78,7 @@ void PlatformStart(int argc, char** argv, const char* name) {
     if (name) programName = name;
     Pc& pc = ThePc();
     // The page passes the display options like a command line (?rate=35 gives --rate 35).
-    DisplayOptions options = ParseDisplayOptions(argc, argv);
+    CommandLine options = ParseCommandLine(argc, argv);
     if (!options.error.empty())
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), options.error.c_str());
     else

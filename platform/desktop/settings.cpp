@@ -1,5 +1,5 @@
 // The settings file: reading, writing, and how it meets the command line.
-#include "platform/sdl/settings.h"
+#include "platform/desktop/settings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -169,7 +169,7 @@ bool WriteSettingsFile(const fs::path& file, const DisplaySettings& settings, st
     return true;
 }
 
-void ApplySavedSettings(DisplayOptions& options, const std::string& programName,
+void ApplySavedSettings(CommandLine& options, const std::string& programName,
                         const fs::path& file) {
     SettingsStore& store = Store();
     store.programName = programName;

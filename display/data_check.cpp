@@ -1,5 +1,5 @@
 // The check that the installation's data is there before a program starts.
-#include "display/installation.h"
+#include "display/data_check.h"
 
 #include <string>
 

@@ -1,11 +1,13 @@
-// The real machine's own command-line options (window size, full screen,
-// aspect, frame rate, help, version), taken out before the program sees the rest.
+// The machine's own command-line options (window size, full screen, aspect,
+// frame rate, data, recording, help, version), taken out before the program
+// sees the rest. Every host reads them; the browser page passes its address's
+// options as such a line.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct DisplayOptions {
+struct CommandLine {
     int scale = 0;  // window size in 320x240 (or 320x200) units; 0: the largest that fits
     bool fullscreen = false;
     bool aspect = true;  // show the 320x200 frame at 4:3, as a CRT did
@@ -35,7 +37,7 @@ constexpr int MaxRate = 1000;
 
 // Reads argv[1..argc-1]. Options may be written "--scale 3" or "--scale=3";
 // "--" ends the options (what follows is kept even if it starts with '-').
-DisplayOptions ParseDisplayOptions(int argc, const char* const* argv);
+CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The text of --help.
 std::string UsageText(const char* programName);

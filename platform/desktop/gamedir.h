@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/options.h"
+#include "platform/command_line.h"
 
 // $XDG_DATA_HOME/zelvanor, or ~/.local/share/zelvanor when XDG_DATA_HOME is
 // unset or not an absolute path. Empty when neither it nor HOME is known.
@@ -41,4 +41,4 @@ bool SetUpGameDirectory(const std::filesystem::path& source, const std::filesyst
 // directory; the game's backgrounds are then its "fonds" unless the command
 // line names a directory. Ends the program with one line and exit code 1
 // when the game directory cannot be made or filled.
-void EnterGameDirectory(DisplayOptions& options, const std::string& programName);
+void EnterGameDirectory(CommandLine& options, const std::string& programName);

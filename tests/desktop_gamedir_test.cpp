@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sdl/gamedir.h"
-#include "platform/sdl/sha256.h"
+#include "platform/desktop/gamedir.h"
+#include "platform/desktop/sha256.h"
 
 namespace fs = std::filesystem;
 

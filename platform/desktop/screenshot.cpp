@@ -1,5 +1,5 @@
 // Screenshots: page 0 through the colour table, saved as the first free numbered PNG.
-#include "platform/sdl/png.h"
+#include "platform/desktop/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdl/options.h"
+#include "platform/command_line.h"
 
 struct DisplaySettings {
     int scale = 0;  // 0: the largest that fits
@@ -40,7 +40,7 @@ bool WriteSettingsFile(const std::filesystem::path& file, const DisplaySettings&
 // `options`; what the command line gave is then kept in the file. A broken
 // file gets one line on stderr, stays as it is and is never written; nor is
 // the file written during a replay or a timedemo.
-void ApplySavedSettings(DisplayOptions& options, const std::string& programName,
+void ApplySavedSettings(CommandLine& options, const std::string& programName,
                         const std::filesystem::path& file);
 // Alt+Enter: the full-screen state is kept for the next start.
 void KeepFullscreenSetting(bool fullscreen);

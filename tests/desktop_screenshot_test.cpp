@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/png.h"
+#include "platform/desktop/screenshot.h"
 
 namespace {
 

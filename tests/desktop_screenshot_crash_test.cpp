@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/png.h"
+#include "platform/desktop/screenshot.h"
 #include "tests/support/crash.h"
 
 namespace {

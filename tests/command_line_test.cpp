@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "platform/sdl/options.h"
+#include "platform/command_line.h"
 
 namespace {
 
-DisplayOptions Parse(std::vector<const char*> args) {
+CommandLine Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "zelvanor");
-    return ParseDisplayOptions(static_cast<int>(args.size()), args.data());
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
 }
 
 TEST(SdlOptions, AcceptedLines) {
@@ -36,7 +36,7 @@ TEST(SdlOptions, AcceptedLines) {
         {{"-"}, 0, false, true, 70, {"-"}},
     };
     for (const Case& c : cases) {
-        DisplayOptions o = Parse(c.args);
+        CommandLine o = Parse(c.args);
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         EXPECT_EQ(o.error, "");
         EXPECT_EQ(o.scale, c.scale);
@@ -50,7 +50,7 @@ TEST(SdlOptions, AcceptedLines) {
 }
 
 // What the command line gave is what overrides the settings file and is kept in it.
-TEST(SdlOptions, GivenDisplayOptionsAndTheDataDirectory) {
+TEST(SdlOptions, GivenCommandLineAndTheDataDirectory) {
     struct Case {
         std::vector<const char*> args;
         unsigned given;
@@ -68,7 +68,7 @@ TEST(SdlOptions, GivenDisplayOptionsAndTheDataDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        DisplayOptions o = Parse(c.args);
+        CommandLine o = Parse(c.args);
         EXPECT_EQ(o.error, "");
         EXPECT_EQ(o.given, c.given);
         EXPECT_EQ(o.fullscreen, c.fullscreen);
@@ -101,7 +101,7 @@ TEST(SdlOptions, RefusedLines) {
         {"-x"},
     };
     for (const auto& args : cases) {
-        DisplayOptions o = Parse(args);
+        CommandLine o = Parse(args);
         SCOPED_TRACE(args[0] + std::string(args.size() > 1 ? std::string(" ") + args[1] : ""));
         EXPECT_NE(o.error, "");
         EXPECT_EQ(o.error.find('\n'), std::string::npos);  // one line

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/sdl/settings.h"
+#include "platform/desktop/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,9 @@ void WriteText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-DisplayOptions Parse(std::vector<const char*> args) {
+CommandLine Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "zelvanor");
-    return ParseDisplayOptions(static_cast<int>(args.size()), args.data());
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
 }
 
 class SettingsFileTest : public testing::Test {
@@ -44,8 +44,8 @@ class SettingsFileTest : public testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     // Starts as a program would, capturing what it says on stderr.
-    DisplayOptions Start(std::vector<const char*> args, std::string& said) {
-        DisplayOptions options = Parse(args);
+    CommandLine Start(std::vector<const char*> args, std::string& said) {
+        CommandLine options = Parse(args);
         testing::internal::CaptureStderr();
         ApplySavedSettings(options, "zelvanor", file);
         said = testing::internal::GetCapturedStderr();
@@ -105,7 +105,7 @@ TEST(SettingsText, RefusedWithTheLineAndLeftAsItWas) {
 TEST_F(SettingsFileTest, WrittenReadAndOverridden) {
     std::string said;
     // No file: the defaults, and nothing written while nothing was given.
-    DisplayOptions o = Start({}, said);
+    CommandLine o = Start({}, said);
     EXPECT_EQ(o.scale, 0);
     EXPECT_EQ(o.rate, 70);
     EXPECT_FALSE(fs::exists(file));
@@ -154,7 +154,7 @@ TEST_F(SettingsFileTest, AReplayKeepsNothing) {
     for (const auto& args : runs) {
         SCOPED_TRACE(args[0]);
         std::string said;
-        DisplayOptions o = Start(args, said);
+        CommandLine o = Start(args, said);
         EXPECT_EQ(said, "");
         EXPECT_EQ(o.scale, o.given & GivenScale ? 2 : 3);
         EXPECT_EQ(o.rate, o.given & GivenRate ? 200 : 35);
@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, BrokenOrForeignFileIsToldOnceAndLeftAlone) {
         SCOPED_TRACE(text.substr(0, 12));
         WriteText(file, text);
         std::string said;
-        DisplayOptions o = Start({"--rate", "35"}, said);
+        CommandLine o = Start({"--rate", "35"}, said);
         // The defaults, under what the command line gave.
         EXPECT_EQ(o.scale, 0);
         EXPECT_TRUE(o.aspect);
@@ -205,7 +205,7 @@ TEST_F(SettingsFileTest, ALinkedFileStaysALink) {
     fs::create_directories(file.parent_path());
     fs::create_symlink(kept, file);
     std::string said;
-    DisplayOptions o = Start({"--rate", "35"}, said);
+    CommandLine o = Start({"--rate", "35"}, said);
     EXPECT_EQ(o.scale, 2);
     EXPECT_EQ(said, "");
     EXPECT_TRUE(fs::is_symlink(file));

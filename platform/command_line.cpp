@@ -1,5 +1,5 @@
 // Parsing of the command-line options the desktop and the browser share.
-#include "platform/sdl/options.h"
+#include "platform/command_line.h"
 
 #include <charconv>
 #include <string_view>
@@ -18,8 +18,8 @@ bool ReadNumber(std::string_view text, int low, int high, int& value) {
 
 }  // namespace
 
-DisplayOptions ParseDisplayOptions(int argc, const char* const* argv) {
-    DisplayOptions options;
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine options;
     bool optionsEnded = false;
     for (int i = 1; i < argc && options.error.empty(); ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";

@@ -1,6 +1,6 @@
 // SHA-256 (FIPS 180-4), small and unhurried: it sums a few megabytes of
 // pictures and levels once at start-up.
-#include "platform/sdl/sha256.h"
+#include "platform/desktop/sha256.h"
 
 #include <algorithm>
 #include <cstring>

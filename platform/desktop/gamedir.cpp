@@ -1,7 +1,7 @@
 // Setting up the player's game directory from the shipped data: the first
 // start of an installed program, every ./play, and each start after an
 // update, without ever overwriting what the player made.
-#include "platform/sdl/gamedir.h"
+#include "platform/desktop/gamedir.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "platform/files/save_whole.h"
-#include "platform/sdl/sha256.h"
+#include "platform/desktop/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -201,7 +201,7 @@ bool SetUpGameDirectory(const fs::path& source, const fs::path& gameDir,
     return false;
 }
 
-void EnterGameDirectory(DisplayOptions& options, const std::string& programName) {
+void EnterGameDirectory(CommandLine& options, const std::string& programName) {
     fs::path source = options.dataDir.empty() ? InstalledData() : fs::path(options.dataDir);
     if (source.empty()) return;  // a build tree run by hand: the current directory is the game's
     auto fail = [&](const std::string& what) {
