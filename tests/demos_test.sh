@@ -46,6 +46,15 @@ done <"$demos/expected.txt"
 [ -e "$gamedir/zelvanor.top" ] && fail "a replay wrote the score file"
 [ -e "$work/config/zelvanor/zelvanor.conf" ] && fail "a replay kept its display options"
 
+# A game played with the sound off on a machine without a sound card says
+# nothing: the sound system is asked for nothing until the first tone.
+out="$(cd "$elsewhere" && SDL_AUDIODRIVER=no-such-card "$game" --data "$work/data" \
+    --replay "demos/esc.zrec" --rate 1000 2>"$work/stderr")"
+status=$?
+if [ "$status" != 0 ] || [ -s "$work/stderr" ] || [ -n "$out" ]; then
+    fail "a silent game without a sound card: exit code $status: $(cat "$work/stderr") $out"
+fi
+
 # A game recorded from another directory into a relative path, ended as a
 # closed window ends it (SDL turns SIGTERM into a quit): one file, no file
 # aside left behind, and its timedemo reaches the recorded end.
