@@ -101,11 +101,15 @@ var ZelvanorPage = (function () {
       zelvanorStats: stats,
       zelvanorProgram: program,
     };
-    ['zelvanor-data.js', program + '.js'].forEach(function (name) {
-      var script = document.createElement('script');
-      script.src = name;
-      script.async = false;  // in order: the data loader first
-      document.body.appendChild(script);
+    // The game's page may first fetch a game or a level it was given (zelvanor-share.js).
+    var ready = window.ZelvanorShare ? ZelvanorShare.attach(window.Module, program, query) : Promise.resolve();
+    ready.then(function () {
+      ['zelvanor-data.js', program + '.js'].forEach(function (name) {
+        var script = document.createElement('script');
+        script.src = name;
+        script.async = false;  // in order: the data loader first
+        document.body.appendChild(script);
+      });
     });
   }
 
