@@ -14,11 +14,12 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
-const [siteArg, data, canvasCheck, desktopGame, demos, hallProgram] = process.argv.slice(2);
-const site = siteArg && path.resolve(siteArg);
-if (!siteArg || !data || !canvasCheck || !desktopGame || !demos || !hallProgram) {
+const [site, data, canvasCheck, desktopGame, demos, hallProgram] =
+  process.argv.slice(2, 8).map((arg) => arg && path.resolve(arg));
+if (!hallProgram) {
   console.error('usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL');
   process.exit(2);
 }
@@ -121,8 +122,14 @@ async function waitForText(page, text, seconds, nudge) {
   return false;
 }
 
-async function openPage(name) {
+// The pages speak French unless the browser asks for English: a French
+// player's browser unless told.
+async function openPage(name, language = 'fr-FR') {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((language) => {
+    Object.defineProperty(navigator, 'language', { get: () => language });
+    Object.defineProperty(navigator, 'languages', { get: () => [language] });
+  }, language);
   await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.log(`${name}: page error: ${error.message}`));
   page.on('console', (message) => {
@@ -278,8 +285,77 @@ const levelText = ['# a level shared by its address', 'NAME: PAR LIEN', 'TIME: 2
   ...Array.from({ length: 19 }, (_, row) => (row === 4 ? '..222222222222..' : '................')), ''].join('\n');
 
 
+// ---- the hosted site: each file's .gz and .br, the names the pages give, and
+// the files as ./play web serves them (scripts/serve-web.mjs)
+function checkHostedSite() {
+  const names = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
+  const badCompressed = names.filter((name) => {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const read = (ext, unpack) => {
+      try { return Buffer.compare(unpack(fs.readFileSync(path.join(site, name + ext))), bytes) === 0; } catch (e) { return false; }
+    };
+    return !read('.gz', zlib.gunzipSync) || !read('.br', zlib.brotliDecompressSync);
+  });
+  check(badCompressed.length === 0, `each of the site's ${names.length} files has its .gz and .br beside it${badCompressed.length ? `, but not: ${badCompressed}` : ''}`);
+  const page = fs.readFileSync(path.join(site, 'game.html'), 'utf8');
+  const table = /var ZelvanorFiles = (\{.*?\});/.exec(page);
+  const located = table ? JSON.parse(table[1]) : {};
+  const named = [...page.matchAll(/\s(?:src|href)="([^":]+)"/g)].map((m) => m[1]).concat(Object.values(located));
+  const missing = named.filter((name) => !names.includes(name));
+  check(table && /^zelvanor\.[0-9a-f]{12}\.wasm$/.test(located['zelvanor.wasm']) && missing.length === 0,
+        `the game's page names its files by their content's hash, all there (${named.length})${missing.length ? `; missing: ${missing}` : ''}`);
+  return located;
+}
+
+async function checkServedSite(located) {
+  const serving = spawn(process.execPath, [path.join(path.dirname(new URL(import.meta.url).pathname), '../../scripts/serve-web.mjs'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      let out = '';
+      serving.stdout.on('data', (chunk) => {
+        out += chunk;
+        const found = /(http:\/\/[\d.:]+)\//.exec(out);
+        if (found) resolve(found[1]);
+      });
+      serving.on('exit', () => reject(new Error('serve-web.mjs ended')));
+    });
+    const get = (name, encodings) => new Promise((resolve) => {
+      http.get(address + name, { headers: { 'Accept-Encoding': encodings } }, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+      });
+    });
+    const cases = [
+      { name: '/game.html', encodings: 'gzip, deflate, br', status: 200, encoding: 'br', type: /^text\/html/, cache: /no-cache/ },
+      { name: `/${located['zelvanor.wasm']}`, encodings: 'gzip', status: 200, encoding: 'gzip', type: /^application\/wasm$/, cache: /immutable/ },
+      { name: `/${located['zelvanor.data']}`, encodings: '', status: 200, encoding: undefined, type: /octet-stream/, cache: /immutable/ },
+      { name: '/', encodings: 'br', status: 200, encoding: 'br', type: /^text\/html/, cache: /no-cache/ },
+      { name: '/..%2f..%2fetc%2fpasswd', encodings: '', status: 404 },
+      { name: '/zelvanor.wasm', encodings: 'br', status: 404 },
+    ];
+    for (const c of cases) {
+      const got = await get(c.name, c.encodings);
+      let ok = got.status === c.status;
+      if (ok && c.status === 200) {
+        const file = path.join(site, c.name === '/' ? 'index.html' : c.name.slice(1));
+        const body = got.headers['content-encoding'] === 'br' ? zlib.brotliDecompressSync(got.body)
+          : got.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(got.body) : got.body;
+        ok = got.headers['content-encoding'] === c.encoding && c.type.test(got.headers['content-type']) &&
+          c.cache.test(got.headers['cache-control']) && Buffer.compare(body, fs.readFileSync(file)) === 0;
+      }
+      check(ok, `served ${c.name} (${c.encodings || 'no compression'}): ${got.status} ${got.headers['content-type'] || ''} ${got.headers['content-encoding'] || ''} ${got.headers['cache-control'] || ''}`);
+    }
+  } finally {
+    serving.kill();
+  }
+}
+
 let failed = false;
 try {
+  await checkServedSite(checkHostedSite());
+
   // ---- the game: the title, the prompts, a short game, the score table
   const game = await openPage('game.html?hall=/hall/');
   await sleep(1500);
@@ -394,6 +470,20 @@ try {
         `demos/esc.zrec replays in the page to ${endText(replayed.end)} (recorded: ${expected.esc}): ${replayed.text}`);
   await viewer.close();
 
+  // Addresses that give no game to play back: one line, and a game as usual.
+  for (const bad of [
+    { what: 'a file that is no recording', replay: 'demos/expected.txt', key: 'notOurs' },
+    { what: 'a file that is not there', replay: 'demos/none.zrec', key: 'fetchFailed' },
+    { what: 'another site', replay: 'http://example.invalid/game.zrec', key: 'badAddress' },
+  ]) {
+    const refused = await openPage(`game.html?replay=${encodeURIComponent(bad.replay)}`);
+    const line = await shareLine(refused);
+    await sleep(1000);
+    check(line.key === bad.key && ask('picture', await canvasPicture(refused), path.join(data, 'tamizo.pcx'), '110', '199'),
+          `?replay= of ${bad.what} is refused in one line, and the game starts: ${line.text}`);
+    await refused.close();
+  }
+
   // ---- files dropped on a game's page
   const page = await openPage('game.html');
   await page.waitForFunction(() => typeof ZelvanorShare === 'object');
@@ -425,7 +515,7 @@ try {
     await clearLine(page);
     await dropFile(page, 'partage.niv', levelFile('PARTAGE'));
     const line = await waitForLine(page, ['levelAdded', 'levelThere', 'notOurs', 'cannotWrite'], 10);
-    const told = /(?:Niveau|niveau) (\d+)[^:]*: code ([A-Z]+)/.exec(line.text);
+    const told = /niveau (\d+)\D*code ([A-Z]+)/i.exec(line.text);
     levels.push(told && { number: told[1], code: told[2], key: line.key });
     check(told && line.key === (round === 0 ? 'levelAdded' : 'levelThere'), `a level dropped in: ${line.text}`);
   }
@@ -433,7 +523,7 @@ try {
   await page.close();
 
   // A level given by the address (a data: address of its text).
-  const linked = await openPage(`game.html?level=${encodeURIComponent('data:text/plain,' + levelText)}`);
+  const linked = await openPage(`game.html?level=${encodeURIComponent('data:text/plain,' + encodeURIComponent(levelText))}`);
   const linkedLine = await waitForLine(linked, ['levelAdded', 'levelThere', 'notALevel', 'badLevelText', 'badAddress', 'fetchFailed'], 20);
   check(linkedLine.key === 'levelAdded', `a level given by the address: ${linkedLine.text}`);
   await linked.close();
