@@ -205,16 +205,23 @@ async function startGame(page, name, code) {
 }
 
 // ---- sharing: files dropped on the game's page, the page's one line
-async function dropFile(page, name, bytes) {
-  await page.evaluate((name, encoded) => {
-    const binary = atob(encoded);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+// `files`: [name, bytes] pairs, dropped together.
+async function dropFiles(page, files) {
+  await page.evaluate((files) => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([bytes], name));
+    for (const [name, encoded] of files) {
+      const binary = atob(encoded);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+      transfer.items.add(new File([bytes], name));
+    }
     document.getElementById('stage').dispatchEvent(
       new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, name, Buffer.from(bytes).toString('base64'));
+  }, files.map(([name, bytes]) => [name, Buffer.from(bytes).toString('base64')]));
+}
+
+async function dropFile(page, name, bytes) {
+  await dropFiles(page, [[name, bytes]]);
 }
 
 async function shareLine(page) {
@@ -520,6 +527,21 @@ try {
     check(told && line.key === (round === 0 ? 'levelAdded' : 'levelThere'), `a level dropped in: ${line.text}`);
   }
   check(levels[0] && levels[1] && levels[0].number === levels[1].number, 'the same level dropped twice is added once');
+
+  // Several files dropped together are a pack of levels: all added, or none.
+  for (const pack of [
+    { what: 'a pack of two levels', files: [['a.niv', levelFile('PACK UN')], ['b.niv', levelFile('PACK DEUX')]], key: 'packAdded', more: 2 },
+    { what: 'a pack with a picture in it', files: [['c.niv', levelFile('PACK TROIS')], ['d.pcx', fs.readFileSync(path.join(data, 'tamizo.pcx'))]],
+      key: 'packRefused', more: 0 },
+  ]) {
+    const before = (await savedNames(page)).length;
+    await clearLine(page);
+    await dropFiles(page, pack.files);
+    const line = await waitForLine(page, ['packAdded', 'packRefused', 'levelAdded', 'notOurs'], 10);
+    await sleep(500);  // the storage written
+    const more = (await savedNames(page)).length - before;
+    check(line.key === pack.key && more === pack.more, `${pack.what}: ${more} files more in the storage: ${line.text}`);
+  }
   await page.close();
 
   // A level given by the address (a data: address of its text).

@@ -1,5 +1,6 @@
-// The game page's sharing: levels and recorded games dropped on the page or
-// named by its address (?level=URL, ?replay=URL: this site's or data:), the
+// The game page's sharing: levels (one, or several at once: a pack) and
+// recorded games dropped on the page or named by its address (?level=URL,
+// again for a pack; ?replay=URL: this site's or data:), the
 // last game played kept in the browser for download, and, once a game has
 // ended, the offer to send it to a hall of fame (?hall=URL, this site's root
 // unless given). The program itself records the game and checks what it is
@@ -95,6 +96,53 @@ var ZelvanorShare = (function () {
     return /\.zrec$/i.test(name) ? 1 : /\.txt$/i.test(name) ? 2 : 0;
   }
 
+  // The program's answer to a file (platform/web/share/offered.cpp). `expected`:
+  // 0 any kind, 1 a level, 2 a level checked only.
+  function take(bytes, name, expected) {
+    var at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    try {
+      return JSON.parse(Module.UTF8ToString(
+          Module._WebTakeOfferedFile(at, bytes.length, nameKind(name), expected)));
+    } finally {
+      Module._free(at);
+    }
+  }
+
+  function refused(answer, levelOnly) {
+    if (answer.why === 'recording') {
+      refusedRecording(answer.detail);
+    } else if (answer.why === 'not-ours') {
+      say(levelOnly ? 'notALevel' : 'notOurs', null, 'error');
+    } else if (answer.why === 'bad-level-text') {
+      say('badLevelText', { detail: answer.detail }, 'error');
+    } else {
+      say(answer.why === 'no-room' ? 'noRoom' : 'cannotWrite', null, 'error');
+    }
+  }
+
+  // Several files at once are a pack of levels: all are checked before any
+  // is added, so one bad file adds none. `files`: [bytes, name] pairs.
+  function offerPack(files) {
+    if (!running) {
+      waiting.push([files]);
+      return;
+    }
+    files.sort(function (a, b) { return a[1] < b[1] ? -1 : a[1] > b[1] ? 1 : 0; });
+    for (var i = 0; i < files.length; ++i) {
+      var checked = files[i][0].length > MaxOffered ? { kind: 'refused', why: 'not-ours' } : take(files[i][0], files[i][1], 2);
+      if (checked.kind !== 'level') return say('packRefused', { file: files[i][1] || i + 1 }, 'error');
+    }
+    var added = [];
+    for (i = 0; i < files.length; ++i) {
+      var answer = take(files[i][0], files[i][1], 1);
+      if (answer.kind !== 'level') return refused(answer, true);
+      if (answer.added) Module.zelvanorKeepSaved(answer.path);
+      added.push(answer.number + ' (' + answer.code + ')');
+    }
+    say('packAdded', { count: added.length, levels: added.join(', ') });
+  }
+
   // Hands a file to the program. `levelOnly`: the address asked for a level.
   function offer(bytes, name, levelOnly) {
     if (!running) {
@@ -102,15 +150,7 @@ var ZelvanorShare = (function () {
       return;
     }
     if (bytes.length > MaxOffered) return say('tooLarge', null, 'error');
-    var at = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, at);
-    var answer;
-    try {
-      answer = JSON.parse(Module.UTF8ToString(
-          Module._WebTakeOfferedFile(at, bytes.length, nameKind(name), levelOnly ? 1 : 0)));
-    } finally {
-      Module._free(at);
-    }
+    var answer = take(bytes, name, levelOnly ? 1 : 0);
     if (answer.kind === 'replay') {
       // The game in progress gives way to the recorded one, played from the start.
       try {
@@ -126,14 +166,8 @@ var ZelvanorShare = (function () {
     } else if (answer.kind === 'level') {
       if (answer.added) Module.zelvanorKeepSaved(answer.path);
       say(answer.added ? 'levelAdded' : 'levelThere', answer);
-    } else if (answer.why === 'recording') {
-      refusedRecording(answer.detail);
-    } else if (answer.why === 'not-ours') {
-      say(levelOnly ? 'notALevel' : 'notOurs', null, 'error');
-    } else if (answer.why === 'bad-level-text') {
-      say('badLevelText', { detail: answer.detail }, 'error');
     } else {
-      say(answer.why === 'no-room' ? 'noRoom' : 'cannotWrite', null, 'error');
+      refused(answer, levelOnly);
     }
   }
 
@@ -163,11 +197,13 @@ var ZelvanorShare = (function () {
 
   function onDrop(event) {
     event.preventDefault();
-    var files = event.dataTransfer && event.dataTransfer.files;
-    if (!files || files.length === 0) return;
-    var file = files[0];
-    if (file.size > MaxOffered) return say('tooLarge', null, 'error');
-    file.arrayBuffer().then(function (buffer) { offer(new Uint8Array(buffer), file.name, false); });
+    var files = Array.prototype.slice.call((event.dataTransfer && event.dataTransfer.files) || []);
+    if (files.length === 0) return;
+    if (files.some(function (file) { return file.size > MaxOffered; })) return say('tooLarge', null, 'error');
+    Promise.all(files.map(function (file) { return file.arrayBuffer(); })).then(function (buffers) {
+      if (files.length === 1) return offer(new Uint8Array(buffers[0]), files[0].name, false);
+      offerPack(buffers.map(function (buffer, i) { return [new Uint8Array(buffer), files[i].name]; }));
+    });
   }
 
   // ---- the end of a game: kept, and offered to the hall of fame
@@ -265,7 +301,7 @@ var ZelvanorShare = (function () {
       // The program takes files once its start has put the game directory in place.
       setTimeout(function () {
         running = true;
-        waiting.splice(0).forEach(function (args) { offer.apply(null, args); });
+        waiting.splice(0).forEach(function (args) { (args.length === 1 ? offerPack : offer).apply(null, args); });
       }, 0);
     };
     var ended = module.zelvanorEnded;
@@ -284,9 +320,13 @@ var ZelvanorShare = (function () {
       lineBox.dataset.end = JSON.stringify(end);
     };
 
-    if (query.get('level')) {
-      fetchOffered(query.get('level')).then(function (file) {
-        if (file) offer(file.bytes, file.name, true);
+    // ?level=URL, given again for a pack.
+    var levels = query.getAll('level');
+    if (levels.length > 0) {
+      Promise.all(levels.map(fetchOffered)).then(function (files) {
+        if (files.some(function (file) { return !file; })) return;  // the line is said
+        if (files.length === 1) offer(files[0].bytes, files[0].name, true);
+        else offerPack(files.map(function (file) { return [file.bytes, file.name]; }));
       });
     }
     var stored = sessionStorage.getItem(OfferedKey);

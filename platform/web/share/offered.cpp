@@ -93,7 +93,8 @@ extern "C" {
 
 // Takes the `size` bytes of a file offered. `named`: what its name says, 0
 // nothing, 1 a recording (.zrec), 2 a level's text (.txt). `expected`: 0 any
-// kind, 1 a level only. Returns a JSON answer:
+// kind, 1 a level only, 2 a level only, checked but not added (one of a pack,
+// all checked before any is added). Returns a JSON answer:
 //   {"kind":"replay"}                        a recorded game that plays back here
 //   {"kind":"level","number":N,"code":"C","added":true|false,"path":P}
 //   {"kind":"refused","why":W,"detail":D}    nothing was changed; W is
@@ -117,6 +118,10 @@ EMSCRIPTEN_KEEPALIVE const char* WebTakeOfferedFile(const uint8_t* data, int siz
     std::string textError;
     if (recording || !LevelBytes(data, length, textNamed, bytes, textError))
         return Refused(textNamed ? "bad-level-text" : "not-ours", textError);
+    if (expected == 2) {
+        answer = "{\"kind\":\"level\",\"checked\":true}";
+        return answer.c_str();
+    }
     // The same level offered again (an address opened twice) is the one
     // already there, not one more copy.
     uint16_t number = 1;
