@@ -414,6 +414,15 @@ try {
   check(sent.key === 'sent' && row && row.name === 'ALICE' && desktopEnd && desktopEnd.includes(`score ${row.score},`),
         `the hall replayed the game sent and keeps it: ${sent.text} (${JSON.stringify(row)})`);
 
+  // The hall's link to the game plays it back in the page (its French page's ?replay=).
+  if (row) {
+    const fromHall = await openPage(`game.html?replay=${encodeURIComponent('/hall' + row.game)}`);
+    const line = await waitForLine(fromHall, ['replayReached', 'replayStopped', 'otherData', 'damaged', 'fetchFailed'], 120);
+    check(line.key === 'replayReached' && desktopEnd && desktopEnd.endsWith(`score ${endText(line.end)}`),
+          `the game kept by the hall replays in the page from its link: ${line.text}`);
+    await fromHall.close();
+  }
+
   await game.reload();
   await game.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   const scores = await savedFile(game, 'zelvanor.top');
