@@ -15,7 +15,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=($(ls fuzz/corpus))
 fi
-scripts/setup.sh clang-14 libclang-rt-14-dev llvm-14
+scripts/setup.sh test clang-14 libclang-rt-14-dev llvm-14
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELVANOR_FUZZ=ON -DZELVANOR_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target fuzz

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web pages (the game and the editor as WebAssembly, the data
-# package, the HTML) into BUILD/site with Debian's Emscripten.
+# package, the HTML) into BUILD/site with Debian's Emscripten, then the site to
+# put on a web host into BUILD/public: names that change with the content,
+# and each file's .gz and .br beside it (scripts/web-site.mjs).
 # Usage: scripts/build-web.sh DATA BUILD [cmake options...]
 #   DATA: the data directory of a native build (build/data), made by zelvanor-datagen.
 set -euo pipefail
@@ -37,3 +39,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DZELVANOR_WEB_DATA="$data" "$@" >/dev/null
 fi
 "$root/scripts/build-quietly.sh" "$root" "$build" -DZELVANOR_WEB_DATA="$data" "$@"
+node "$root/scripts/web-site.mjs" "$build/site" "$build/public"

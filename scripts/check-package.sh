@@ -79,7 +79,7 @@ trap cleanup EXIT
 trap 'fail "interrupted"; exit 1' INT TERM
 
 # ---------------------------------------------------------------- the package
-"$here/scripts/setup.sh" debootstrap x11-apps imagemagick >>"$log" 2>&1 ||
+"$here/scripts/setup.sh" test debootstrap x11-apps imagemagick >>"$log" 2>&1 ||
     die "the tools of this machine (scripts/setup.sh debootstrap x11-apps imagemagick)"
 if [ $# -ge 1 ]; then
     deb="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"

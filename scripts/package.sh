@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/setup.sh dpkg-dev fakeroot lintian
+scripts/setup.sh test dpkg-dev fakeroot lintian
 jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's compiler and linker flags: hardening, as lintian expects of a package.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"

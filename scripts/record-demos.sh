@@ -11,7 +11,7 @@
 # three that reach brick kinds the others never meet, on levels 5 to 12 only:
 # explode (explosive bricks, levels 5 and 12), speed (faster and slower
 # bricks, level 8) and walls (walls, level 11, and the flying paddle).
-# Needs Xvfb, xdotool, libx11-dev and libxtst-dev: scripts/setup.sh installs them.
+# Needs Xvfb, xdotool, libx11-dev and libxtst-dev: scripts/setup.sh test installs them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -22,7 +22,7 @@ for name in "${names[@]}"; do
     [[ " ${all[*]} " == *" $name "* ]] || { echo "record-demos: no game called $name (${all[*]})" >&2; exit 2; }
 done
 
-"$root/scripts/setup.sh" >/dev/null
+"$root/scripts/setup.sh" test >/dev/null
 # A release build of the game, and the test helper that reads the window back.
 build="$root/build/record"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELVANOR_TESTS=ON >/dev/null

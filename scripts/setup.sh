@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and playing need, when
-# they are missing. Used by ./play and ./test.
+# Installs the Debian packages a command needs, when they are missing: each
+# command asks for what it uses, so playing never waits for a browser.
+# Usage: scripts/setup.sh [play|web|test] [more packages...]
+#   play (the default): building the programs (the hall of fame's server
+#         among them) and playing them: ./play, hall/serve.sh;
+#   web:  that, and the browser pages: ./play web;
+#   test: that, and everything ./test runs.
 set -euo pipefail
 
-# desktop-file-utils, appstream and man-db check the installation in the tests;
-# emscripten, nodejs, npm and chromium make the web pages and run their browser test;
-# libx11-dev, libxtst-dev, xvfb and xdotool run the real-window test (tests/window/) and record the demo games.
-packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream
-    man-db emscripten nodejs chromium python3 libx11-dev libxtst-dev xvfb xdotool "$@")
-# The hall of fame: its HTTP library and its two databases' client libraries
-# (./test adds a PostgreSQL server for its tests; a player needs none).
-packages+=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
-# Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+profile=play
+case "${1:-}" in
+    play | web | test) profile="$1"; shift ;;
+esac
+
+# The compiler, the window and sound library, and the hall's HTTP library and
+# its two databases' client libraries.
+packages=(g++ cmake make pkg-config libsdl2-dev libcpp-httplib-dev libsqlite3-dev libpq-dev)
+# The browser pages: Emscripten, and node to make the hosted site and serve it.
+if [ "$profile" = web ] || [ "$profile" = test ]; then
+    packages+=(emscripten nodejs)
+fi
+if [ "$profile" = test ]; then
+    # The unit tests and benchmarks; desktop-file-utils, appstream and man-db
+    # check the installation; chromium and npm run the browser test;
+    # libx11-dev, libxtst-dev, xvfb and xdotool run the real-window test (tests/window/)
+    # and record the demo games; the hall's tests run a PostgreSQL server of their own.
+    packages+=(libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db chromium python3
+        libx11-dev libxtst-dev xvfb xdotool postgresql)
+    # Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,7 +5,7 @@
 # pass. Not part of ./test (it takes minutes). Usage: scripts/soak.sh [PASSES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 passes=${1:-1000000}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/soak -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANOR_SANITIZE=ON \

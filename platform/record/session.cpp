@@ -32,6 +32,7 @@ struct Session {
     bool finished = false;  // the end was written or checked: nothing more happens
     bool stoppedByViewer = false;
     bool windowClosed = false;  // the recorded game ends by the window
+    bool endReached = false;    // replaying: the recorded end was reached, and matched
     std::string path;
     std::string program = "zelvanor";
     WholeSave file;  // recording: the file written aside, put in place at the end
@@ -222,6 +223,7 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     if (now != recorded)
         Stop("out of step at the end: " + Describe(now) + " where the recorded game had " +
              Describe(recorded));
+    session.endReached = true;
     if (session.timed) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
@@ -323,31 +325,30 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed,
     return BeginReplayOf(bytes.data(), bytes.size(), path, program, timed, error);
 }
 
-bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
-                   std::string_view program, bool timed, std::string& error) {
-    // A fresh session: nothing of an earlier replay in the same process carries over.
-    session = Session{};
-    session.program = std::string(program);
-    session.path = path;
+namespace {
+
+// The checks of a replay's start: the form, the program, the data names and files.
+bool CheckRecording(const uint8_t* data, size_t size, const std::string& path,
+                    std::string_view program, Recording& recording, std::string& error) {
     std::string why;
-    if (!ParseRecording(data, size, session.recording, why)) {
+    if (!ParseRecording(data, size, recording, why)) {
         error = path + ": " + why;
         return false;
     }
-    if (session.recording.program != program) {
-        error = path + ": a recording of " + Shown(session.recording.program) + ", not of " +
+    if (recording.program != program) {
+        error = path + ": a recording of " + Shown(recording.program) + ", not of " +
                 std::string(program);
         return false;
     }
     // Every name first: a name outside the game directory is refused before
     // any file is looked at, so the refusal tells nothing of what is there.
-    for (const DataFile& file : session.recording.data) {
+    for (const DataFile& file : recording.data) {
         if (!DataNameInside(file.name)) {
             error = path + ": names a data file outside the game directory: " + Shown(file.name);
             return false;
         }
     }
-    for (const DataFile& file : session.recording.data) {
+    for (const DataFile& file : recording.data) {
         DataFile here = Describe(file.name);
         if (here == file) continue;
         std::string what = !file.present   ? "is here but was not there when the game was recorded"
@@ -356,10 +357,34 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
         error = path + ": recorded on other data: " + Shown(file.name) + " " + what;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckReplayable(const uint8_t* data, size_t size, const std::string& path,
+                     std::string_view program, std::string& error) {
+    Recording recording;
+    return CheckRecording(data, size, path, program, recording, error);
+}
+
+bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
+                   std::string_view program, bool timed, std::string& error) {
+    // A fresh session: nothing of an earlier replay in the same process carries over.
+    session = Session{};
+    session.program = std::string(program);
+    session.path = path;
+    if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
     session.timed = timed;
     session.mode = ModeReplaying;
     session.start = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool ReplayEndReached(RecordingEnd& end) {
+    if (!session.endReached) return false;
+    end = session.recording.end;
     return true;
 }
 

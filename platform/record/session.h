@@ -22,6 +22,16 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed, 
 bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
                    std::string_view program, bool timed, std::string& error);
 
+// Whether a recording's bytes would replay here, as BeginReplayOf checks
+// them (its form, its program, the data files it names), without starting
+// anything: a page offered a file checks it while a game goes on.
+bool CheckReplayable(const uint8_t* data, size_t size, const std::string& path,
+                     std::string_view program, std::string& error);
+
+// Replaying: whether the replay has reached the recorded end (and was found
+// there), and that end.
+bool ReplayEndReached(RecordingEnd& end);
+
 // Puts the session away: the machine answers live again, and a recording
 // not yet written is dropped. (The scripted machine calls it at the end of
 // each run, so that one run's session never answers the next run.)

@@ -44,7 +44,8 @@ Module.zelvanorRestoreSaved = function () {
 };
 
 // Copies a file the program has just put in place into the storage and starts
-// writing the storage out; zelvanorSyncing stays true until it is written.
+// writing the storage out; zelvanorSyncing counts the writings under way (a
+// level offered to the page may be written while the program saves).
 // Returns 0 for a file outside the game directory (nothing is kept).
 Module.zelvanorKeepSaved = function (name) {
   var path = name.charAt(0) === '/' ? name : FS.cwd() + '/' + name;
@@ -53,10 +54,10 @@ Module.zelvanorKeepSaved = function (name) {
   var saved = '/saved/' + path.substring('/zelvanor/'.length);
   Module.zelvanorMakeParents(saved);
   FS.writeFile(saved, FS.readFile(path));
-  Module.zelvanorSyncing = true;
+  Module.zelvanorSyncing = (Module.zelvanorSyncing || 0) + 1;
   FS.syncfs(false, function (error) {
     if (error) console.warn('zelvanor: ' + name + ' could not be kept in the browser (' + error + ')');
-    Module.zelvanorSyncing = false;
+    Module.zelvanorSyncing--;
     if (Module.zelvanorOnSaved) Module.zelvanorOnSaved(name, !error);
   });
   return 1;

@@ -1,18 +1,25 @@
-// The browser host: its start from the page's arguments, its clock and
-// calendar, text lines, the saved files kept in the browser's storage, the
-// program's end, and the Host the PC core runs on.
+// The browser host: its start from the page's arguments (a game recorded, or
+// a recorded one played back), its clock and calendar, text lines, the saved
+// files kept in the browser's storage, the program's end, and the Host the PC
+// core runs on.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/command_line.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/command_line.h"
+#include "platform/record/session.h"
 #include "platform/web/machine.h"
+
+#ifndef ZELVANOR_VERSION
+#define ZELVANOR_VERSION "unknown"
+#endif
 
 double NowMs() {
     return emscripten_get_now();
@@ -33,6 +40,49 @@ EM_JS(int, WebSavePending, (), { return Module.zelvanorSyncing ? 1 : 0; });
 EM_JS(void, WebProgramEnded, (int code), { Module.zelvanorEnded(code); });
 EM_JS(void, WebTextLine, (const char* line, int length),
       { Module.zelvanorTextLine(UTF8ToString(line, length)); });
+// The page is told of a recorded game it offered that cannot be played back
+// (a game is played instead), and of how a replay ended.
+EM_JS(void, WebReplayRefused, (const char* why), {
+    if (Module.zelvanorReplayRefused) Module.zelvanorReplayRefused(UTF8ToString(why));
+});
+EM_JS(void, WebReplayEnded,
+      (int reached, int score, int level, int lives, int frames, const char* page), {
+          if (Module.zelvanorReplayEnded)
+              Module.zelvanorReplayEnded({
+                  reached : !!reached,
+                  score : score,
+                  level : level,
+                  lives : lives,
+                  frames : frames,
+                  page : UTF8ToString(page)
+              });
+      });
+
+// Where the page asks the game to be recorded; a game played because the
+// recorded one offered was refused is recorded there too. The page reads it
+// at the end and keeps it as the last game played.
+constexpr const char* LastGamePath = "/recordings/last.zrec";
+bool replaying = false;
+
+// The page gives --record (every game of the game's page, so the last one
+// can always be downloaded) or --replay (a recorded game it was offered).
+void StartRecordedGame(CommandLine& options, Pc& pc) {
+    std::string error;
+    if (!options.replay.empty()) {
+        if (BeginReplay(options.replay, programName, false, error)) {
+            replaying = true;
+            // At the recorded pace, unless the address asks for another.
+            if (!(options.given & GivenRate)) pc.rate = std::min<int>(RecordedFrameRate(), MaxRate);
+            return;
+        }
+        WebReplayRefused(error.c_str());
+        options.record = LastGamePath;
+    }
+    if (options.record.empty()) return;
+    if (!BeginRecording(options.record, programName, ZELVANOR_VERSION,
+                        static_cast<uint16_t>(options.rate), error))
+        PlatformError(programName + ": " + error + " (the game is not recorded)");
+}
 
 class WebHost final : public Host {
   public:
@@ -56,6 +106,14 @@ class WebHost final : public Host {
         CloseSpeaker();
         // The last picture stays on the canvas.
         ShowPage(ShowNow);
+        if (replaying) {
+            RecordingEnd end;
+            const bool reached = ReplayEndReached(end);
+            char page[17];
+            std::snprintf(page, sizeof page, "%016" PRIx64, end.pageChecksum);
+            WebReplayEnded(reached ? 1 : 0, end.score, end.level, end.lives,
+                           static_cast<int>(end.frames), page);
+        }
         WebProgramEnded(exitCode);
         emscripten_force_exit(exitCode);
         __builtin_unreachable();
@@ -88,6 +146,8 @@ void PlatformStart(int argc, char** argv, const char* name) {
     // permission at all, and could not even be read back.
     umask(022);
     WebRestoreSavedFiles();
+    // In the game directory, where the data a replay checks is.
+    StartRecordedGame(options, pc);
     InstallInputHandlers();
 }
 

@@ -1,20 +1,26 @@
 // The web pages in a real browser: Debian's Chromium, headless, driven through
 // its DevTools protocol by puppeteer-core. Plays the game from the title to the
 // score table, checks that the score file outlives a reload, then makes a level
-// in the editor and plays it on the game's page.
-// Usage: node browser_test.mjs SITE DATA CANVAS_CHECK
-//   SITE: the built pages; DATA: the data they were built with.
-import { execFileSync } from 'node:child_process';
+// in the editor and plays it on the game's page. Then the sharing: the game
+// played here replays on the desktop game and in a hall of fame it is sent to,
+// a desktop recording and a dropped one replay in the page to their recorded
+// ends, a level dropped in (or given by the address) is played, and bad files
+// are refused in one line.
+// Usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL
+//   SITE: the hosted site; DATA: the data it was built with; GAME: the desktop
+//   game; DEMOS: its recorded games (demos/); HALL: the zelvanor-hall program.
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
-const [siteArg, data, canvasCheck] = process.argv.slice(2);
-const site = siteArg && path.resolve(siteArg);
-if (!siteArg || !data || !canvasCheck) {
-  console.error('usage: node browser_test.mjs SITE DATA CANVAS_CHECK');
+const [site, data, canvasCheck, desktopGame, demos, hallProgram] =
+  process.argv.slice(2, 8).map((arg) => arg && path.resolve(arg));
+if (!hallProgram) {
+  console.error('usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL');
   process.exit(2);
 }
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -28,13 +34,39 @@ function check(ok, what) {
   return ok;
 }
 
-// ---- the static server, as any web host would serve the pages
+// ---- a hall of fame on loopback, behind the site's own address (/hall/), as
+// a reverse proxy puts it
+const hall = spawn(hallProgram, ['--listen', '127.0.0.1:0', '--database', path.join(scratch, 'hall.sqlite'),
+  '--pack', data, '--workers', '1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const hallAddress = await new Promise((resolve, reject) => {
+  let out = '';
+  hall.stdout.on('data', (chunk) => {
+    out += chunk;
+    const found = /listening on (http:\/\/\S+?)\/?\s/.exec(out);
+    if (found) resolve(found[1]);
+  });
+  hall.on('exit', (code) => reject(new Error(`zelvanor-hall ended with code ${code}`)));
+});
+
+// ---- the static server, as any web host would serve the pages; /demos/
+// serves the desktop's recorded games
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css', '.data': 'application/octet-stream' };
 const server = http.createServer((request, response) => {
+  if (request.url.startsWith('/hall/')) {
+    const forward = http.request(hallAddress + request.url.slice('/hall'.length),
+      { method: request.method, headers: request.headers }, (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+      });
+    forward.on('error', () => { response.writeHead(502); response.end(); });
+    request.pipe(forward);
+    return;
+  }
   const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-  const file = path.join(site, name || 'index.html');
-  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+  const root = name.startsWith('demos/') ? path.resolve(demos, '..') : site;
+  const file = path.join(root, name || 'index.html');
+  if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
     response.writeHead(404);
     response.end();
     return;
@@ -90,8 +122,14 @@ async function waitForText(page, text, seconds, nudge) {
   return false;
 }
 
-async function openPage(name) {
+// The pages speak French unless the browser asks for English: a French
+// player's browser unless told.
+async function openPage(name, language = 'fr-FR') {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((language) => {
+    Object.defineProperty(navigator, 'language', { get: () => language });
+    Object.defineProperty(navigator, 'languages', { get: () => [language] });
+  }, language);
   await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.log(`${name}: page error: ${error.message}`));
   page.on('console', (message) => {
@@ -139,6 +177,21 @@ async function savedFile(page, name) {
   }), name);
 }
 
+// The names of the files in the browser's storage.
+async function savedNames(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/saved');
+    open.onerror = () => resolve([]);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve([]);
+      const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String).sort());
+      keys.onerror = () => resolve([]);
+    };
+  }));
+}
+
 // From the title through the prompts: name, level code, then the defaults.
 async function startGame(page, name, code) {
   await clickCanvas(page);  // takes the mouse
@@ -151,10 +204,167 @@ async function startGame(page, name, code) {
   for (let i = 0; i < 4; ++i) await typeLine(page, '');
 }
 
+// ---- sharing: files dropped on the game's page, the page's one line
+// `files`: [name, bytes] pairs, dropped together.
+async function dropFiles(page, files) {
+  await page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, encoded] of files) {
+      const binary = atob(encoded);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+      transfer.items.add(new File([bytes], name));
+    }
+    document.getElementById('stage').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(([name, bytes]) => [name, Buffer.from(bytes).toString('base64')]));
+}
+
+async function dropFile(page, name, bytes) {
+  await dropFiles(page, [[name, bytes]]);
+}
+
+async function shareLine(page) {
+  return page.evaluate(() => {
+    const line = document.getElementById('share-line');
+    return line ? { key: line.dataset.key || '', text: line.textContent, shown: !line.hidden,
+      end: line.dataset.end ? JSON.parse(line.dataset.end) : null } : null;
+  });
+}
+
+// Waits for the line to say one of `keys` (after clearing what it said).
+async function waitForLine(page, keys, seconds) {
+  try {
+    await page.waitForFunction((keys) => {
+      const line = document.getElementById('share-line');
+      return line && keys.includes(line.dataset.key);
+    }, { timeout: seconds * 1000 }, keys);
+  } catch (e) { /* told by the caller's check */ }
+  return shareLine(page);
+}
+
+async function clearLine(page) {
+  await page.evaluate(() => { document.getElementById('share-line').dataset.key = ''; });
+}
+
+// A replay's end as demos/expected.txt and the timedemo's line give it.
+function endText(end) {
+  return end ? `${end.score}, level ${end.level}, lives ${end.lives}, page 0 ${end.page}` : 'no end';
+}
+
+// The desktop game's timedemo of a recording, from another directory: its line, or null.
+function desktopTimedemo(file) {
+  const elsewhere = fs.mkdtempSync(path.join(scratch, 'desktop-'));
+  try {
+    return execFileSync(desktopGame, ['--data', data, '--timedemo', file], {
+      cwd: elsewhere, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, XDG_DATA_HOME: path.join(elsewhere, 'share'),
+        XDG_CONFIG_HOME: path.join(elsewhere, 'config'), SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+    }).trim();
+  } catch (e) {
+    console.log(`desktop timedemo of ${file}: exit code ${e.status}: ${e.stderr}`);
+    return null;
+  }
+}
+
+async function hallJson(address) {
+  const response = await fetch(hallAddress + address);
+  return response.json();
+}
+
+async function hallGames() {
+  const packs = await hallJson('/packs');
+  return packs.packs.reduce((sum, pack) => sum + pack.games, 0);
+}
+
+// A level file: its name, 300 seconds, capsules every 5, one row of bricks.
+function levelFile(name) {
+  const bytes = Buffer.alloc(358);
+  bytes[0] = name.length;
+  bytes.write(name, 1, 'latin1');
+  bytes.writeUInt16LE(300, 51);
+  bytes[53] = 5;
+  for (let column = 2; column < 14; ++column) bytes[54 + column * 19 + 3] = 1;
+  return bytes;
+}
+
+const levelText = ['# a level shared by its address', 'NAME: PAR LIEN', 'TIME: 200', 'FREQUENCY: 3', 'GRID:',
+  ...Array.from({ length: 19 }, (_, row) => (row === 4 ? '..222222222222..' : '................')), ''].join('\n');
+
+
+// ---- the hosted site: each file's .gz and .br, the names the pages give, and
+// the files as ./play web serves them (scripts/serve-web.mjs)
+function checkHostedSite() {
+  const names = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
+  const badCompressed = names.filter((name) => {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const read = (ext, unpack) => {
+      try { return Buffer.compare(unpack(fs.readFileSync(path.join(site, name + ext))), bytes) === 0; } catch (e) { return false; }
+    };
+    return !read('.gz', zlib.gunzipSync) || !read('.br', zlib.brotliDecompressSync);
+  });
+  check(badCompressed.length === 0, `each of the site's ${names.length} files has its .gz and .br beside it${badCompressed.length ? `, but not: ${badCompressed}` : ''}`);
+  const page = fs.readFileSync(path.join(site, 'game.html'), 'utf8');
+  const table = /var ZelvanorFiles = (\{.*?\});/.exec(page);
+  const located = table ? JSON.parse(table[1]) : {};
+  const named = [...page.matchAll(/\s(?:src|href)="([^":]+)"/g)].map((m) => m[1]).concat(Object.values(located));
+  const missing = named.filter((name) => !names.includes(name));
+  check(table && /^zelvanor\.[0-9a-f]{12}\.wasm$/.test(located['zelvanor.wasm']) && missing.length === 0,
+        `the game's page names its files by their content's hash, all there (${named.length})${missing.length ? `; missing: ${missing}` : ''}`);
+  return located;
+}
+
+async function checkServedSite(located) {
+  const serving = spawn(process.execPath, [path.join(path.dirname(new URL(import.meta.url).pathname), '../../scripts/serve-web.mjs'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      let out = '';
+      serving.stdout.on('data', (chunk) => {
+        out += chunk;
+        const found = /(http:\/\/[\d.:]+)\//.exec(out);
+        if (found) resolve(found[1]);
+      });
+      serving.on('exit', () => reject(new Error('serve-web.mjs ended')));
+    });
+    const get = (name, encodings) => new Promise((resolve) => {
+      http.get(address + name, { headers: { 'Accept-Encoding': encodings } }, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+      });
+    });
+    const cases = [
+      { name: '/game.html', encodings: 'gzip, deflate, br', status: 200, encoding: 'br', type: /^text\/html/, cache: /no-cache/ },
+      { name: `/${located['zelvanor.wasm']}`, encodings: 'gzip', status: 200, encoding: 'gzip', type: /^application\/wasm$/, cache: /immutable/ },
+      { name: `/${located['zelvanor.data']}`, encodings: '', status: 200, encoding: undefined, type: /octet-stream/, cache: /immutable/ },
+      { name: '/', encodings: 'br', status: 200, encoding: 'br', type: /^text\/html/, cache: /no-cache/ },
+      { name: '/..%2f..%2fetc%2fpasswd', encodings: '', status: 404 },
+      { name: '/zelvanor.wasm', encodings: 'br', status: 404 },
+    ];
+    for (const c of cases) {
+      const got = await get(c.name, c.encodings);
+      let ok = got.status === c.status;
+      if (ok && c.status === 200) {
+        const file = path.join(site, c.name === '/' ? 'index.html' : c.name.slice(1));
+        const body = got.headers['content-encoding'] === 'br' ? zlib.brotliDecompressSync(got.body)
+          : got.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(got.body) : got.body;
+        ok = got.headers['content-encoding'] === c.encoding && c.type.test(got.headers['content-type']) &&
+          c.cache.test(got.headers['cache-control']) && Buffer.compare(body, fs.readFileSync(file)) === 0;
+      }
+      check(ok, `served ${c.name} (${c.encodings || 'no compression'}): ${got.status} ${got.headers['content-type'] || ''} ${got.headers['content-encoding'] || ''} ${got.headers['cache-control'] || ''}`);
+    }
+  } finally {
+    serving.kill();
+  }
+}
+
 let failed = false;
 try {
+  await checkServedSite(checkHostedSite());
+
   // ---- the game: the title, the prompts, a short game, the score table
-  const game = await openPage('game.html');
+  const game = await openPage('game.html?hall=/hall/');
   await sleep(1500);
   check(ask('picture', await canvasPicture(game), path.join(data, 'tamizo.pcx'), '110', '199'),
         'the title picture shows on the canvas');
@@ -171,10 +381,56 @@ try {
     await game.keyboard.up('Escape');
   };
   check(await waitForText(game, 'TABLEAU DES SCORES.', 30, escape), 'Esc ends the game at the score table');
+  // A click leaves the table: the program ends, and the game it recorded is kept.
+  await sleep(500);
+  await clickCanvas(game);
+  await game.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 });
+  await game.waitForFunction(() => !document.getElementById('share-download').hidden, { timeout: 10000 });
+  const kept = await game.evaluate(async () => {
+    const last = ZelvanorShare.lastGame();
+    const link = document.getElementById('share-download');
+    const linked = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return { bytes: last ? Array.from(last.bytes) : [], linked: Array.from(linked), name: link.download };
+  });
+  const played = Buffer.from(kept.bytes);
+  check(played.length > 0 && Buffer.compare(played, Buffer.from(kept.linked)) === 0 && /\.zrec$/.test(kept.name),
+        `the game played is offered for download as ${kept.name} (${played.length} bytes)`);
+  const playedFile = path.join(scratch, 'alice.zrec');
+  fs.writeFileSync(playedFile, played);
+  const desktopEnd = desktopTimedemo(playedFile);
+  check(desktopEnd !== null && /score \d+, level \d+, lives \d+, page 0 [0-9a-f]{16}$/.test(desktopEnd),
+        `the game recorded in the browser replays on the desktop to its recorded end: ${desktopEnd}`);
+
+  // The hall of fame: offered, but nothing sent until the player asks.
+  await game.waitForFunction(() => !document.getElementById('share-send').hidden, { timeout: 10000 })
+    .catch(() => {});
+  check(await game.evaluate(() => !document.getElementById('share-send').hidden), 'the end offers to send the game');
+  check(await hallGames() === 0, 'nothing reached the hall before the player asked');
+  await game.click('#share-send');
+  const sent = await waitForLine(game, ['sent', 'sentAlready', 'sendRefused', 'sendFailed'], 30);
+  const scoresThere = (await hallJson('/packs')).packs.filter((pack) => pack.games > 0);
+  const table = scoresThere.length === 1 ? await hallJson(scoresThere[0].scores) : null;
+  const row = table && (table.scores || table.games || [])[0];
+  check(sent.key === 'sent' && row && row.name === 'ALICE' && desktopEnd && desktopEnd.includes(`score ${row.score},`),
+        `the hall replayed the game sent and keeps it: ${sent.text} (${JSON.stringify(row)})`);
+
+  // The hall's link to the game plays it back in the page (its French page's ?replay=).
+  if (row) {
+    const fromHall = await openPage(`game.html?replay=${encodeURIComponent('/hall' + row.game)}`);
+    const line = await waitForLine(fromHall, ['replayReached', 'replayStopped', 'otherData', 'damaged', 'fetchFailed'], 120);
+    check(line.key === 'replayReached' && desktopEnd && desktopEnd.endsWith(`score ${endText(line.end)}`),
+          `the game kept by the hall replays in the page from its link: ${line.text}`);
+    await fromHall.close();
+  }
+
   await game.reload();
   await game.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   const scores = await savedFile(game, 'zelvanor.top');
   check(scores !== null && scores.length > 0, `zelvanor.top is in the browser's storage after a reload (${scores ? scores.length : 0} bytes)`);
+  await game.waitForFunction(() => !document.getElementById('share-download').hidden, { timeout: 10000 })
+    .catch(() => {});
+  const keptAfter = await game.evaluate(() => { const g = ZelvanorShare.lastGame(); return g ? g.bytes.length : 0; });
+  check(keptAfter === played.length, `the last game is still offered for download after a reload (${keptAfter} bytes)`);
   await game.close();
 
   // ---- the editor: a level made and saved, then played on the game's page
@@ -220,12 +476,111 @@ try {
     check(await showsText(play, `NIVEAU ${saved[1].padStart(3, '0')}`), `its number shows: NIVEAU ${saved[1].padStart(3, '0')}`);
     await play.close();
   }
+
+  // ---- a desktop recording, given by the address, replays to its recorded end
+  const expected = Object.fromEntries(fs.readFileSync(path.join(demos, 'expected.txt'), 'utf8').split('\n')
+    .filter((line) => line && !line.startsWith('#')).map((line) => [line.split(' ')[0], line.slice(line.indexOf(' ') + 1)]));
+  const viewer = await openPage('game.html?replay=demos/esc.zrec');
+  const replayed = await waitForLine(viewer, ['replayReached', 'replayStopped'], 90);
+  check(replayed.key === 'replayReached' && endText(replayed.end) === expected.esc,
+        `demos/esc.zrec replays in the page to ${endText(replayed.end)} (recorded: ${expected.esc}): ${replayed.text}`);
+  await viewer.close();
+
+  // Addresses that give no game to play back: one line, and a game as usual.
+  for (const bad of [
+    { what: 'a file that is no recording', replay: 'demos/expected.txt', key: 'notOurs' },
+    { what: 'a file that is not there', replay: 'demos/none.zrec', key: 'fetchFailed' },
+    { what: 'another site', replay: 'http://example.invalid/game.zrec', key: 'badAddress' },
+  ]) {
+    const refused = await openPage(`game.html?replay=${encodeURIComponent(bad.replay)}`);
+    const line = await shareLine(refused);
+    await sleep(1000);
+    check(line.key === bad.key && ask('picture', await canvasPicture(refused), path.join(data, 'tamizo.pcx'), '110', '199'),
+          `?replay= of ${bad.what} is refused in one line, and the game starts: ${line.text}`);
+    await refused.close();
+  }
+
+  // ---- files dropped on a game's page
+  const page = await openPage('game.html');
+  await page.waitForFunction(() => typeof ZelvanorShare === 'object');
+  await page.evaluate(() => { window.notReloaded = true; });
+  const demo = fs.readFileSync(path.join(demos, 'esc.zrec'));
+  const savedBefore = await savedNames(page);
+  const refusals = [
+    { what: 'a cut recording', name: 'coupee.zrec', bytes: demo.subarray(0, demo.length >> 1), key: 'damaged' },
+    { what: 'a recording with a flipped byte', name: 'abimee.zrec',
+      bytes: Buffer.from(demo.map((b, i) => (i === demo.length >> 2 ? b ^ 0x40 : b))), key: 'damaged' },
+    { what: 'a picture', name: 'tamizo.pcx', bytes: fs.readFileSync(path.join(data, 'tamizo.pcx')), key: 'notOurs' },
+    { what: 'a level text with a fault', name: 'faux.txt', bytes: Buffer.from('NAME: X\nTIME: 0\n'), key: 'badLevelText' },
+    { what: 'an empty file', name: 'vide', bytes: Buffer.alloc(0), key: 'notOurs' },
+  ];
+  for (const bad of refusals) {
+    await clearLine(page);
+    await dropFile(page, bad.name, bad.bytes);
+    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'levelAdded', 'levelThere'], 10);
+    const still = await page.evaluate(() => window.notReloaded === true && !document.body.classList.contains('over'));
+    check(line.key === bad.key && line.shown && !line.text.includes('\n') && /rien n’a été changé/.test(line.text) && still,
+          `${bad.what} is refused in one French line, the game going on: ${line.text}`);
+  }
+  check(JSON.stringify(await savedNames(page)) === JSON.stringify(savedBefore),
+        `the refused files left the player's files as they were (${savedBefore.length} files)`);
+
+  // A level dropped in is added and announced; dropped again, it is the same level.
+  const levels = [];
+  for (const round of [0, 1]) {
+    await clearLine(page);
+    await dropFile(page, 'partage.niv', levelFile('PARTAGE'));
+    const line = await waitForLine(page, ['levelAdded', 'levelThere', 'notOurs', 'cannotWrite'], 10);
+    const told = /niveau (\d+)\D*code ([A-Z]+)/i.exec(line.text);
+    levels.push(told && { number: told[1], code: told[2], key: line.key });
+    check(told && line.key === (round === 0 ? 'levelAdded' : 'levelThere'), `a level dropped in: ${line.text}`);
+  }
+  check(levels[0] && levels[1] && levels[0].number === levels[1].number, 'the same level dropped twice is added once');
+
+  // Several files dropped together are a pack of levels: all added, or none.
+  for (const pack of [
+    { what: 'a pack of two levels', files: [['a.niv', levelFile('PACK UN')], ['b.niv', levelFile('PACK DEUX')]], key: 'packAdded', more: 2 },
+    { what: 'a pack with a picture in it', files: [['c.niv', levelFile('PACK TROIS')], ['d.pcx', fs.readFileSync(path.join(data, 'tamizo.pcx'))]],
+      key: 'packRefused', more: 0 },
+  ]) {
+    const before = (await savedNames(page)).length;
+    await clearLine(page);
+    await dropFiles(page, pack.files);
+    const line = await waitForLine(page, ['packAdded', 'packRefused', 'levelAdded', 'notOurs'], 10);
+    await sleep(500);  // the storage written
+    const more = (await savedNames(page)).length - before;
+    check(line.key === pack.key && more === pack.more, `${pack.what}: ${more} files more in the storage: ${line.text}`);
+  }
+  await page.close();
+
+  // A level given by the address (a data: address of its text).
+  const linked = await openPage(`game.html?level=${encodeURIComponent('data:text/plain,' + encodeURIComponent(levelText))}`);
+  const linkedLine = await waitForLine(linked, ['levelAdded', 'levelThere', 'notALevel', 'badLevelText', 'badAddress', 'fetchFailed'], 20);
+  check(linkedLine.key === 'levelAdded', `a level given by the address: ${linkedLine.text}`);
+  await linked.close();
+
+  // The dropped level, played on a new page from its code.
+  if (levels[0]) {
+    const player = await openPage('game.html');
+    await startGame(player, 'DAVE', levels[0].code);
+    check(await waitForText(player, 'PARTAGE', 20), `the dropped level plays from its code ${levels[0].code}`);
+    check(await showsText(player, `NIVEAU ${levels[0].number.padStart(3, '0')}`), `its number shows: NIVEAU ${levels[0].number.padStart(3, '0')}`);
+    // A recording dropped during a game takes its place and replays to its recorded end.
+    const navigated = player.waitForNavigation({ timeout: 30000 });
+    await dropFile(player, 'alice.zrec', played);
+    await navigated;
+    const again = await waitForLine(player, ['replayReached', 'replayStopped'], 120);
+    check(again.key === 'replayReached' && desktopEnd && desktopEnd.endsWith(`score ${endText(again.end)}`),
+          `the game dropped in replays in the page to ${endText(again.end)}, as on the desktop: ${desktopEnd}`);
+    await player.close();
+  }
 } catch (error) {
   console.log(`FAILED: ${error.stack || error}`);
   failed = true;
 } finally {
   await browser.close();
   server.close();
+  hall.kill();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 process.exit(failed || failures > 0 ? 1 : 0);

@@ -57,6 +57,12 @@ var ZelvanorPage = (function () {
     }).catch(function (e) { console.warn('zelvanor: no full screen (' + e + ')'); });
   }
 
+  // A hosted site's files carry a hash of their content in their names; its
+  // pages say which (ZelvanorFiles, written by scripts/web-site.mjs).
+  function located(name) {
+    return (window.ZelvanorFiles && window.ZelvanorFiles[name]) || name;
+  }
+
   function start(program, args) {
     canvas = document.getElementById('canvas');
     context = canvas.getContext('2d');
@@ -79,6 +85,7 @@ var ZelvanorPage = (function () {
     window.Module = {
       arguments: options.concat(args),
       canvas: canvas,
+      locateFile: function (name) { return located(name); },
       print: function (text) { line(text); },
       printErr: function (text) { console.warn(text); line(text, 'error'); },
       setStatus: function (text) { if (status) status.textContent = text; },
@@ -101,11 +108,15 @@ var ZelvanorPage = (function () {
       zelvanorStats: stats,
       zelvanorProgram: program,
     };
-    ['zelvanor-data.js', program + '.js'].forEach(function (name) {
-      var script = document.createElement('script');
-      script.src = name;
-      script.async = false;  // in order: the data loader first
-      document.body.appendChild(script);
+    // The game's page may first fetch a game or a level it was given (zelvanor-share.js).
+    var ready = window.ZelvanorShare ? ZelvanorShare.attach(window.Module, program, query) : Promise.resolve();
+    ready.then(function () {
+      ['zelvanor-data.js', program + '.js'].forEach(function (name) {
+        var script = document.createElement('script');
+        script.src = located(name);
+        script.async = false;  // in order: the data loader first
+        document.body.appendChild(script);
+      });
     });
   }
 

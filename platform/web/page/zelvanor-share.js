@@ -1,0 +1,353 @@
+// The game page's sharing: levels (one, or several at once: a pack) and
+// recorded games dropped on the page or named by its address (?level=URL,
+// again for a pack; ?replay=URL: this site's or data:), the
+// last game played kept in the browser for download, and, once a game has
+// ended, the offer to send it to a hall of fame (?hall=URL, this site's root
+// unless given). The program itself records the game and checks what it is
+// offered; the page only carries files in and out. Nothing is sent unless
+// the player asks.
+'use strict';
+
+var ZelvanorShare = (function () {
+  var texts = ZelvanorShareTexts[/^en\b/i.test(navigator.language || '') ? 'en' : 'fr'];
+  // Where the program records the game and reads the one offered (the
+  // browser host records there too when an offered game is refused).
+  var LastGamePath = '/recordings/last.zrec';
+  var OfferedPath = '/recordings/offered.zrec';
+  var OfferedKey = 'zelvanor-offered-replay';
+  // Larger than any game a player plays through, small enough to hold in a tab.
+  var MaxOffered = 16 << 20;
+
+  var Module = null;
+  var running = false;     // the program has started: it can take files
+  var replaying = false;
+  var waiting = [];        // files offered before the program started
+  var hallBase = null;
+  var lineBox, downloadLink, sendButton;
+  var last = null;         // { bytes, date }: the last game played here
+
+  function fill(text, values) {
+    return text.replace(/\{(\w+)\}/g, function (all, name) {
+      return values && name in values ? values[name] : all;
+    });
+  }
+
+  // The page's one line: each message replaces the one before.
+  function say(key, values, kind) {
+    lineBox.textContent = fill(texts[key], values);
+    lineBox.dataset.key = key;
+    lineBox.className = kind || '';
+    lineBox.hidden = false;
+  }
+
+  // ---- the browser's storage of the last game (IndexedDB)
+  function withStore(mode, work) {
+    return new Promise(function (resolve) {
+      if (!window.indexedDB) return resolve(null);
+      var open = indexedDB.open('zelvanor-share', 1);
+      open.onupgradeneeded = function () { open.result.createObjectStore('games'); };
+      open.onerror = function () { resolve(null); };
+      open.onsuccess = function () {
+        var transaction = open.result.transaction('games', mode);
+        var request = work(transaction.objectStore('games'));
+        transaction.oncomplete = function () { open.result.close(); resolve(request.result); };
+        transaction.onerror = function () { open.result.close(); resolve(null); };
+      };
+    });
+  }
+
+  function showLastGame() {
+    if (!last) return;
+    if (downloadLink.href) URL.revokeObjectURL(downloadLink.href);
+    downloadLink.href = URL.createObjectURL(new Blob([last.bytes], { type: 'application/octet-stream' }));
+    var stamp = last.date.replace(/[-:]/g, '').replace('T', '-').slice(0, 13);
+    downloadLink.download = 'zelvanor-' + stamp + '.zrec';
+    downloadLink.title = fill(texts.downloadTitle, { date: new Date(last.date).toLocaleString() });
+    downloadLink.hidden = false;
+  }
+
+  // ---- files offered to the program
+  function base64(bytes) {
+    var binary = '';
+    for (var i = 0; i < bytes.length; i += 8192) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(binary);
+  }
+
+  function fromBase64(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // A recording the program refused, told by what its refusal says.
+  function refusedRecording(detail) {
+    var file = /(?:recorded on other data|outside the game directory): (\S+)/.exec(detail);
+    if (file) return say('otherData', { file: file[1] }, 'error');
+    if (/not a Zelvanor recording/.test(detail)) return say('notOurs', null, 'error');
+    if (/: a recording of /.test(detail)) return say('otherProgram', null, 'error');
+    if (/recording format/.test(detail)) return say('otherVersion', null, 'error');
+    if (/too large/.test(detail)) return say('tooLarge', null, 'error');
+    say('damaged', null, 'error');
+  }
+
+  // What a file's name says of its kind: 1 a recording, 2 a level's text.
+  function nameKind(name) {
+    return /\.zrec$/i.test(name) ? 1 : /\.txt$/i.test(name) ? 2 : 0;
+  }
+
+  // The program's answer to a file (platform/web/share/offered.cpp). `expected`:
+  // 0 any kind, 1 a level, 2 a level checked only.
+  function take(bytes, name, expected) {
+    var at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    try {
+      return JSON.parse(Module.UTF8ToString(
+          Module._WebTakeOfferedFile(at, bytes.length, nameKind(name), expected)));
+    } finally {
+      Module._free(at);
+    }
+  }
+
+  function refused(answer, levelOnly) {
+    if (answer.why === 'recording') {
+      refusedRecording(answer.detail);
+    } else if (answer.why === 'not-ours') {
+      say(levelOnly ? 'notALevel' : 'notOurs', null, 'error');
+    } else if (answer.why === 'bad-level-text') {
+      say('badLevelText', { detail: answer.detail }, 'error');
+    } else {
+      say(answer.why === 'no-room' ? 'noRoom' : 'cannotWrite', null, 'error');
+    }
+  }
+
+  // Several files at once are a pack of levels: all are checked before any
+  // is added, so one bad file adds none. `files`: [bytes, name] pairs.
+  function offerPack(files) {
+    if (!running) {
+      waiting.push([files]);
+      return;
+    }
+    files.sort(function (a, b) { return a[1] < b[1] ? -1 : a[1] > b[1] ? 1 : 0; });
+    for (var i = 0; i < files.length; ++i) {
+      var checked = files[i][0].length > MaxOffered ? { kind: 'refused', why: 'not-ours' } : take(files[i][0], files[i][1], 2);
+      if (checked.kind !== 'level') return say('packRefused', { file: files[i][1] || i + 1 }, 'error');
+    }
+    var added = [];
+    for (i = 0; i < files.length; ++i) {
+      var answer = take(files[i][0], files[i][1], 1);
+      if (answer.kind !== 'level') return refused(answer, true);
+      if (answer.added) Module.zelvanorKeepSaved(answer.path);
+      added.push(answer.number + ' (' + answer.code + ')');
+    }
+    say('packAdded', { count: added.length, levels: added.join(', ') });
+  }
+
+  // Hands a file to the program. `levelOnly`: the address asked for a level.
+  function offer(bytes, name, levelOnly) {
+    if (!running) {
+      waiting.push([bytes, name, levelOnly]);
+      return;
+    }
+    if (bytes.length > MaxOffered) return say('tooLarge', null, 'error');
+    var answer = take(bytes, name, levelOnly ? 1 : 0);
+    if (answer.kind === 'replay') {
+      // The game in progress gives way to the recorded one, played from the start.
+      try {
+        sessionStorage.setItem(OfferedKey, base64(bytes));
+      } catch (e) {
+        return say('tooLarge', null, 'error');
+      }
+      var query = new URLSearchParams(location.search);
+      query.delete('replay');
+      query.delete('level');
+      var rest = query.toString();
+      location.assign(location.pathname + (rest ? '?' + rest : ''));
+    } else if (answer.kind === 'level') {
+      if (answer.added) Module.zelvanorKeepSaved(answer.path);
+      say(answer.added ? 'levelAdded' : 'levelThere', answer);
+    } else {
+      refused(answer, levelOnly);
+    }
+  }
+
+  // The bytes at an address of this site or a data: address; null (and the
+  // line said) otherwise.
+  function fetchOffered(address) {
+    var url;
+    try {
+      url = new URL(address, location.href);
+    } catch (e) {
+      url = null;
+    }
+    if (!url || (url.protocol !== 'data:' && url.origin !== location.origin)) {
+      say('badAddress', null, 'error');
+      return Promise.resolve(null);
+    }
+    return fetch(url.href, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      return { bytes: new Uint8Array(buffer), name: url.protocol === 'data:' ? '' : url.pathname };
+    }).catch(function () {
+      say('fetchFailed', { url: url.protocol === 'data:' ? 'data:' : url.href }, 'error');
+      return null;
+    });
+  }
+
+  function onDrop(event) {
+    event.preventDefault();
+    var files = Array.prototype.slice.call((event.dataTransfer && event.dataTransfer.files) || []);
+    if (files.length === 0) return;
+    if (files.some(function (file) { return file.size > MaxOffered; })) return say('tooLarge', null, 'error');
+    Promise.all(files.map(function (file) { return file.arrayBuffer(); })).then(function (buffers) {
+      if (files.length === 1) return offer(new Uint8Array(buffers[0]), files[0].name, false);
+      offerPack(buffers.map(function (buffer, i) { return [new Uint8Array(buffer), files[i].name]; }));
+    });
+  }
+
+  // ---- the end of a game: kept, and offered to the hall of fame
+  function gameEnded() {
+    if (replaying) return;
+    var bytes;
+    try {
+      bytes = Module.FS.readFile(LastGamePath);
+    } catch (e) {
+      return;  // not recorded (the recording could not be made)
+    }
+    last = { bytes: new Uint8Array(bytes), date: new Date().toISOString() };
+    withStore('readwrite', function (store) { return store.put(last, 'last'); });
+    showLastGame();
+    offerToHall();
+  }
+
+  function offerToHall() {
+    // Only a hall that answers is offered; asking whether it does sends nothing of the game.
+    fetch(new URL('health', hallBase).href, { credentials: 'same-origin' }).then(function (response) {
+      if (response.ok) sendButton.hidden = false;
+    }).catch(function () {});
+  }
+
+  function send() {
+    if (!last) return;
+    sendButton.disabled = true;
+    say('sending');
+    fetch(new URL('games', hallBase).href, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/octet-stream' },
+      body: last.bytes,
+    }).then(function (response) {
+      return response.json().then(function (answer) { return { status: response.status, answer: answer }; });
+    }).then(function (result) {
+      var answer = result.answer;
+      if (result.status === 200 || result.status === 201) {
+        say(answer.stored === 'new' ? 'sent' : 'sentAlready', answer);
+      } else if (result.status >= 400 && result.status < 500 && answer.message) {
+        say('sendRefused', { message: answer.message }, 'error');
+      } else {
+        throw new Error(result.status);
+      }
+    }).catch(function () {
+      sendButton.disabled = false;
+      say('sendFailed', null, 'error');
+    });
+  }
+
+  function makeControls(program) {
+    lineBox = document.createElement('div');
+    lineBox.id = 'share-line';
+    lineBox.setAttribute('role', 'status');
+    lineBox.hidden = true;
+    var bar = document.getElementById('bar');
+    bar.parentNode.insertBefore(lineBox, bar.nextSibling);
+
+    downloadLink = document.createElement('a');
+    downloadLink.id = 'share-download';
+    downloadLink.textContent = texts.download;
+    downloadLink.hidden = true;
+    bar.insertBefore(downloadLink, document.getElementById('fullscreen'));
+
+    sendButton = document.createElement('button');
+    sendButton.id = 'share-send';
+    sendButton.textContent = texts.send;
+    sendButton.hidden = true;
+    sendButton.addEventListener('click', send);
+    document.getElementById('ended').appendChild(sendButton);
+
+    var stage = document.getElementById('stage');
+    stage.title = texts.dropHint;
+  }
+
+  // Called by the page before the program's scripts load: the command line
+  // that records the game, or plays back the one offered, once the offered
+  // file is here.
+  function attach(module, program, query) {
+    if (program !== 'zelvanor') return Promise.resolve();
+    Module = module;
+    hallBase = new URL(query.get('hall') || '/', location.href);
+    makeControls(program);
+    document.addEventListener('dragover', function (event) { event.preventDefault(); });
+    document.addEventListener('drop', onDrop);
+    withStore('readonly', function (store) { return store.get('last'); }).then(function (kept) {
+      if (kept && !last) {
+        last = kept;
+        showLastGame();
+      }
+    });
+
+    var started = module.onRuntimeInitialized;
+    module.onRuntimeInitialized = function () {
+      if (started) started();
+      // The program takes files once its start has put the game directory in place.
+      setTimeout(function () {
+        running = true;
+        waiting.splice(0).forEach(function (args) { (args.length === 1 ? offerPack : offer).apply(null, args); });
+      }, 0);
+    };
+    var ended = module.zelvanorEnded;
+    module.zelvanorEnded = function (code) {
+      ended(code);
+      gameEnded();
+    };
+    module.zelvanorReplayRefused = function (detail) {
+      // A game is played instead, and recorded as any other.
+      replaying = false;
+      refusedRecording(detail);
+    };
+    module.zelvanorReplayEnded = function (end) {
+      if (end.reached) say('replayReached', end);
+      else say('replayStopped');
+      lineBox.dataset.end = JSON.stringify(end);
+    };
+
+    // ?level=URL, given again for a pack.
+    var levels = query.getAll('level');
+    if (levels.length > 0) {
+      Promise.all(levels.map(fetchOffered)).then(function (files) {
+        if (files.some(function (file) { return !file; })) return;  // the line is said
+        if (files.length === 1) offer(files[0].bytes, files[0].name, true);
+        else offerPack(files.map(function (file) { return [file.bytes, file.name]; }));
+      });
+    }
+    var stored = sessionStorage.getItem(OfferedKey);
+    sessionStorage.removeItem(OfferedKey);
+    var replay = stored ? Promise.resolve({ bytes: fromBase64(stored) })
+                        : query.get('replay') ? fetchOffered(query.get('replay')) : Promise.resolve(null);
+    return replay.then(function (file) {
+      replaying = !!file;
+      module.arguments = (file ? ['--replay', OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
+      module.preRun = module.preRun || [];
+      module.preRun.push(function () {
+        try { module.FS.mkdir('/recordings'); } catch (e) { /* already there */ }
+        if (file) module.FS.writeFile(OfferedPath, file.bytes);
+      });
+      if (file) say('replaying');
+    });
+  }
+
+  return {
+    attach: attach,
+    // For the tests: the last game played, as kept.
+    lastGame: function () { return last; },
+  };
+})();
