@@ -534,6 +534,26 @@ editor_designer() {
     cmp -s "$dir/.original" "$dir/niveaux/niveau.001.bak" || { fail "the backup is not the level as it was"; return 1; }
 }
 
+# A sealed brick: the checker's verdict says so in French and frames its cell
+# (column 3, row 4) on the field.
+editor_sealed() {
+    pack "$(level_text SEALED 60 ................ ................ ..444........... \
+        ..414........... ..444...........)" || return 1
+    start "$editor" 1 || return 1
+    see $STEP "text:0:10:SEALED" || return 1
+    keys Return Return Return
+    see $STEP "text:21:2:000" || return 1
+    "$xwindow" shot "$wid" "$dir/.field.ppm" || { fail "no picture"; return 1; }
+    keys F6
+    see $STEP "text:0:193:VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES" \
+        "differs:60:40:20:1:$dir/.field.ppm" "differs:60:49:20:1:$dir/.field.ppm" || return 1
+    xdotool keydown Escape
+    ends_with 0
+    local ended=$?
+    xdotool keyup Escape
+    return $ended
+}
+
 # A recorded game played back in the window: the hand is ignored, the game
 # reaches the recorded score table by itself (the name, score and level that
 # demos/expected.txt lists for it, on one of the ten rows), ends, and saves
@@ -560,7 +580,7 @@ game_replay() {
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
     game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
     game_recorded game_keep_off
-    editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer)
+    editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer editor_sealed)
 chosen=("$@")
 [ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
 for scenario in "${chosen[@]}"; do
