@@ -24,7 +24,7 @@ constexpr int16_t NoteLineY = 187;
 constexpr int16_t VerdictLineY = 193;
 constexpr size_t LineCharacters = 53;  // six pixels a character across 320
 
-constexpr uint16_t KeyUndo = 26;            // Ctrl+Z
+constexpr uint16_t KeyUndo = 26;            // Ctrl+Z; with Shift held, redo
 constexpr uint16_t KeyRedo = 25;            // Ctrl+Y
 constexpr uint16_t KeyHelp = 1000 + 59;     // F1
 constexpr uint16_t KeySaveNew = 1000 + 60;  // F2
@@ -203,7 +203,11 @@ bool DesignerPass(uint16_t x, uint16_t y) {
         }
         switch (key) {
             case KeyUndo:
-                Undo();
+                // Ctrl+Shift+Z gives the same character: the shift keys tell.
+                if (ShiftState() & (ShiftHeldLeft | ShiftHeldRight))
+                    Redo();
+                else
+                    Undo();
                 break;
             case KeyRedo:
                 Redo();

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "display/font.h"
 #include "display/data_check.h"
+#include "display/font.h"
 #include "display/pages.h"
 #include "display/pcx.h"
 #include "platform/platform.h"

@@ -22,9 +22,22 @@ std::string HexRecord() {
     return text;
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = UpCase(c);
-    return text;
+// The checker's verdict in the editor's words, short enough for the strip
+// after "VERDICT : ". Empty for an outcome this editor does not know.
+std::string VerdictWords(const std::string& outcome, const std::string& cause,
+                         const std::string& count) {
+    std::string because;
+    if (cause == "unhit") because = count + " BRIQUES JAMAIS TOUCHEES";
+    if (cause == "circles") because = "BALLE EN BOUCLE (" + count + " PARTIES)";
+    if (cause == "timeup") because = "TIME UP " + count + " FOIS";
+    if (cause == "trapped") because = "BALLE COINCEE (" + count + " PARTIES)";
+    if (outcome == "ok") return "JOUABLE";
+    if (outcome == "nothing") return "RIEN A CASSER";
+    if (outcome == "uncleared") return because.empty() ? "IMPOSSIBLE" : "IMPOSSIBLE : " + because;
+    if (outcome == "circles") return because;
+    if (outcome == "hard") return "DIFFICILE";
+    if (outcome == "tight") return "TEMPS JUSTE";
+    return "";
 }
 
 }  // namespace
@@ -61,8 +74,12 @@ bool ReadVerdict(const std::string& answer) {
     bool marked[FieldColumns][FieldRows] = {};
     while (lines >> word) {
         if (word == "verdict") {
-            std::getline(lines, verdict);
-            if (!verdict.empty() && verdict[0] == ' ') verdict.erase(0, 1);
+            std::string english;  // the checker's own words, for its users on a terminal
+            std::getline(lines, english);
+        } else if (word == "outcome") {
+            std::string outcome, cause, count;
+            lines >> outcome >> cause >> count;
+            verdict = VerdictWords(outcome, cause, count);
         } else if (word == "cell") {
             int column = -1, row = -1;
             lines >> column >> row;
@@ -82,6 +99,6 @@ bool ReadVerdict(const std::string& answer) {
     std::copy(&marked[0][0], &marked[0][0] + sizeof marked, &editor.marked[0][0]);
     editor.note = "RESOLU " + cleared + "/" + runs + " MEDIANE " + median + " S LIMITE " + limit +
                   " S INTOUCHEES " + unhit;
-    editor.verdict = "VERDICT : " + Upper(verdict);
+    editor.verdict = "VERDICT : " + verdict;
     return true;
 }

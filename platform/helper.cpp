@@ -1,5 +1,7 @@
-// Helper programs: another program of the installation started beside this
-// one without a shell, its standard output gathered while this one goes on.
+// Helper programs on the live machine: another program of the installation
+// started beside this one without a shell, its standard output gathered while
+// this one goes on. (platform.h's StartHelper and HelperEnded ask the
+// answers, so that a recorded game keeps what they said.)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/answers.h"
 #include "platform/platform.h"
 
 #ifndef __EMSCRIPTEN__
@@ -58,16 +61,16 @@ bool Spawn(const std::string& path, std::vector<char*>& argv, bool searchPath, i
 
 #ifdef __EMSCRIPTEN__
 // The browser starts no programs.
-bool StartHelper(std::string_view, const std::vector<std::string>&) {
+bool LaunchHelper(std::string_view, const std::vector<std::string>&) {
     return false;
 }
 
-bool HelperEnded(std::string& output) {
+bool HelperFinished(std::string& output) {
     output.clear();
     return true;
 }
 #else
-bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) {
+bool LaunchHelper(std::string_view program, const std::vector<std::string>& arguments) {
     if (helper.pid != -1 || program.empty()) return false;
     const std::string name(program);
     std::vector<std::string> words{name};
@@ -97,7 +100,7 @@ bool StartHelper(std::string_view program, const std::vector<std::string>& argum
     return true;
 }
 
-bool HelperEnded(std::string& output) {
+bool HelperFinished(std::string& output) {
     if (helper.pid == -1) {
         output.clear();
         return true;

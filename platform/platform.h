@@ -56,6 +56,15 @@ uint8_t LastScanCode();
 
 constexpr uint8_t ScanEsc = 1;
 
+// The BIOS's shift-state byte (INT 16h, function 02h): which of Shift, Ctrl
+// and Alt are held now. Ctrl+Z and Ctrl+Shift+Z put the same character in
+// the buffer; this tells them apart.
+uint8_t ShiftState();
+constexpr uint8_t ShiftHeldRight = 1;
+constexpr uint8_t ShiftHeldLeft = 2;
+constexpr uint8_t CtrlHeld = 4;
+constexpr uint8_t AltHeld = 8;
+
 // ---------------------------------------------------------------- speaker and waiting
 void ToneOn(uint16_t frequency);
 void ToneOff();
@@ -171,6 +180,7 @@ void IoCheck();
 bool StartHelper(std::string_view program, const std::vector<std::string>& arguments);
 // Never waits: false while the helper runs; true once it has ended, with its
 // whole standard output in `output` (true and nothing when none was started).
+// A recorded game keeps both answers and the output: its replay starts nothing.
 bool HelperEnded(std::string& output);
 
 // ---------------------------------------------------------------- conversions

@@ -35,7 +35,7 @@ TEST(Verdict, AnswersInLinesAndNamesTheCellsNoRunHit) {
     std::ostringstream out, err;
     ASSERT_EQ(VerdictCommand({Hex(level)}, out, err), 0) << err.str();
     EXPECT_EQ(out.str(),
-              "runs 10\ncleared 0\nmedian -\nlimit 60\nunhit 1\n"
+              "runs 10\ncleared 0\nmedian -\nlimit 60\nunhit 1\noutcome uncleared unhit 1\n"
               "verdict CANNOT BE CLEARED: 1 bricks never hit\ncell 3 4\n");
     EXPECT_EQ(err.str(), "");
 }

@@ -54,7 +54,7 @@ class SettingsFileTest : public testing::Test {
 };
 
 TEST(SettingsText, ReadBackAndAccepted) {
-    const DisplaySettings written{3, true, false, 35};
+    const DisplaySettings written{3, true, false, 35, false};
     DisplaySettings read;
     std::string error;
     ASSERT_TRUE(ParseSettings(SettingsText(written), read, error)) << error;
@@ -72,6 +72,8 @@ TEST(SettingsText, ReadBackAndAccepted) {
         {"aspect = no\naspect = yes\n", DisplaySettings()},            // the last one holds
         {"scale = 0\n", DisplaySettings()},
         {"scale = 16\nrate = 1000\n", {16, false, true, 1000}},
+        {"keep_games = no\n", {0, false, true, 70, false}},
+        {"keep_games = yes\n", DisplaySettings()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,6 +93,7 @@ TEST(SettingsText, RefusedWithTheLineAndLeftAsItWas) {
         "[window]\nwidth=640\n",  // another program's file
         "scale 3\n",              // no '='
         "scale =\n",              // no value
+        "keep_games = 10\n",      // yes or no
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -139,6 +142,17 @@ TEST_F(SettingsFileTest, WrittenReadAndOverridden) {
     EXPECT_EQ(kept, (DisplaySettings{2, true, false, 140}));
     o = Start({"--window"}, said);
     EXPECT_FALSE(o.fullscreen);
+    EXPECT_TRUE(o.keepGames);
+
+    // The player turns the keeping of games off by hand: it holds, and a
+    // display setting written since keeps it off.
+    std::string text = ReadText(file);
+    text.replace(text.find("keep_games = yes"), 16, "keep_games = no");
+    WriteText(file, text);
+    o = Start({"--scale", "4"}, said);
+    EXPECT_FALSE(o.keepGames);
+    ASSERT_EQ(ReadSettingsFile(file, kept, error), SettingsRead);
+    EXPECT_EQ(kept, (DisplaySettings{4, false, false, 140, false}));
 }
 
 // A replay or a timedemo uses what it is given and the file's settings

@@ -77,17 +77,20 @@ TEST_F(DesignerTest, OpenedChangedUndoneRedoneAndSavedInPlace) {
         const char* argument;
         std::vector<std::string> answers;  // to the three prompts
         std::vector<uint8_t> header;       // bytes 0 to 53 expected
+        bool shiftRedo;                    // the redo is Ctrl+Shift+Z, not Ctrl+Y
     };
     const std::vector<uint8_t> kept(Level31.begin(), Level31.begin() + 54);
     std::vector<uint8_t> changed = LevelBytes("NOUVEAU", 90, 9, {});
     changed.resize(54);
     const Case cases[] = {
-        {"31", {"", "", ""}, kept},
-        {"niveaux/niveau.031", {"", "", ""}, kept},
-        {"31", {"nouveau", "", "9"}, changed},
+        {"31", {"", "", ""}, kept, false},
+        {"niveaux/niveau.031", {"", "", ""}, kept, false},
+        {"31", {"nouveau", "", "9"}, changed, false},
+        {"31", {"", "", ""}, kept, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument + std::string(" ") + c.answers[0]);
+        SCOPED_TRACE(c.argument + std::string(" ") + c.answers[0] +
+                     (c.shiftRedo ? " Ctrl+Shift+Z" : ""));
         std::filesystem::remove("niveaux/niveau.031.bak");
         WriteFileBytes(LevelFileName(31), std::string(Level31.begin(), Level31.end()));
         editor = EditorState{};
@@ -100,8 +103,12 @@ TEST_F(DesignerTest, OpenedChangedUndoneRedoneAndSavedInPlace) {
         MouseAt(s, 5, 55).After(20).Buttons(ButtonsLeft).After(60);
         MouseAt(s, 45, 55).After(60);
         MouseAt(s, 85, 55).After(60).Buttons(ButtonsNone).After(20);
-        s.Key(KeyUndo).After(100).Key(KeyUndo).After(100).Key(KeyRedo).After(100);
-        s.RightClick();
+        s.Key(KeyUndo).After(100).Key(KeyUndo).After(100);
+        if (c.shiftRedo)
+            s.HoldShiftKeys(ShiftHeldRight | CtrlHeld).After(20).Key(KeyUndo).After(100);
+        else
+            s.Key(KeyRedo).After(100);
+        s.HoldShiftKeys(0).RightClick();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(s.exitCode, 0);
 
@@ -273,8 +280,8 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         bool marked;          // column 7, row 5 framed
     };
     const Case cases[] = {
-        {"clearable", Level31, "VERDICT : OK", "RESOLU 10/10 MEDIANE ", false},
-        {"sealed", Sealed, "VERDICT : CANNOT BE CLEARED: 1 BRICKS NEVER HIT",
+        {"clearable", Level31, "VERDICT : JOUABLE", "RESOLU 10/10 MEDIANE ", false},
+        {"sealed", Sealed, "VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES",
          "RESOLU 0/10 MEDIANE   S LIMITE 60 S INTOUCHEES 1", true},
     };
     for (const Case& c : cases) {
@@ -309,6 +316,42 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         EXPECT_EQ(screen[159 + 320 * 59] == 38, c.marked);
         EXPECT_EQ(screen[150 + 320 * 55], c.level[CellByte(7, 5)]);  // the cell within
     }
+}
+
+// Every verdict the checker gives, in the editor's words, whole on the strip.
+TEST(EditorVerdict, EachVerdictInFrenchWithinTheStrip) {
+    struct Case {
+        const char* outcome;  // the checker's "outcome" line, after the word
+        const char* says;     // the strip's verdict line
+    };
+    const Case cases[] = {
+        {"ok - 0", "VERDICT : JOUABLE"},
+        {"nothing - 0", "VERDICT : RIEN A CASSER"},
+        {"uncleared unhit 190", "VERDICT : IMPOSSIBLE : 190 BRIQUES JAMAIS TOUCHEES"},
+        {"uncleared circles 10", "VERDICT : IMPOSSIBLE : BALLE EN BOUCLE (10 PARTIES)"},
+        {"uncleared timeup 30", "VERDICT : IMPOSSIBLE : TIME UP 30 FOIS"},
+        {"uncleared trapped 10", "VERDICT : IMPOSSIBLE : BALLE COINCEE (10 PARTIES)"},
+        {"uncleared - 0", "VERDICT : IMPOSSIBLE"},
+        {"circles circles 3", "VERDICT : BALLE EN BOUCLE (3 PARTIES)"},
+        {"hard - 0", "VERDICT : DIFFICILE"},
+        {"tight - 0", "VERDICT : TEMPS JUSTE"},
+    };
+    constexpr size_t StripCharacters = 53;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        editor = EditorState{};
+        const std::string answer = "runs 10\ncleared 0\nmedian -\nlimit 60\nunhit 0\noutcome " +
+                                   std::string(c.outcome) + "\nverdict the checker's words\n";
+        ASSERT_TRUE(ReadVerdict(answer));
+        EXPECT_EQ(editor.verdict, c.says);
+        EXPECT_LE(editor.verdict.size(), StripCharacters);
+        EXPECT_EQ(editor.verdict.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 :()"),
+                  std::string::npos)
+            << "only letters the font draws";
+    }
+    editor = EditorState{};
+    EXPECT_FALSE(ReadVerdict("runs 10\ncleared 0\nverdict ok\n")) << "no outcome: no answer";
+    EXPECT_EQ(editor.verdict, "");
 }
 
 TEST_F(DesignerTest, WhatHoldsNoLevelIsRefusedBeforeAnyWindow) {

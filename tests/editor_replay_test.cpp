@@ -6,11 +6,13 @@
 // (editor-NAME, behind its flag byte 0).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/editor.h"
@@ -46,6 +48,25 @@ void PaintAndLeave(Script& s) {
     ClickAt(s, 160, 100);
     s.After(100).EscDown().After(50).EscUp();
     s.After(100).RightClick();
+}
+
+// Painted, undone, redone with Ctrl+Shift+Z, then the checker's verdict
+// (another program, waited for in real time), then left by Esc.
+void CheckAndLeave(Script& s) {
+    s.At(0).TypeLine("VERDICT").TypeLine("").TypeLine("").After(200);
+    ClickAt(s, 105, 5);
+    ClickAt(s, 160, 60);
+    ClickAt(s, 40, 40);
+    s.Key(26).After(100);  // Ctrl+Z
+    s.HoldShiftKeys(ShiftHeldLeft | CtrlHeld).After(20).Key(26).After(100).HoldShiftKeys(0);
+    s.ExtendedKey(64).After(300000);  // F6
+    s.EscDown().After(50).EscUp();
+    s.After(100).RightClick();
+    s.TimeLimitMs(400000);
+    s.onFrame = [](uint64_t) {
+        if (editor.checking) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    };
 }
 
 struct Session {
@@ -108,6 +129,85 @@ TEST_F(EditorReplay, ReplaysInStepSavingNothing) {
         EXPECT_EQ(FilesHere(), before);
         fs::remove(path);
     }
+}
+
+// The answers of the checker, another program, are the recording's: the
+// replay starts nothing and shows what the recorded game was told, and a
+// replay whose game would start another check is stopped.
+TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
+    const Session session{"editor-verdict", CheckAndLeave, false};
+    const std::string path = Record(session);
+    const std::string recordedVerdict = editor.verdict;
+    ASSERT_EQ(recordedVerdict.rfind("VERDICT : ", 0), 0u) << "the verdict came in the session";
+    EXPECT_EQ(Cell(editor.level, 2, 4), 3) << "Ctrl+Shift+Z redid the stroke";
+
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    Recording recorded;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), recorded, error)) << error;
+    std::vector<Answer> answers;
+    AnswerReader reader(recorded.body);
+    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
+    auto last = [&](AnswerKind kind, uint32_t value) {
+        size_t at = answers.size();
+        for (size_t i = 0; i < answers.size(); ++i)
+            if (answers[i].kind == kind && answers[i].value == value) at = i;
+        return at;
+    };
+    ASSERT_LT(last(AnswerShiftState, ShiftHeldLeft | CtrlHeld), answers.size());
+    ASSERT_LT(last(AnswerHelperEnded, 1), answers.size());
+
+    struct Case {
+        const char* what;
+        AnswerKind kind;  // the last answer of this kind and value is changed
+        uint32_t value;
+        std::string bytes;
+        std::string verdict;  // shown during the replay
+        const char* stops;    // the replay's line on stderr holds this; nullptr: in step
+    };
+    const std::string hard =
+        "runs 10\ncleared 2\nmedian 50.0\nlimit 120\nunhit 0\noutcome hard - 0\nverdict hard\n";
+    const Case cases[] = {
+        {"as recorded", AnswerEnd, 0, "", recordedVerdict, nullptr},
+        {"another verdict", AnswerHelperEnded, 1, hard, "VERDICT : DIFFICILE",
+         "the screen is not the recorded one"},
+        {"another level checked", AnswerHelperStart, 1,
+         std::string("zelvanor-levels\0verdict\0", 24), "",
+         "the game starts another helper program than the recorded game did"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Answer> changed = answers;
+        if (c.kind != AnswerEnd) changed[last(c.kind, c.value)].bytes = c.bytes;
+        AnswerWriter writer;
+        for (const Answer& a : changed) writer.Put(a);
+        Recording r = recorded;
+        r.answerCount = writer.Count();
+        r.body = writer.Finish();
+        const std::vector<uint8_t> out = EncodeRecording(r);
+        ASSERT_TRUE(
+            BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error))
+            << error;
+        editor = EditorState{};
+        Script s;
+        s.TimeLimitMs(1e12);
+        bool seen = false;
+        s.onFrame = [&](uint64_t) {
+            seen |= !c.verdict.empty() && editor.verdict == c.verdict;
+            return true;
+        };
+        EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+        if (c.stops) {
+            EXPECT_EQ(s.exitCode, 1);
+            EXPECT_NE(s.errorOutput.find(c.stops), std::string::npos) << s.errorOutput;
+        } else {
+            EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
+            EXPECT_EQ(s.errorOutput, "");
+            EXPECT_EQ(editor.verdict, recordedVerdict);
+        }
+        EXPECT_EQ(seen, !c.verdict.empty());
+    }
+    EndSession();
 }
 
 // The pointer's answers pushed past the screen, as a hand-made file may: the

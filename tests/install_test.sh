@@ -39,7 +39,8 @@ fi
 
 # ---------------------------------------------------------------- files and places
 data=usr/share/games/zelvanor
-for path in usr/games/zelvanor usr/games/zelvanor-editor usr/games/zelvanor-levels; do
+for path in usr/games/zelvanor usr/games/zelvanor-editor usr/games/zelvanor-levels \
+    usr/games/zelvanor-hall usr/games/zelvanor-hall-verify; do
     check "$path is an installed program" test -x "$root/$path" -a -f "$root/$path"
 done
 for path in briks.pcx tamizo.pcx film/film.001 film/film.013 fonds/data.001 fonds/data.010 \
@@ -49,10 +50,16 @@ done
 check "only /usr is written" test "$(ls -A "$root")" = usr
 check "no build stamps or dot files" test -z "$(find "$root" -name '.*')"
 check "the data generator stays in the build" test ! -e "$root/usr/games/zelvanor-datagen"
-for page in zelvanor zelvanor-editor zelvanor-levels; do
+for page in zelvanor zelvanor-editor zelvanor-levels zelvanor-hall; do
     check "manual page $page(6) installed" test -s "$root/usr/share/man/man6/$page.6.gz"
 done
 check "copyright installed" test -s "$root/usr/share/doc/zelvanor/copyright"
+unit="$root/usr/lib/systemd/system/zelvanor-hall.service"
+check "the hall's systemd unit installed" test -s "$unit"
+check "the unit starts the installed server" \
+    grep -q '^ExecStart=/usr/games/zelvanor-hall --listen' "$unit"
+check "the reverse proxy's example installed" \
+    test -s "$root/usr/share/doc/zelvanor/examples/zelvanor-hall.nginx.conf"
 
 # Each icon a PNG of its size: the width and height of its header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
@@ -180,6 +187,20 @@ check "the changed level is named" grep -q 'kept .*niveaux/niveau.001' "$work/ed
 check "the broken settings are named" grep -q 'zelvanor.conf' "$work/editor.stderr"
 check "two lines in all" test "$(wc -l <"$work/editor.stderr")" -eq 2
 check "the broken settings are left as they are" cmp -s "$conf" "$work/conf.before"
+
+# The installed hall, from another directory: it finds the shipped data and
+# its worker beside it, and keeps a demo it replayed itself.
+port=$((20000 + RANDOM % 20000))
+in_elsewhere "$root/usr/games/zelvanor-hall" --listen "127.0.0.1:$port" \
+    --database "$work/hall.sqlite" >"$work/hall.stdout" 2>"$work/hall.stderr" &
+hall=$!
+running+=("$hall")
+for _ in $(seq 1 100); do grep -q listening "$work/hall.stdout" 2>/dev/null && break; sleep 0.1; done
+answer="$(in_elsewhere "$root/usr/games/zelvanor-hall" send "$demos/level1.zrec" \
+    --to "http://127.0.0.1:$port" 2>&1)"
+check "the installed hall keeps a game it replayed ($answer $(tail -n 3 "$work/hall.stderr"))" \
+    grep -q '"stored":"new"' <<<"$answer"
+stop "$hall"
 
 # Good settings are read, and an option overrides and joins them.
 printf 'scale = 3\nfullscreen = no\n' >"$conf"

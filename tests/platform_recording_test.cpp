@@ -230,6 +230,17 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
     EXPECT_EQ(error2, "answer 1: the screen, which format 2 never holds");
     older.format = 3;
     EXPECT_TRUE(ParseExact(EncodeRecording(older), out2, error2)) << error2;
+    // The shift keys and the helper programs came with format 4.
+    for (AnswerKind kind : {AnswerShiftState, AnswerHelperStart, AnswerHelperEnded}) {
+        older.body = {kind, 1, 0, 0};
+        if (kind == AnswerShiftState) older.body = {kind, 1, 0};
+        EXPECT_FALSE(ParseExact(EncodeRecording(older), out2, error2));
+        EXPECT_EQ(error2, "answer 1: " + std::string(AnswerKindName(kind)) +
+                              ", which format 3 never holds");
+        older.format = 4;
+        EXPECT_TRUE(ParseExact(EncodeRecording(older), out2, error2)) << error2;
+        older.format = 3;
+    }
 
     Recording other = SampleRecording();
     other.format = RecordingFormat + 1;
@@ -436,6 +447,16 @@ TEST(ReplaySession, RefusesAnswersNoMachineGives) {
         {{AnswerNameTaken, 0, 1, "x"},
          {AnswerNameTaken, 0, 2, "x"},
          "whether a name is taken with the result 2"},
+        {{AnswerShiftState, 15}, {AnswerShiftState, 16}, "the shift keys' state of 16"},
+        {{AnswerHelperStart, 1, 0, std::string("x\0", 2)},
+         {AnswerHelperStart, 2, 0, std::string("x\0", 2)},
+         "a helper program started of 2"},
+        {{AnswerHelperEnded, 2, 0, "out"},
+         {AnswerHelperEnded, 3, 0, "out"},
+         "whether the helper program has ended of 3"},
+        {{AnswerHelperEnded, 1, 0, "out"},
+         {AnswerHelperEnded, 0, 0, "out"},
+         "whether the helper program has ended with output while it runs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

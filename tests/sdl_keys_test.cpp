@@ -159,6 +159,43 @@ TEST(SdlKeys, TheTextOfAnAltLetterIsNotTyped) {
     EXPECT_EQ(got, (std::vector<uint8_t>{0, 30, 0, 48, 'c', 130, 8}));
 }
 
+// The BIOS's shift-state byte follows the window system's key events: each
+// shift key's own bit, and what the other events say is held (a Shift pressed
+// while another window had the keyboard, a Ctrl let go there).
+TEST(SdlKeys, TheShiftStateFollowsTheKeysHeld) {
+    struct Step {
+        const char* what;
+        SDL_Event event;
+        uint8_t state;  // after it
+    };
+    const Step steps[] = {
+        {"left Shift down", SdlKeyDown(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), 2},
+        {"left Ctrl down", SdlKeyDown(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LSHIFT | KMOD_LCTRL),
+         2 | 4},
+        {"Ctrl+Shift+Z", SdlKeyDown(SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT | KMOD_LCTRL), 2 | 4},
+        {"right Shift down too",
+         SdlKeyDown(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_SHIFT | KMOD_LCTRL), 1 | 2 | 4},
+        {"left Shift up", SdlKeyUp(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_RSHIFT | KMOD_LCTRL),
+         1 | 4},
+        {"right Shift up", SdlKeyUp(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_LCTRL), 4},
+        {"Ctrl let go in another window", SdlKeyDown(SDL_SCANCODE_A, SDLK_a, KMOD_NONE), 0},
+        {"Shift pressed in another window", SdlKeyDown(SDL_SCANCODE_B, SDLK_b, KMOD_RSHIFT), 2},
+        {"left Alt", SdlKeyDown(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 8},
+        {"AltGr", SdlKeyDown(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_LALT | KMOD_RALT), 8},
+        {"Alt up", SdlKeyUp(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE), 0},
+    };
+    ThePc().shiftState = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        HandleKeyEvent(step.event);
+        EXPECT_EQ(ThePc().shiftState, step.state);
+    }
+    HandleKeyEvent(SdlKeyDown(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));
+    HandLetGo();  // the window lost the keyboard: nothing stays held
+    EXPECT_EQ(ThePc().shiftState, 0);
+    while (!ThePc().keys.Empty()) ThePc().keys.Pop();
+}
+
 TEST(SdlKeys, Set1MakeCodesByPosition) {
     struct Case {
         SDL_Scancode key;

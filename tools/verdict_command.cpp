@@ -37,9 +37,13 @@ int VerdictCommand(const std::vector<std::string>& arguments, std::ostream& out,
 
     char median[32] = "-";
     if (report.cleared > 0) std::snprintf(median, sizeof median, "%.1f", report.medianSeconds);
+    static const char* const outcomes[] = {"ok",      "nothing", "uncleared",
+                                           "circles", "hard",    "tight"};
+    static const char* const causes[] = {"-", "unhit", "circles", "timeup", "trapped"};
     out << "runs " << report.runs << "\ncleared " << report.cleared << "\nmedian " << median
-        << "\nlimit " << report.timeLimit << "\nunhit " << report.neverHit << "\nverdict "
-        << report.verdict << "\n";
+        << "\nlimit " << report.timeLimit << "\nunhit " << report.neverHit << "\noutcome "
+        << outcomes[report.outcome] << " " << causes[report.cause] << " " << report.causeCount
+        << "\nverdict " << report.verdict << "\n";
     for (const auto& [column, row] : report.neverHitCells)
         out << "cell " << column << " " << row << "\n";
     // The cells a circling ball bounces off are framed too: one of them must change.

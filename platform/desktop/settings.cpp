@@ -109,6 +109,8 @@ bool ParseSettings(std::string_view text, DisplaySettings& settings, std::string
             ok = ReadYesNo(value, read.fullscreen);
         else if (name == "aspect")
             ok = ReadYesNo(value, read.aspect);
+        else if (name == "keep_games")
+            ok = ReadYesNo(value, read.keepGames);
         else
             return fault("unknown setting '" + std::string(name.substr(0, 40)) + "'");
         if (!ok) return fault("bad value for " + std::string(name));
@@ -129,7 +131,10 @@ std::string SettingsText(const DisplaySettings& settings) {
         << "scale = " << settings.scale << "\n"
         << "fullscreen = " << (settings.fullscreen ? "yes" : "no") << "\n"
         << "aspect = " << (settings.aspect ? "yes" : "no") << "\n"
-        << "rate = " << settings.rate << "\n";
+        << "rate = " << settings.rate << "\n"
+        << "# keep_games: the game keeps its last ten games in parties/ of the game\n"
+           "# directory, to replay or send (no: it keeps none)\n"
+        << "keep_games = " << (settings.keepGames ? "yes" : "no") << "\n";
     return out.str();
 }
 
@@ -193,6 +198,7 @@ void ApplySavedSettings(CommandLine& options, const std::string& programName,
     options.fullscreen = settings.fullscreen;
     options.aspect = settings.aspect;
     options.rate = settings.rate;
+    options.keepGames = settings.keepGames;
     store.running = settings;
     if (options.given != 0) Keep(settings);
 }

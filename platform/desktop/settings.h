@@ -1,5 +1,6 @@
-// The display settings that persist between starts: scale, full screen,
-// aspect and rate, kept in $XDG_CONFIG_HOME/zelvanor/zelvanor.conf.
+// The settings that persist between starts: the display's (scale, full
+// screen, aspect and rate) and whether the game keeps its last games, in
+// $XDG_CONFIG_HOME/zelvanor/zelvanor.conf.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,7 @@ struct DisplaySettings {
     bool fullscreen = false;
     bool aspect = true;
     int rate = 70;
+    bool keepGames = true;  // the game keeps its last games as recordings (keep_games)
     bool operator==(const DisplaySettings&) const = default;
 };
 

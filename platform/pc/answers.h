@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class Answers {
   public:
@@ -24,6 +26,7 @@ class Answers {
     virtual bool KeyWaiting() = 0;
     virtual uint8_t GetKey() = 0;
     virtual uint8_t ScanCode() = 0;
+    virtual uint8_t ShiftState() = 0;
 
     virtual uint32_t SecondsOfDay() = 0;
     virtual uint32_t PackedDate() = 0;  // day | month << 5 | year << 9
@@ -35,7 +38,16 @@ class Answers {
     // One idle turn; gives the ms it lasted.
     virtual double Idle() = 0;
     virtual void Wait(uint16_t milliseconds) = 0;
+
+    // Another program of the installation (platform.h's StartHelper, HelperEnded).
+    virtual bool StartHelper(std::string_view program,
+                             const std::vector<std::string>& arguments) = 0;
+    virtual bool HelperEnded(std::string& output) = 0;
 };
+
+// The helper programs as the live machine runs them (helper.cpp).
+bool LaunchHelper(std::string_view program, const std::vector<std::string>& arguments);
+bool HelperFinished(std::string& output);
 
 // The live machine's answers.
 Answers& LiveAnswers();

@@ -134,3 +134,33 @@ BufferedKey BufferedKeyFromPress(KeyUsage key, char letter, uint16_t modifiers) 
     if (keypad && (modifiers & ModNumLock) == 0) return extended(Set1FromKey(key));
     return {};
 }
+
+uint8_t ShiftStateAfter(uint8_t state, KeyUsage key, uint16_t modifiers, bool down) {
+    constexpr uint8_t right = 1, left = 2, ctrl = 4, alt = 8;
+    if (!(modifiers & ModShift))
+        state &= uint8_t(~(left | right));
+    else if (!(state & (left | right)))
+        state |= left;
+    state = (modifiers & ModCtrl) ? state | ctrl : state & uint8_t(~ctrl);
+    state = (modifiers & (ModLeftAlt | ModRightAlt)) ? state | alt : state & uint8_t(~alt);
+    uint8_t own = 0;
+    switch (key) {
+        case KeyRightShift:
+            own = right;
+            break;
+        case KeyLeftShift:
+            own = left;
+            break;
+        case KeyLeftCtrl:
+        case KeyRightCtrl:
+            own = ctrl;
+            break;
+        case KeyLeftAlt:
+        case KeyRightAlt:
+            own = alt;
+            break;
+        default:
+            break;
+    }
+    return down ? state | own : state & uint8_t(~own);
+}

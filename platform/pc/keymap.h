@@ -71,6 +71,12 @@ struct BufferedKey {
 // on the host's layout, 0 for keys that are no letter; `modifiers`: KeyModifier bits.
 BufferedKey BufferedKeyFromPress(KeyUsage key, char letter, uint16_t modifiers);
 
+// The BIOS's shift-state byte after a key went down or up (bit 0 right
+// Shift, 1 left Shift, 2 Ctrl, 3 Alt): the key's own bit follows it, and the
+// others follow what the host says is held (`modifiers`), so that a Shift
+// pressed while another window had the keyboard counts at the next key.
+uint8_t ShiftStateAfter(uint8_t state, KeyUsage key, uint16_t modifiers, bool down);
+
 // ---- template body
 
 uint32_t NextCodePoint(std::string_view utf8, size_t& position);  // 0xFFFFFFFF when malformed

@@ -41,6 +41,10 @@ class Live final : public Answers {
         LookAtHand();
         return ThePc().scanCodes.Read(TheHost().NowMs());
     }
+    uint8_t ShiftState() override {
+        LookAtHand();
+        return ThePc().shiftState;
+    }
 
     uint32_t SecondsOfDay() override { return TheHost().SecondsOfDay(); }
     uint32_t PackedDate() override { return TheHost().PackedDate(); }
@@ -63,6 +67,11 @@ class Live final : public Answers {
         return host.NowMs() - start;
     }
     void Wait(uint16_t milliseconds) override { WaitOut(milliseconds); }
+
+    bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) override {
+        return LaunchHelper(program, arguments);
+    }
+    bool HelperEnded(std::string& output) override { return HelperFinished(output); }
 };
 
 }  // namespace

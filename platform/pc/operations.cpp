@@ -119,6 +119,10 @@ uint8_t LastScanCode() {
     return CurrentAnswers().ScanCode();
 }
 
+uint8_t ShiftState() {
+    return CurrentAnswers().ShiftState();
+}
+
 // ---------------------------------------------------------------- speaker and waiting
 void ToneOn(uint16_t frequency) {
     Pc& pc = ThePc();
@@ -175,6 +179,15 @@ void WriteTextLine(std::string_view text) {
 
 std::string ProgramArgument(int index) {
     return CurrentAnswers().Argument(index);
+}
+
+// ---------------------------------------------------------------- helper programs
+bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) {
+    return CurrentAnswers().StartHelper(program, arguments);
+}
+
+bool HelperEnded(std::string& output) {
+    return CurrentAnswers().HelperEnded(output);
 }
 
 void EndProgram(uint16_t exitCode) {

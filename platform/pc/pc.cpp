@@ -57,6 +57,7 @@ void HandKey(KeyUsage key, char letter, uint16_t modifiers, bool down) {
     }
     Pc& pc = ThePc();
     if (uint8_t make = Set1FromKey(key)) pc.scanCodes.Key(make, down, TheHost().NowMs());
+    pc.shiftState = ShiftStateAfter(pc.shiftState, key, modifiers, down);
     if (!down) return;
     // Held keys repeat here as the BIOS repeated them.
     BufferedKey buffered = BufferedKeyFromPress(key, letter, modifiers);
@@ -75,8 +76,10 @@ void HandText(std::string_view utf8) {
 }
 
 void HandLetGo() {
-    // Buttons held when the host lost the mouse would otherwise stay down for ever.
+    // Buttons and shift keys held when the host lost the mouse or the keyboard
+    // would otherwise stay down for ever.
     ThePc().buttons.Clear();
+    ThePc().shiftState = 0;
 }
 
 // ---------------------------------------------------------------- showing

@@ -37,6 +37,7 @@ struct Pc {
 
     KeyBuffer keys;
     ScanCodes scanCodes;
+    uint8_t shiftState = 0;  // the BIOS's shift-state byte: Shift, Ctrl, Alt held
     // The text that follows the last key press is that key's, and the BIOS gave
     // the key otherwise (Alt+A is 0 and a scan code, not "a"): it is dropped.
     bool dropText = false;

@@ -10,6 +10,15 @@
 
 namespace {
 
+// A helper's command as a recording keeps it: each word ended by a 0 byte,
+// no longer than an answer's bytes may be.
+std::string HelperCommand(std::string_view program, const std::vector<std::string>& arguments) {
+    std::string command(program);
+    command += '\0';
+    for (const std::string& argument : arguments) command += argument + '\0';
+    return command.substr(0, MaxAnswerBytes);
+}
+
 // The live answers, each kept as it goes to the program.
 class Recorder final : public Answers {
   public:
@@ -29,6 +38,7 @@ class Recorder final : public Answers {
     bool KeyWaiting() override { return Keep(AnswerKeyWaiting, live.KeyWaiting()) != 0; }
     uint8_t GetKey() override { return uint8_t(Keep(AnswerGetKey, live.GetKey())); }
     uint8_t ScanCode() override { return uint8_t(Keep(AnswerScanCode, live.ScanCode())); }
+    uint8_t ShiftState() override { return uint8_t(Keep(AnswerShiftState, live.ShiftState())); }
 
     uint32_t SecondsOfDay() override { return Keep(AnswerTime, live.SecondsOfDay()); }
     uint32_t PackedDate() override { return Keep(AnswerDate, live.PackedDate()); }
@@ -52,6 +62,26 @@ class Recorder final : public Answers {
         live.Wait(milliseconds);
         // Kept after the wait: a window closed during it ends the recording before it.
         Asked(AnswerWait, milliseconds);
+    }
+
+    bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) override {
+        const bool started = live.StartHelper(program, arguments);
+        PutAnswer(AnswerHelperStart, started ? 1 : 0, 0, HelperCommand(program, arguments));
+        return started;
+    }
+    bool HelperEnded(std::string& output) override {
+        if (!live.HelperEnded(output)) {
+            PutAnswer(AnswerHelperEnded, 0);
+            return false;
+        }
+        // In pieces an answer can hold, the last one marked.
+        size_t at = 0;
+        while (output.size() - at > MaxAnswerBytes) {
+            PutAnswer(AnswerHelperEnded, 2, 0, std::string_view(output).substr(at, MaxAnswerBytes));
+            at += MaxAnswerBytes;
+        }
+        PutAnswer(AnswerHelperEnded, 1, 0, std::string_view(output).substr(at));
+        return true;
     }
 
   private:
@@ -85,6 +115,11 @@ class Replayer final : public Answers {
         return uint8_t(TakeAnswer(AnswerGetKey).value);
     }
     uint8_t ScanCode() override { return uint8_t(Look(AnswerScanCode)); }
+    uint8_t ShiftState() override {
+        // An older recording's game read no shift keys: none were held.
+        if (!ReplayHolds(AnswerShiftState)) return 0;
+        return uint8_t(Look(AnswerShiftState));
+    }
 
     uint32_t SecondsOfDay() override { return TakeAnswer(AnswerTime).value; }
     uint32_t PackedDate() override { return TakeAnswer(AnswerDate).value; }
@@ -104,6 +139,28 @@ class Replayer final : public Answers {
     void Wait(uint16_t milliseconds) override {
         WaitOut(milliseconds);
         Asked(AnswerWait, milliseconds);
+    }
+
+    // A replay runs no program: what the helper said is the recording's. An
+    // older recording kept none of it, and its replay starts none.
+    bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) override {
+        if (!ReplayHolds(AnswerHelperStart)) return false;
+        const Answer started = TakeAnswer(AnswerHelperStart);
+        if (started.bytes != HelperCommand(program, arguments))
+            StopReplay("the game starts another helper program than the recorded game did");
+        return started.value != 0;
+    }
+    bool HelperEnded(std::string& output) override {
+        output.clear();
+        if (!ReplayHolds(AnswerHelperEnded)) return true;
+        Answer piece = TakeAnswer(AnswerHelperEnded);
+        if (piece.value == 0) return false;
+        while (piece.value == 2) {
+            output += piece.bytes;
+            piece = TakeAnswer(AnswerHelperEnded);
+        }
+        output += piece.bytes;
+        return true;
     }
 
   private:

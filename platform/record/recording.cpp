@@ -22,7 +22,8 @@ bool HasResult(AnswerKind kind) {
 
 bool HasBytes(AnswerKind kind) {
     return kind == AnswerArgument || kind == AnswerFileOpen || kind == AnswerFileCreate ||
-           kind == AnswerFileRead || kind == AnswerFileRename || kind == AnswerNameTaken;
+           kind == AnswerFileRead || kind == AnswerFileRename || kind == AnswerNameTaken ||
+           kind == AnswerHelperStart || kind == AnswerHelperEnded;
 }
 
 // A run may start once this many answers repeat: shorter repeats cost less as they are.
@@ -165,6 +166,9 @@ const char* AnswerKindName(AnswerKind kind) {
         "a file renamed",
         "whether a name is taken",
         "the screen",
+        "the shift keys' state",
+        "a helper program started",
+        "whether the helper program has ended",
     };
     return kind < AnswerKindCount ? names[kind] : "an unknown question";
 }
@@ -233,9 +237,24 @@ std::string AnswerBeyondMachine(const Answer& answer) {
                        ? ""
                        : Beyond(answer, "of " + std::to_string(answer.bytes.size()) + " bytes",
                                 "up to 65535");
+        case AnswerShiftState:
+            return v <= 15 ? "" : Beyond(answer, value, "the bits 1, 2, 4 and 8");
+        case AnswerHelperStart:
+            return v <= 1 ? "" : Beyond(answer, value, "0 or 1");
+        case AnswerHelperEnded:
+            if (v > 2) return Beyond(answer, value, "0, 1 or 2");
+            return v != 0 || answer.bytes.empty()
+                       ? ""
+                       : Beyond(answer, "with output while it runs", "none");
         default:
             return "";
     }
+}
+
+uint16_t FirstFormatOf(AnswerKind kind) {
+    if (kind >= AnswerShiftState) return FirstFormatWithHelpers;
+    if (kind == AnswerScreen) return FirstFormatWithScreens;
+    return OldestRecordingFormat;
 }
 
 uint64_t Checksum(const uint8_t* data, size_t size, uint64_t start) {
@@ -426,9 +445,9 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
             error = "answer " + std::to_string(count) + ": " + beyond;
             return false;
         }
-        if (answer.kind == AnswerScreen && format < FirstFormatWithScreens) {
-            error = "answer " + std::to_string(count) + ": the screen, which format " +
-                    std::to_string(format) + " never holds";
+        if (format < FirstFormatOf(answer.kind)) {
+            error = "answer " + std::to_string(count) + ": " + AnswerKindName(answer.kind) +
+                    ", which format " + std::to_string(format) + " never holds";
             return false;
         }
     }

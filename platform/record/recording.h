@@ -12,11 +12,13 @@
 #include <vector>
 
 // Format 2 added the renames and the name probes, format 3 the screen's
-// checksums along the game; a format 1 or 2 file (which holds none of what
-// came after it) is still read, and replayed without them.
-constexpr uint16_t RecordingFormat = 3;
+// checksums along the game, format 4 the shift keys' state and the helper
+// programs' answers; an older file (which holds none of what came after it)
+// is still read, and replayed without them.
+constexpr uint16_t RecordingFormat = 4;
 constexpr uint16_t OldestRecordingFormat = 1;
 constexpr uint16_t FirstFormatWithScreens = 3;
+constexpr uint16_t FirstFormatWithHelpers = 4;
 
 // What the program asked the machine. Some kinds carry an answer (a mouse
 // position, a key), others what the program asked for (a wait of n ms, a
@@ -51,8 +53,18 @@ enum AnswerKind : uint8_t {
     AnswerFileRename,  // bytes: the old name, a 0 byte, the new name; result
     AnswerNameTaken,   // bytes: the name; result: 1 when anything is under it, else 0
     AnswerScreen,      // asked: a checksum of page 0, at a frame (format 3 on)
+    AnswerShiftState,  // the BIOS's shift-state byte (format 4 on)
+    AnswerHelperStart,  // bytes: the program and its arguments, each ended by a 0 byte;
+                        // 1 when it started (format 4 on)
+    AnswerHelperEnded,  // 0 while it runs; 2: a piece of its output in bytes, more to come;
+                        // 1: it ended, the last piece in bytes (format 4 on)
     AnswerKindCount,
 };
+// A kind's byte keeps 5 bits for it.
+static_assert(AnswerKindCount <= 32);
+
+// The first format whose files may hold answers of this kind.
+uint16_t FirstFormatOf(AnswerKind kind);
 
 // The name of a kind, for messages ("the mouse's x").
 const char* AnswerKindName(AnswerKind kind);

@@ -7,16 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/files/save_whole.h"
@@ -33,6 +36,10 @@ struct Session {
     bool stoppedByViewer = false;
     bool windowClosed = false;  // the recorded game ends by the window
     bool endReached = false;    // replaying: the recorded end was reached, and matched
+    // Recording one of the last games the game keeps, in this directory.
+    bool keeping = false;
+    std::string keptDirectory;
+    int keep = 0;
     std::string path;
     std::string program = "zelvanor";
     WholeSave file;  // recording: the file written aside, put in place at the end
@@ -153,6 +160,66 @@ std::string Describe(const RecordingEnd& end) {
            " frames, page 0 " + Hex(end.pageChecksum);
 }
 
+// The number of a kept game's file name, "partie-NNNNNN.zrec"; -1 for any other name.
+int64_t KeptNumber(std::string_view name) {
+    constexpr std::string_view prefix = "partie-", suffix = ".zrec";
+    if (name.size() <= prefix.size() + suffix.size() || name.size() > 32 ||
+        name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix)
+        return -1;
+    int64_t number = 0;
+    for (char c : name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The kept games of the directory, oldest first.
+std::vector<std::pair<int64_t, std::string>> KeptGamesIn(const std::string& directory) {
+    std::vector<std::pair<int64_t, std::string>> games;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(directory, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        if (int64_t number = KeptNumber(name); number >= 0) games.emplace_back(number, name);
+    }
+    std::sort(games.begin(), games.end());
+    return games;
+}
+
+std::string KeptName(const std::string& directory, int64_t number) {
+    char name[40];
+    std::snprintf(name, sizeof name, "partie-%06lld.zrec", static_cast<long long>(number));
+    return directory + "/" + name;
+}
+
+// The recording put in place as the newest kept game, then the oldest beyond
+// the number kept removed: only once the new one is whole in place, so a
+// full disk costs this game alone.
+void KeepGame(const std::vector<uint8_t>& bytes) {
+    SaveWrite(session.file, bytes.data(), bytes.size());
+    auto games = KeptGamesIn(session.keptDirectory);
+    int64_t number = games.empty() ? 1 : games.back().first + 1;
+    SaveFailure failure;
+    for (int tries = 0;; ++tries, ++number) {
+        // A name taken meanwhile (another game ending at once): the next one.
+        const SavePut put =
+            tries < 1000 ? SavePutAs(session.file, KeptName(session.keptDirectory, number), failure)
+                         : SaveFailed;
+        if (put == SavePlaced) break;
+        if (put == SaveNameTaken) continue;
+        SaveAbandon(session.file);
+        PlatformError(session.program + ": cannot keep this game in " + session.keptDirectory +
+                      "/: " + std::strerror(failure.error != 0 ? failure.error : EEXIST));
+        return;
+    }
+    games = KeptGamesIn(session.keptDirectory);
+    std::error_code ec;
+    for (size_t i = 0; i + static_cast<size_t>(session.keep) < games.size(); ++i)
+        std::filesystem::remove(session.keptDirectory + "/" + games[i].second, ec);
+}
+
 uint16_t WriteRecording(uint16_t exitCode) {
     Recording& r = session.recording;
     std::vector<DataFile> data;
@@ -163,6 +230,13 @@ uint16_t WriteRecording(uint16_t exitCode) {
     r.body = session.writer.Finish();
     r.end = EndHere(session.windowClosed ? EndByWindow : EndByProgram, exitCode);
     std::vector<uint8_t> bytes = EncodeRecording(r);
+    if (session.keeping) {
+        if (summaryReader && r.end.level == 0)
+            SaveAbandon(session.file);
+        else
+            KeepGame(bytes);
+        return exitCode;
+    }
     SaveWrite(session.file, bytes.data(), bytes.size());
     SaveFailure failure;
     if (SaveEnd(session.file, failure)) return exitCode;
@@ -309,6 +383,36 @@ bool BeginRecording(const std::string& path, std::string_view program, std::stri
     return true;
 }
 
+bool BeginKeptGame(const std::string& directory, std::string_view program, std::string_view version,
+                   uint16_t frameRate, int keep, std::string& error) {
+    EndSession();
+    std::error_code ec;
+    std::filesystem::create_directory(directory, ec);
+    if (ec) {
+        error = "cannot keep the games in " + directory + "/: " + ec.message();
+        return false;
+    }
+    // Every game starts as the first name's temporary, so that the next one
+    // finds what a killed one left.
+    const std::string first = KeptName(directory, 0);
+    SaveFailure failure;
+    if (!SaveBegin(session.file, first, SaveExclusive, failure)) {
+        error = "cannot keep the games in " + directory + "/: " + std::strerror(failure.error);
+        return false;
+    }
+    session.program = std::string(program);
+    session.path = first;
+    session.keeping = true;
+    session.keptDirectory = directory;
+    session.keep = std::max(1, keep);
+    session.recording.program = std::string(program);
+    session.recording.version = std::string(version);
+    session.recording.frameRate = frameRate;
+    session.mode = ModeRecording;
+    std::atexit([] { SaveAbandon(session.file); });
+    return true;
+}
+
 bool BeginReplay(const std::string& path, std::string_view program, bool timed,
                  std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -403,6 +507,10 @@ bool IsReplaying() {
 
 uint16_t RecordedFrameRate() {
     return session.recording.frameRate;
+}
+
+bool ReplayHolds(AnswerKind kind) {
+    return session.recording.format >= FirstFormatOf(kind);
 }
 
 void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result, std::string_view bytes) {

@@ -14,6 +14,18 @@
 // before the game starts); the file takes its name at the program's end.
 bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
                     uint16_t frameRate, std::string& error);
+// The game's own keeping of its last games: the run is recorded as by
+// BeginRecording, and at the program's end put in `directory` (made when
+// missing) as partie-NNNNNN.zrec, the next number after the highest there;
+// then only the `keep` newest stay. A run that never reached a level (the
+// title looked at and left) is not kept, so it never pushes a game out. A
+// failure to keep (a full disk) loses no earlier game, changes no exit code
+// and is told in one line on stderr.
+bool BeginKeptGame(const std::string& directory, std::string_view program, std::string_view version,
+                   uint16_t frameRate, int keep, std::string& error);
+constexpr int KeptGames = 10;
+constexpr const char* KeptGamesDirectory = "parties";
+
 // Loads a recording, checks its form and that the data files it names are
 // the ones here. `timed`: a timedemo, whose end prints one line of figures.
 bool BeginReplay(const std::string& path, std::string_view program, bool timed, std::string& error);
@@ -40,6 +52,9 @@ void EndSession();
 bool IsRecording();
 bool IsReplaying();
 uint16_t RecordedFrameRate();
+// Replaying: whether the recording's format keeps answers of this kind. An
+// older recording's game never asked: the replay answers as it then did.
+bool ReplayHolds(AnswerKind kind);
 
 // ---- the answer points
 // Recording: keeps the answer. (Nothing while neither recording nor replaying.)

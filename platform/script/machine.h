@@ -14,6 +14,7 @@ enum ScriptEventKind : uint8_t {
     EventKey,       // a character into the buffer, and its make code
     EventExtended,  // 0 and the scan code into the buffer
     EventScanCode,  // only the last scan code
+    EventShift,     // the shift keys held: the BIOS's shift-state byte
 };
 
 struct ScriptEvent {

@@ -67,6 +67,9 @@ void Script::Machine::Catch() {
             case EventScanCode:
                 pc.scanCodes.Set(static_cast<uint8_t>(event.a));
                 break;
+            case EventShift:
+                pc.shiftState = static_cast<uint8_t>(event.a);
+                break;
         }
     }
 }
@@ -197,6 +200,11 @@ Script& Script::EscDown() {
 
 Script& Script::EscUp() {
     return ScanCode(ScanEsc + 128);
+}
+
+Script& Script::HoldShiftKeys(uint8_t state) {
+    machine->Add(EventShift, state);
+    return *this;
 }
 
 ScriptEnd Script::Run(const std::function<void()>& program) {

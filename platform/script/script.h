@@ -61,6 +61,9 @@ class Script {
     Script& ScanCode(uint8_t code);             // only the keyboard's last scan code changes
     Script& EscDown();                          // scan code 1 (Esc held); no key in the buffer
     Script& EscUp();                            // scan code 129
+    // The shift keys held from now on, as the BIOS's shift-state byte
+    // (ShiftHeldLeft | CtrlHeld, ...); 0 lets them all go.
+    Script& HoldShiftKeys(uint8_t state);
 
     // ---- running
     // Runs `program` on the scripted machine until it ends. May be called once.

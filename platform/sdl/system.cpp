@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/desktop/gamedir.h"
+#include "platform/desktop/settings.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/record/timedemo.h"
-#include "platform/desktop/gamedir.h"
 #include "platform/sdl/machine.h"
-#include "platform/desktop/settings.h"
 
 #ifndef ZELVANOR_VERSION
 #define ZELVANOR_VERSION "unknown"
@@ -135,6 +135,12 @@ void StartRecordedGame() {
     } else if (!options.timedemo.empty()) {
         ok = BeginReplay(options.timedemo, m.programName, true, error);
         options.rate = 0;
+    } else if (options.keepGames && m.programName == "zelvanor") {
+        // The game keeps its last games in the game directory; a place that
+        // takes none costs the player one line, never the game.
+        if (!BeginKeptGame(KeptGamesDirectory, m.programName, ZELVANOR_VERSION,
+                           static_cast<uint16_t>(options.rate), KeptGames, error))
+            PlatformError(m.programName + ": " + error);
     }
     if (!ok) {
         std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());

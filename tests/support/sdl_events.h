@@ -15,6 +15,12 @@ inline SDL_Event SdlKeyDown(SDL_Scancode key, SDL_Keycode symbol, uint16_t modif
     return event;
 }
 
+inline SDL_Event SdlKeyUp(SDL_Scancode key, SDL_Keycode symbol, uint16_t modifiers) {
+    SDL_Event event = SdlKeyDown(key, symbol, modifiers);
+    event.type = SDL_KEYUP;
+    return event;
+}
+
 inline SDL_Event SdlText(const char* text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;

@@ -185,7 +185,8 @@ score_file_written() {
 game_esc() {
     fresh
     to_prompts fonds && answer ZED "" "" "" "" O &&
-        to_aim 1 && launch_and_quit && leave_table && ends_with 0 && score_file_written
+        to_aim 1 && launch_and_quit && leave_table && ends_with 0 && score_file_written &&
+        kept_game_replays
 }
 
 # Sensitivity 0, the answer that is no number: the paddle still follows the hand.
@@ -236,11 +237,27 @@ game_won() {
     see $STEP "text:139:97:BRAVO !" && click && leave_table && ends_with 0 && score_file_written
 }
 
+# The game keeps its last games in parties/: exactly one after this run, and
+# it plays back without a window to a level reached, writing nothing.
+kept_game_replays() {
+    local kept line status before
+    kept=$(ls "$dir/parties" 2>/dev/null)
+    [ "$kept" = partie-000001.zrec ] || { fail "parties/ holds '$kept', not the one game kept"; return 1; }
+    before=$(files_here)
+    line=$(cd "$dir" && "$game" --timedemo parties/partie-000001.zrec 2>"$work/$scenario.timedemo")
+    status=$?
+    [ $status -eq 0 ] || { fail "the kept game's timedemo ends with $status: $(cat "$work/$scenario.timedemo")"; return 1; }
+    grep -Eq '^timedemo: passes [0-9]+, .*, level [1-9][0-9]*, ' <<<"$line" ||
+        { fail "the kept game's timedemo: $line"; return 1; }
+    [ "$(files_here)" = "$before" ] || { fail "the timedemo changed the game's files"; return 1; }
+}
+
 # The window closed at every stage: a normal end, with nothing half-written.
 game_close_title() {
     fresh
     start "$game" fonds && see $STEP lit:20000 && "$xwindow" close "$wid" && ends_with 0 || return 1
     [ -e "$dir/zelvanor.top" ] && { fail "a score file after closing at the title"; return 1; }
+    [ -z "$(ls "$dir/parties" 2>/dev/null)" ] || { fail "a game kept that never reached a level"; return 1; }
     return 0
 }
 
@@ -256,7 +273,22 @@ game_close_play() {
     click
     see $STEP "notext:139:97:READY ?" && "$xwindow" close "$wid" && ends_with 0 || return 1
     [ -e "$dir/zelvanor.top" ] && { fail "a score file after closing in play"; return 1; }
-    return 0
+    kept_game_replays
+}
+
+# With keep_games = no in the settings, the game keeps none.
+game_keep_off() {
+    fresh
+    local conf=$XDG_CONFIG_HOME/zelvanor/zelvanor.conf
+    mkdir -p "$(dirname "$conf")"
+    printf 'keep_games = no\n' >"$conf"
+    to_prompts fonds && answer NOKEEP "" "" "" "" "" && to_aim 1 && launch_and_quit &&
+        leave_table && ends_with 0
+    local ended=$?
+    grep -q '^keep_games = no$' "$conf" || { fail "the setting was not kept: $(cat "$conf")"; ended=1; }
+    rm -f "$conf"
+    [ $ended -eq 0 ] || return 1
+    [ ! -e "$dir/parties" ] || { fail "parties/ made with keep_games = no"; return 1; }
 }
 
 game_close_table() {
@@ -340,6 +372,7 @@ game_recorded() {
     xdotool keyup Escape
     leave_table && ends_with 0 "$damaged" || return 1
     [ -s "$recording" ] || { fail "no recording"; return 1; }
+    [ ! -e "$dir/parties" ] || { fail "--record kept the game in parties/ too"; return 1; }
     local before
     before=$(files_here)
 
@@ -481,6 +514,10 @@ editor_designer() {
     see $STEP "text:0:187:ANNULE. ENCORE 0 PAS EN ARRIERE." || return 1
     keys ctrl+y
     see $STEP "text:0:187:REFAIT. ENCORE 0 PAS EN AVANT." "$(painted 2)" "$(painted 6)" || return 1
+    keys ctrl+z
+    see $STEP "text:0:187:ANNULE. ENCORE 0 PAS EN ARRIERE." || return 1
+    keys ctrl+shift+z
+    see $STEP "text:0:187:REFAIT. ENCORE 0 PAS EN AVANT." "$(painted 2)" "$(painted 6)" || return 1
 
     keys F5
     see $STEP "$READY" && click && see $STEP "notext:139:97:READY ?" && click || return 1
@@ -495,6 +532,26 @@ editor_designer() {
     stdout_says='^saved level 1 in place as niveaux/niveau\.001, level code [A-Z]+; the previous version is kept as niveaux/niveau\.001\.bak$'
     click 3 && ends_with 0 && level_file_holds 001 SOURCE 90 || return 1
     cmp -s "$dir/.original" "$dir/niveaux/niveau.001.bak" || { fail "the backup is not the level as it was"; return 1; }
+}
+
+# A sealed brick: the checker's verdict says so in French and frames its cell
+# (column 3, row 4) on the field.
+editor_sealed() {
+    pack "$(level_text SEALED 60 ................ ................ ..444........... \
+        ..414........... ..444...........)" || return 1
+    start "$editor" 1 || return 1
+    see $STEP "text:0:10:SEALED" || return 1
+    keys Return Return Return
+    see $STEP "text:21:2:000" || return 1
+    "$xwindow" shot "$wid" "$dir/.field.ppm" || { fail "no picture"; return 1; }
+    keys F6
+    see $STEP "text:0:193:VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES" \
+        "differs:60:40:20:1:$dir/.field.ppm" "differs:60:49:20:1:$dir/.field.ppm" || return 1
+    xdotool keydown Escape
+    ends_with 0
+    local ended=$?
+    xdotool keyup Escape
+    return $ended
 }
 
 # A recorded game played back in the window: the hand is ignored, the game
@@ -522,8 +579,8 @@ game_replay() {
 # ---------------------------------------------------------------- run
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
     game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
-    game_recorded
-    editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer)
+    game_recorded game_keep_off
+    editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer editor_sealed)
 chosen=("$@")
 [ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
 for scenario in "${chosen[@]}"; do

@@ -311,28 +311,44 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
 
     const std::string circles = "BALL CAN CIRCLE in " + std::to_string(report.orbitRuns) +
                                 " runs, off the cells (row,column) " + CellList(report.orbitCells);
+    auto because = [&](VerdictCause cause, int count, const std::string& words) {
+        report.cause = cause;
+        report.causeCount = count;
+        report.verdict += ": " + words;
+    };
     if (CountDestructible(level) == 0) {
+        report.outcome = OutcomeNothingToBreak;
         report.verdict = "ok";
         report.warnings.push_back("nothing to break: the level is cleared as it starts");
     } else if (report.cleared == 0) {
         // Bricks out of reach when the best run left nothing but bricks that
         // no run touched; otherwise the clock, or a ball that loops.
+        report.outcome = OutcomeUncleared;
         report.verdict = "CANNOT BE CLEARED";
         if (report.neverHit > 0 && fewestLeft == report.neverHit)
-            report.verdict += ": " + std::to_string(report.neverHit) + " bricks never hit";
+            because(CauseNeverHit, report.neverHit,
+                    std::to_string(report.neverHit) + " bricks never hit");
         else if (report.orbitRuns * 2 >= report.runs)
-            report.verdict += ": " + circles;
+            because(CauseCircles, report.orbitRuns, circles);
         else if (report.timeUps * 2 >= report.runs)
-            report.verdict += ": time up in " + std::to_string(report.timeUps) + " lives";
+            because(CauseTimeUp, report.timeUps,
+                    "time up in " + std::to_string(report.timeUps) + " lives");
         else if (report.trappedRuns * 2 >= report.runs)
-            report.verdict += ": ball trapped in " + std::to_string(report.trappedRuns) + " runs";
+            because(CauseTrapped, report.trappedRuns,
+                    "ball trapped in " + std::to_string(report.trappedRuns) + " runs");
     } else if (report.Circles()) {
+        report.outcome = OutcomeCircles;
+        report.cause = CauseCircles;
+        report.causeCount = report.orbitRuns;
         report.verdict = circles;
     } else if (report.cleared * 2 < report.runs) {
+        report.outcome = OutcomeHard;
         report.verdict = "hard";
     } else if (report.timeUps > 0 || report.worstServe > 0.8 * report.timeLimit) {
+        report.outcome = OutcomeTightTime;
         report.verdict = "tight time";
     } else {
+        report.outcome = OutcomeOk;
         report.verdict = "ok";
     }
     if (report.Circles() && report.verdict.find("CIRCLE") == std::string::npos)

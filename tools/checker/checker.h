@@ -56,6 +56,24 @@ void SetUpLevel(const LevelRecord& level, const CheckSettings& settings);
 RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uint32_t seed,
                     const std::function<void()>& firstPlay = {});
 
+// The verdict in one word, for a program that tells it in its own words
+// (the editor): the outcome, and for a level no run cleared, the cause.
+enum VerdictOutcome : uint8_t {
+    OutcomeOk,
+    OutcomeNothingToBreak,
+    OutcomeUncleared,
+    OutcomeCircles,
+    OutcomeHard,
+    OutcomeTightTime,
+};
+enum VerdictCause : uint8_t {
+    CauseNone,
+    CauseNeverHit,  // causeCount bricks no run touched
+    CauseCircles,   // the ball circled in causeCount runs
+    CauseTimeUp,    // causeCount lives lost to TIME UP
+    CauseTrapped,   // the ball trapped in causeCount runs
+};
+
 struct LevelReport {
     std::string file;
     std::string name;
@@ -77,6 +95,9 @@ struct LevelReport {
     CellMarks orbitCells;   // over all runs
     double difficulty = 0;  // see Difficulty()
     std::string verdict;
+    VerdictOutcome outcome = OutcomeOk;
+    VerdictCause cause = CauseNone;
+    int causeCount = 0;
     std::vector<std::string> warnings;  // one line each, without the file's name
     bool Clearable() const { return cleared > 0; }
     bool Circles() const { return orbitRuns > 0; }
