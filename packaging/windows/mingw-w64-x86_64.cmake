@@ -14,8 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs and generators run under Wine.
-find_program(ZELVANOR_WINE NAMES wine64 wine)
-if(ZELVANOR_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELVANOR_WINE})
-endif()
+# Test programs and generators run under Wine, in the build tree's own prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
