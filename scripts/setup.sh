@@ -30,7 +30,16 @@ if [ "$profile" = test ]; then
     # Debian's nodejs comes without npm; other builds of node (NodeSource) bring their own.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
-packages+=("$@")
+# `windows`: what cross-builds the Windows game and runs it (the -posix
+# compiler's C++ library has std::thread; Wine runs the programs and tests).
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64)
+if [ "$profile" = test ]; then packages+=("${windows[@]}"); fi
+for word in "$@"; do
+    case $word in
+        windows) packages+=("${windows[@]}") ;;
+        *) packages+=("$word") ;;
+    esac
+done
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -39,6 +39,8 @@ TEST(GameDir, ChecksumsAreSha256sums) {
     }
 }
 
+#ifndef _WIN32
+// The XDG places are POSIX only; the Windows places are tested in tests/windows/.
 TEST(GameDir, FollowsXdgDataHome) {
     const char* savedData = std::getenv("XDG_DATA_HOME");
     const char* savedHome = std::getenv("HOME");
@@ -54,6 +56,7 @@ TEST(GameDir, FollowsXdgDataHome) {
     savedData ? setenv("XDG_DATA_HOME", data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
     savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
 }
+#endif
 
 // A build tree is no installation: the programs run where they are started.
 TEST(GameDir, NoInstalledDataInTheBuildTree) {

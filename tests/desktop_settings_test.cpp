@@ -232,6 +232,8 @@ TEST_F(SettingsFileTest, ALinkedFileStaysALink) {
         << "no temporary file left";
 }
 
+#ifndef _WIN32
+// The XDG places are POSIX only; the Windows places are tested in tests/windows/.
 TEST(SettingsPlace, FollowsXdgConfigHome) {
     const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
     const char* savedHome = std::getenv("HOME");
@@ -246,5 +248,6 @@ TEST(SettingsPlace, FollowsXdgConfigHome) {
     savedConfig ? setenv("XDG_CONFIG_HOME", config.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
 }
+#endif
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The level editor from its prompts to the saved file: painting, the bar of
 // brick pictures, the first free number, Esc, and the missing mouse.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +13,11 @@
 #include "editor/editor.h"
 #include "levels/codes.h"
 #include "levels/level.h"
+#ifndef _WIN32
+#include <fcntl.h>
+
 #include "platform/filecalls.h"
+#endif
 #include "platform/platform.h"
 #include "platform/script/script.h"
 #include "tests/editor_fixture.h"
@@ -24,7 +27,9 @@ namespace {
 
 class EditorTest : public EditorRun {
   protected:
+#ifndef _WIN32
     void TearDown() override { fileCalls = SystemFileCalls(); }
+#endif
 };
 
 TEST_F(EditorTest, ASessionFromThePromptsToTheSavedFile) {
@@ -175,6 +180,8 @@ TEST_F(EditorTest, SavesUnderTheFirstFreeNumber) {
 
 // A name that exists but is not a level the game can open stops the save with
 // the open's error: a level saved past it would never be played.
+#ifndef _WIN32
+// The POSIX system calls made to fail.
 TEST_F(EditorTest, ANameThatIsNoLevelStopsTheSave) {
     struct Case {
         const char* what;
@@ -216,6 +223,7 @@ TEST_F(EditorTest, ANameThatIsNoLevelStopsTheSave) {
         EXPECT_EQ(CountLevelFiles(), 2u) << "nothing written";
     }
 }
+#endif
 
 // What another program puts under the name between the probe and the save.
 enum Appearing { AppearingLevel, AppearingDirectory };
@@ -224,6 +232,8 @@ int appeared;
 
 // Only another editor's level moves the save on to the next number; anything
 // else that took the name stops it.
+#ifndef _WIN32
+// The POSIX system calls made to fail.
 TEST_F(EditorTest, ANumberTakenSinceTheProbe) {
     struct Case {
         Appearing what;
@@ -267,9 +277,12 @@ TEST_F(EditorTest, ANumberTakenSinceTheProbe) {
         }
     }
 }
+#endif
 
 // A USB stick or a shared folder: no hard links, no exclusive rename. The
 // level is saved all the same.
+#ifndef _WIN32
+// The POSIX system calls made to fail.
 TEST_F(EditorTest, SavesOnAFileSystemWithoutHardLinks) {
     fileCalls.renameNoReplace = [](const char*, const char*) {
         errno = EINVAL;
@@ -292,6 +305,7 @@ TEST_F(EditorTest, SavesOnAFileSystemWithoutHardLinks) {
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 8), "CLE USB");
     EXPECT_EQ(CountLevelFiles(), 2u);
 }
+#endif
 
 TEST_F(EditorTest, AFailedSaveEndsWithItsErrorAndLeavesNoFile) {
     std::filesystem::remove_all("niveaux");

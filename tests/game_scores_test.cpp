@@ -1,8 +1,10 @@
 // The high-score table: its bytes, the insertion of a game, the file kept
 // safe when it cannot be written, and the table on the screen.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 #include <cstring>
@@ -299,6 +301,8 @@ TEST_F(ShowScoresTest, ShortFileThatCannotBeKeptEndsWithTheError) {
     EXPECT_FALSE(PageHasText(script.Screen(), "TABLEAU"));
 }
 
+#ifndef _WIN32
+// A file-size limit (POSIX) makes the write fail.
 TEST_F(ShowScoresTest, FailedWriteEndsWithTheOldTableIntact) {
     std::vector<uint8_t> old = Bytes(Descending());
     WriteFileBytes("zelvanor.top", old);
@@ -325,6 +329,7 @@ TEST_F(ShowScoresTest, FailedWriteEndsWithTheOldTableIntact) {
     }
     EXPECT_EQ(files, 1);  // no temporary left behind
 }
+#endif
 
 // A player who keeps the table elsewhere through a link, readable by the
 // group only, finds the link and the bits as they were after a game.

@@ -304,14 +304,18 @@ TEST(RecordingSession, RefusesAPathItCannotWrite) {
     TempDir dir;
     mkdir("folder", 0755);
     WriteFileBytes("file", std::string("abc"));
+#ifndef _WIN32
     ASSERT_EQ(mkfifo("pipe", 0644), 0);
+#endif
     struct Case {
         const char* path;
         const char* says;
     } cases[] = {
         {"folder", "Is a directory"},
         {"folder/", "Is a directory"},
+#ifndef _WIN32
         {"pipe", "not a regular file"},
+#endif
         {"file/game.zrec", "Not a directory"},
         {"missing/game.zrec", "No such file or directory"},
     };
@@ -372,7 +376,9 @@ TEST(ReplaySession, RefusesOtherDataInOneLine) {
     WriteFileBytes("level", std::string("abc"));
     WriteFileBytes("../outside", std::string("abc"));
     mkdir("folder", 0755);
+#ifndef _WIN32
     ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
+#endif
     const uint64_t abc = Checksum(reinterpret_cast<const uint8_t*>("abc"), 3);
     const std::string outside = "names a data file outside the game directory: ";
     struct Case {
@@ -386,7 +392,9 @@ TEST(ReplaySession, RefusesOtherDataInOneLine) {
          "recorded on other data: level is here but was not there when the game was recorded"},
         {{"missing", true, 3, abc}, "recorded on other data: missing is missing"},
         {{"folder", true, 3, abc}, "recorded on other data: folder is missing"},
+#ifndef _WIN32
         {{"zero", true, 3, abc}, "recorded on other data: zero is missing"},
+#endif
         {{"/dev/zero", true, 3, abc}, outside + "/dev/zero"},
         {{"/etc/passwd", true, 3, abc}, outside + "/etc/passwd"},
         {{"/no/such/file", true, 3, abc}, outside + "/no/such/file"},
@@ -395,6 +403,11 @@ TEST(ReplaySession, RefusesOtherDataInOneLine) {
         {{"folder/../../outside", true, 3, abc}, outside + "folder/../../outside"},
         {{"folder/../level", true, 3, abc}, outside + "folder/../level"},
         {{"..", true, 3, abc}, outside + ".."},
+        {{"..\\outside", true, 3, abc}, outside + "..\\outside"},
+        {{"folder\\..\\..\\outside", true, 3, abc}, outside + "folder\\..\\..\\outside"},
+        {{"\\\\server\\share\\file", true, 3, abc}, outside + "\\\\server\\share\\file"},
+        {{"C:\\Windows\\win.ini", true, 3, abc}, outside + "C:\\Windows\\win.ini"},
+        {{"C:level", true, 3, abc}, outside + "C:level"},
         {{"", true, 3, abc}, outside},
         {{"le\nvel", true, 3, abc}, outside + "le\\x0avel"},
     };

@@ -3,8 +3,6 @@
 // update, without ever overwriting what the player made.
 #include "platform/desktop/gamedir.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +11,9 @@
 #include <map>
 #include <system_error>
 
-#include "platform/files/save_whole.h"
 #include "platform/desktop/sha256.h"
+#include "platform/files/save_whole.h"
+#include "platform/program_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -106,19 +105,11 @@ std::vector<std::string> ShippedFiles(const fs::path& source, std::error_code& e
 
 }  // namespace
 
-fs::path GameDirectory() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / "zelvanor";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') return {};
-    return fs::path(home) / ".local" / "share" / "zelvanor";
-}
-
 fs::path InstalledData() {
+    const fs::path program = ProgramDirectory();
+    if (program.empty()) return {};
+    fs::path data = (program / ZELVANOR_INSTALLED_DATA).lexically_normal();
     std::error_code ec;
-    fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    fs::path data = (program.parent_path() / ZELVANOR_INSTALLED_DATA).lexically_normal();
     if (!fs::is_regular_file(data / "briks.pcx", ec)) return {};
     return data;
 }
@@ -213,7 +204,8 @@ void EnterGameDirectory(CommandLine& options, const std::string& programName) {
     const fs::path gameDir = GameDirectory();
     if (gameDir.empty()) fail("no game directory: neither XDG_DATA_HOME nor HOME is set");
     if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) std::exit(1);
-    if (chdir(gameDir.c_str()) != 0) fail(gameDir.string() + ": cannot enter the game directory");
+    fs::current_path(gameDir, ec);
+    if (ec) fail(gameDir.string() + ": cannot enter the game directory");
     // The game's one argument is its backgrounds' directory; the shipped ones
     // are the game directory's "fonds". The editor's argument is a level to
     // open, so it is given none: without one it makes a new level.

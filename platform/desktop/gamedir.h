@@ -10,11 +10,14 @@
 
 // $XDG_DATA_HOME/zelvanor, or ~/.local/share/zelvanor when XDG_DATA_HOME is
 // unset or not an absolute path. Empty when neither it nor HOME is known.
+// On Windows, %APPDATA%\Zelvanor; or, when a file named "portable" is beside
+// the program, the folder Zelvanor beside it, so that the game keeps
+// everything in its own folder (a USB stick).
 std::filesystem::path GameDirectory();
 
 // The shipped data of an installed program: the data directory that the
 // install rules put beside the program's directory (<prefix>/share/games/zelvanor
-// for <prefix>/games/zelvanor). Empty when the program does not run from an
+// for <prefix>/games/zelvanor; on Windows, the folder data beside the program). Empty when the program does not run from an
 // installation (a build tree), or the data there holds no sprite sheet.
 std::filesystem::path InstalledData();
 

@@ -73,15 +73,6 @@ void Keep(const DisplaySettings& settings) {
 
 }  // namespace
 
-fs::path SettingsFile() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome && configHome[0] == '/')
-        return fs::path(configHome) / "zelvanor" / "zelvanor.conf";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') return {};
-    return fs::path(home) / ".config" / "zelvanor" / "zelvanor.conf";
-}
-
 bool ParseSettings(std::string_view text, DisplaySettings& settings, std::string& error) {
     DisplaySettings read = settings;
     int lineNumber = 0;

@@ -20,7 +20,7 @@ struct DisplaySettings {
 
 // $XDG_CONFIG_HOME/zelvanor/zelvanor.conf, or ~/.config/zelvanor/zelvanor.conf
 // when XDG_CONFIG_HOME is unset or not an absolute path; empty when neither
-// it nor HOME is known.
+// it nor HOME is known. On Windows, zelvanor.conf in the game directory.
 std::filesystem::path SettingsFile();
 
 // The file's text: "name = value" lines, comments from '#'. False, with

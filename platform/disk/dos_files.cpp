@@ -1,21 +1,20 @@
-// Files of fixed-size records on a POSIX disk, failing with the DOS I/O result
+// Files of fixed-size records on the disk, failing with the DOS I/O result
 // numbers. A created file is written aside and put in place at its close, so
 // that a failed or interrupted save never leaves a broken file under its name.
+// What the system does its own way is in dos_files_posix.cpp and
+// dos_files_win32.cpp.
 #include "platform/disk/dos_files.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/filecalls.h"
+#include "platform/disk/disk_system.h"
 #include "platform/files/save_whole.h"
 #include "platform/platform.h"
 
@@ -44,15 +43,14 @@ OpenFile* Lookup(const DosFile& file) {
 }
 
 std::string DirectoryOf(const std::string& name) {
+#ifdef _WIN32
+    auto slash = name.find_last_of("/\\");
+#else
     auto slash = name.rfind('/');
+#endif
     if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == 0) return name.substr(0, 1);
     return name.substr(0, slash);
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The DOS number for a failed open or create: a missing directory is "path
@@ -133,10 +131,8 @@ void CreateOnDisk(DosFile& file, std::string_view name, uint16_t recordSize, Fil
     }
     // The stream has a descriptor of its own: the save keeps its one, and the
     // lock on the temporary, until the file has its name.
-    const int descriptor = fcntl(entry.save.descriptor, F_DUPFD_CLOEXEC, 0);
-    entry.stream = descriptor < 0 ? nullptr : fdopen(descriptor, "w+b");
+    entry.stream = StreamOfSave(entry.save);
     if (!entry.stream) {
-        if (descriptor >= 0) close(descriptor);
         SaveAbandon(entry.save);
         Fail(IoAccessDenied, "creating", name);
         return;
@@ -147,25 +143,17 @@ void CreateOnDisk(DosFile& file, std::string_view name, uint16_t recordSize, Fil
 
 void OpenOnDisk(DosFile& file, std::string_view name, uint16_t recordSize) {
     Start(file, name, recordSize, ModeRead);
-    int descriptor = fileCalls.open(file.name.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (descriptor < 0) {
-        Fail(OpenError(errno, file.name), "opening", name);
-        return;
-    }
-    struct stat info;
-    std::FILE* stream = nullptr;
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
-        !(stream = fdopen(descriptor, "rb"))) {
-        close(descriptor);
-        Fail(IoAccessDenied, "opening", name);
+    int error = 0;
+    std::FILE* stream = OpenStreamForReading(file.name, error);
+    if (!stream) {
+        Fail(OpenError(error, file.name), "opening", name);
         return;
     }
     file.handle = reinterpret_cast<void*>(Register({stream, ModeRead, false, {}}));
 }
 
 bool NameTakenOnDisk(std::string_view name) {
-    struct stat info;
-    return lstat(std::string(name).c_str(), &info) == 0;
+    return NameTaken(std::string(name));
 }
 
 void ReadBytesOnDisk(DosFile& file, void* buffer, uint16_t count, uint16_t* got) {
@@ -219,8 +207,8 @@ void SeekOnDisk(DosFile& file, uint32_t record) {
         Fail(IoFileNotOpen, "seeking in", file.name);
         return;
     }
-    off_t offset = static_cast<off_t>(record) * file.recordSize;
-    if (fseeko(entry->stream, offset, SEEK_SET) != 0) Fail(IoReadError, "seeking in", file.name);
+    const uint64_t offset = uint64_t(record) * file.recordSize;
+    if (!SeekStream(entry->stream, offset)) Fail(IoReadError, "seeking in", file.name);
 }
 
 uint32_t SizeOnDisk(DosFile& file) {
@@ -230,12 +218,12 @@ uint32_t SizeOnDisk(DosFile& file) {
         return 0;
     }
     std::fflush(entry->stream);
-    struct stat info;
-    if (fstat(fileno(entry->stream), &info) != 0) {
+    uint64_t size = 0;
+    if (!StreamSize(entry->stream, size)) {
         Fail(IoReadError, "sizing", file.name);
         return 0;
     }
-    return static_cast<uint32_t>(info.st_size / file.recordSize);
+    return static_cast<uint32_t>(size / file.recordSize);
 }
 
 void CloseOnDisk(DosFile& file) {
@@ -256,29 +244,18 @@ void CloseOnDisk(DosFile& file) {
 }
 
 std::string CurrentDirectory() {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return "?";
-    return buffer;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) return "?";
+    return here.string();
 }
 
 void RenameOnDisk(std::string_view from, std::string_view to) {
     const std::string source(from), target(to);
-    if (fileCalls.renameNoReplace(source.c_str(), target.c_str()) == 0) return;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // A file system (or a C library) that cannot refuse to replace: look first.
-        struct stat info;
-        if (lstat(target.c_str(), &info) == 0) {
-            Fail(IoFileExists, "renaming", from);
-            return;
-        }
-        if (rename(source.c_str(), target.c_str()) == 0) return;
-        error = errno;
-    }
+    const int error = RenameNoReplace(source, target);
+    if (error == 0) return;
     // A missing directory on either side is "path not found".
-    struct stat info;
-    const bool sourceThere = lstat(source.c_str(), &info) == 0;
-    Fail(OpenError(error, sourceThere ? target : source), "renaming", from);
+    Fail(OpenError(error, NameTaken(source) ? target : source), "renaming", from);
 }
 
 void DiscardCreatedFiles() {

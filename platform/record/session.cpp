@@ -113,13 +113,15 @@ DataFile Describe(const std::string& name) {
 // A data name as the game gives it: relative to the game directory and
 // staying inside it, of printable bytes.
 bool DataNameInside(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
+    // Windows takes a backslash between names too, and a ':' names a drive ("C:")
+    // or a file's stream: a recording made anywhere is read the same way everywhere.
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) return false;
+        if (byte < 0x20 || byte == 0x7f || c == ':') return false;
     }
     for (size_t start = 0; start <= name.size();) {
-        size_t end = name.find('/', start);
+        size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
         if (name.substr(start, end - start) == "..") return false;
         start = end + 1;

@@ -10,7 +10,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 namespace {
 
@@ -37,7 +39,9 @@ void SleepUntilInput(SDL_Window* window, int timeoutMs) {
         SDL_WaitEventTimeout(nullptr, timeoutMs);
         return;
     }
+#ifndef _WIN32
     // The pump read everything the server had sent; what wakes the poll is new.
     pollfd display{socket, POLLIN, 0};
     poll(&display, 1, timeoutMs);
+#endif
 }

@@ -1,11 +1,10 @@
 // The desktop host: its start from the command line, its clock and calendar,
 // text lines and the program's end, and the Host the PC core runs on.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/backend.h"
 #include "platform/desktop/gamedir.h"
@@ -113,9 +112,10 @@ void PlatformStart(int argc, char** argv, const char* programName) {
 
 void AbsoluteRecordingPath(CommandLine& options) {
     for (std::string* path : {&options.record, &options.replay, &options.timedemo}) {
-        if (path->empty() || (*path)[0] == '/') continue;
-        char here[4096];
-        if (getcwd(here, sizeof here)) *path = std::string(here) + "/" + *path;
+        if (path->empty() || std::filesystem::path(*path).is_absolute()) continue;
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        if (!ec) *path = (here / *path).string();
     }
 }
 

@@ -9,15 +9,28 @@
 #   PROGRAMS_DIR  a build of the programs (game/, editor/, tools/, data/)
 #   XWINDOW       the zelvanor-xwindow helper
 #   SCENARIO      run only these (the names below); all by default
+# With WINDOW_TEST_RUN (a program that runs another, as Wine does) and
+# WINDOW_TEST_EXE (the programs' suffix, .exe), the programs of another
+# system's build are run through it.
 set -uo pipefail
 
 programs=$(cd "$1" && pwd)
 xwindow=$2
 shift 2
-game=$programs/game/zelvanor
-editor=$programs/editor/zelvanor-editor
-levels=$programs/tools/zelvanor-levels
+game=$programs/game/zelvanor${WINDOW_TEST_EXE:-}
+editor=$programs/editor/zelvanor-editor${WINDOW_TEST_EXE:-}
+levels=$programs/tools/zelvanor-levels${WINDOW_TEST_EXE:-}
 data=$programs/data
+if [ -n "${WINDOW_TEST_RUN:-}" ]; then
+    # Each program through a script of its own name that runs it.
+    runners=$(mktemp -d "${TMPDIR:-/tmp}/zelvanor-runners.XXXXXX")
+    for program in game editor levels; do
+        file=${!program}
+        printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINDOW_TEST_RUN" "$file" >"$runners/$(basename "$file")"
+        chmod +x "$runners/$(basename "$file")"
+        [ -e "$file" ] && printf -v "$program" '%s' "$runners/$(basename "$file")"
+    done
+fi
 
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -33,6 +46,7 @@ cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
+    [ -n "${runners:-}" ] && rm -rf "$runners"
     # A failed run keeps its directories and pictures for a look.
     if [ "${failed:-0}" -eq 0 ]; then rm -rf "$work"; else echo "window test: kept $work" >&2; fi
 }

@@ -1,8 +1,10 @@
 // `zelvanor-levels check`: its command line, the levels shared out between
 // worker processes (the game is one global state, so one level at a time per
 // process), and the table in the order the files were named.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +30,7 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
     return !text.empty() && end && *end == '\0' && errno == 0 && value >= low && value <= high;
 }
 
+#ifndef _WIN32
 // A report through a pipe: one line of fields separated by tabs, the cells
 // where the ball circles as 0s and 1s, then the verdict and the warnings.
 std::string Encode(const LevelReport& r) {
@@ -128,6 +131,8 @@ bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings&
     return ok;
 }
 
+#endif
+
 }  // namespace
 
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -197,12 +202,20 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         reports[i].name = LevelName(levels[i]);
     }
 
+#ifdef _WIN32
+    // Windows has no fork: the levels are checked here, one after another.
+    const int workers = 1;
+    (void)jobs;
+#else
     const int workers = std::min(int(jobs), int(files.size()));
+#endif
     if (workers > 1) {
+#ifndef _WIN32
         if (!CheckInWorkers(levels, settings, workers, reports)) {
             err << "zelvanor-levels check: a worker process failed\n";
             return 1;
         }
+#endif
     } else {
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string file = reports[i].file;

@@ -12,6 +12,7 @@
 
 #include "platform/pc/answers.h"
 #include "platform/platform.h"
+#include "platform/program_directory.h"
 
 #ifndef __EMSCRIPTEN__
 #include <spawn.h>
@@ -28,17 +29,6 @@ struct Helper {
     std::string gathered;
 };
 Helper helper;
-
-// The directory of this program's own file: an installation keeps its
-// programs side by side. Empty when the system does not say.
-std::string OwnDirectory() {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    std::string own(path, size_t(length));
-    size_t slash = own.rfind('/');
-    return slash == std::string::npos ? "" : own.substr(0, slash);
-}
 
 bool Spawn(const std::string& path, std::vector<char*>& argv, bool searchPath, int pipeEnds[2]) {
     posix_spawn_file_actions_t actions;
@@ -85,7 +75,7 @@ bool LaunchHelper(std::string_view program, const std::vector<std::string>& argu
     if (name.find('/') != std::string::npos) {
         started = access(name.c_str(), X_OK) == 0 && Spawn(name, argv, false, ends);
     } else {
-        const std::string beside = OwnDirectory() + "/" + name;
+        const std::string beside = ProgramDirectory().string() + "/" + name;
         started = (access(beside.c_str(), X_OK) == 0 && Spawn(beside, argv, false, ends)) ||
                   Spawn(name, argv, true, ends);
     }
