@@ -124,8 +124,8 @@ async function waitForText(page, text, seconds, nudge) {
 
 // The pages speak French unless the browser asks for English: a French
 // player's browser unless told.
-async function openPage(name, language = 'fr-FR') {
-  const page = await browser.newPage();
+async function openPage(name, language = 'fr-FR', context = browser) {
+  const page = await context.newPage();
   await page.evaluateOnNewDocument((language) => {
     Object.defineProperty(navigator, 'language', { get: () => language });
     Object.defineProperty(navigator, 'languages', { get: () => [language] });
@@ -175,6 +175,15 @@ async function savedFile(page, name) {
       get.onerror = () => resolve(null);
     };
   }), name);
+}
+
+// During play: a click serves, Esc (seen only during play) ends the game.
+async function serveAndEscape(page) {
+  await clickCanvas(page);
+  await sleep(300);
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.keyboard.up('Escape');
 }
 
 // The names of the files in the browser's storage.
@@ -565,7 +574,28 @@ try {
     await startGame(player, 'DAVE', levels[0].code);
     check(await waitForText(player, 'PARTAGE', 20), `the dropped level plays from its code ${levels[0].code}`);
     check(await showsText(player, `NIVEAU ${levels[0].number.padStart(3, '0')}`), `its number shows: NIVEAU ${levels[0].number.padStart(3, '0')}`);
+    // Its game, ended and kept, is refused where that level is not (another
+    // browser's storage): recorded on other data.
+    await clickCanvas(player);  // past the level's title
+    check(await waitForText(player, 'TABLEAU DES SCORES.', 30, () => serveAndEscape(player)), 'Esc ends the game on the dropped level');
+    await sleep(500);
+    await clickCanvas(player);
+    await player.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 });
+    const daveGame = Buffer.from(await player.evaluate(() => Array.from(ZelvanorShare.lastGame().bytes)));
+    const stranger = await browser.createBrowserContext();
+    const elsewhere = await openPage('game.html', 'fr-FR', stranger);
+    await elsewhere.evaluate(() => { window.notReloaded = true; });
+    await dropFile(elsewhere, 'dave.zrec', daveGame);
+    const otherLine = await waitForLine(elsewhere, ['otherData', 'damaged', 'notOurs'], 10);
+    const level = `niveaux/niveau.${levels[0].number.padStart(3, '0')}`;
+    check(otherLine.key === 'otherData' && otherLine.text.includes(level) &&
+          await elsewhere.evaluate(() => window.notReloaded === true),
+          `a game on a level this browser lacks is refused in one line: ${otherLine.text}`);
+    await stranger.close();
+
     // A recording dropped during a game takes its place and replays to its recorded end.
+    await player.reload();
+    await player.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
     const navigated = player.waitForNavigation({ timeout: 30000 });
     await dropFile(player, 'alice.zrec', played);
     await navigated;
