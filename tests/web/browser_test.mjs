@@ -410,6 +410,11 @@ try {
   check(desktopEnd !== null && /score \d+, level \d+, lives \d+, page 0 [0-9a-f]{16}$/.test(desktopEnd),
         `the game recorded in the browser replays on the desktop to its recorded end: ${desktopEnd}`);
 
+  // The program has ended; the page still takes a level.
+  await dropFile(game, 'fin.niv', levelFile('APRES LA FIN'));
+  const afterEnd = await waitForLine(game, ['levelAdded', 'levelThere', 'notOurs', 'cannotWrite'], 10);
+  check(afterEnd.key === 'levelAdded', `a level dropped once the game has ended: ${afterEnd.text}`);
+
   // The hall of fame: offered, but nothing sent until the player asks.
   await game.waitForFunction(() => !document.getElementById('share-send').hidden, { timeout: 10000 })
     .catch(() => {});
