@@ -320,8 +320,11 @@ var ZelvanorShare = (function () {
       refusedRecording(detail);
     };
     module.zelvanorReplayEnded = function (end) {
+      // Stopped by the viewer (Esc), or by the replay's own check (its line is
+      // in the program's text, as on the desktop).
       if (end.reached) say('replayReached', end);
-      else say('replayStopped');
+      else if (end.exitCode === 0) say('replayStopped');
+      else say('replayOutOfStep', null, 'error');
       lineBox.dataset.end = JSON.stringify(end);
     };
 
