@@ -500,6 +500,16 @@ try {
         `demos/esc.zrec replays in the page to ${endText(replayed.end)} (recorded: ${expected.esc}): ${replayed.text}`);
   await viewer.close();
 
+  // Esc stops a replay, as on the desktop; a replay is never kept as the last game.
+  const stopped = await openPage('game.html?replay=demos/timeup.zrec');
+  await sleep(2000);
+  await stopped.keyboard.press('Escape');
+  const stopLine = await waitForLine(stopped, ['replayStopped', 'replayReached', 'replayOutOfStep'], 20);
+  const lastThere = await stopped.evaluate(() => { const g = ZelvanorShare.lastGame(); return g ? g.bytes.length : 0; });
+  check(stopLine.key === 'replayStopped' && lastThere === played.length,
+        `Esc stops a replay (${stopLine.text}); the last game kept is still the one played (${lastThere} bytes)`);
+  await stopped.close();
+
   // Addresses that give no game to play back: one line, and a game as usual.
   for (const bad of [
     { what: 'a file that is no recording', replay: 'demos/expected.txt', key: 'notOurs' },
