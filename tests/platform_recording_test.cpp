@@ -422,6 +422,54 @@ TEST(ReplaySession, RefusesOtherDataInOneLine) {
     }
 }
 
+// A file offered while a game is recorded (the browser page's drop) is
+// checked as its replay would be, in the same words, and the check starts
+// nothing: the game goes on recorded and ends as one file.
+TEST(ReplaySession, ChecksAnOfferedRecordingWithoutStartingIt) {
+    TempDir dir;
+    WriteFileBytes("level", std::string("abc"));
+    const uint64_t abc = Checksum(reinterpret_cast<const uint8_t*>("abc"), 3);
+    auto encoded = [](std::string program, std::vector<DataFile> data) {
+        Recording r = SampleRecording();
+        r.program = std::move(program);
+        r.data = std::move(data);
+        return EncodeRecording(r);
+    };
+    std::vector<uint8_t> cut = encoded("zelvanor", {{"level", true, 3, abc}});
+    cut.resize(cut.size() / 2);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string says;  // empty: it would replay
+    } cases[] = {
+        {"the data here", encoded("zelvanor", {{"level", true, 3, abc}}), ""},
+        {"other data", encoded("zelvanor", {{"level", true, 3, abc + 1}}),
+         "offered: recorded on other data: level is not the one the game was recorded with"},
+        {"a name outside", encoded("zelvanor", {{"../level", true, 3, abc}}),
+         "offered: names a data file outside the game directory: ../level"},
+        {"the editor's", encoded("zelvanor-editor", {}),
+         "offered: a recording of zelvanor-editor, not of zelvanor"},
+        {"cut", cut, "offered: cut short or damaged (its checksum does not match)"},
+    };
+    std::string error;
+    ASSERT_TRUE(BeginRecording(dir.path + "/game.zrec", "zelvanor", "1", 70, error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        EXPECT_EQ(CheckReplayable(c.bytes.data(), c.bytes.size(), "offered", "zelvanor", error),
+                  c.says.empty());
+        EXPECT_EQ(error, c.says);
+        EXPECT_TRUE(IsRecording());
+        EXPECT_FALSE(IsReplaying());
+    }
+    Script s;
+    s.Run([] {
+        SeedRandom();
+        EndProgram(0);
+    });
+    EXPECT_EQ(Listed("."), (std::vector<std::string>{"game.zrec", "level"}));
+}
+
 // Every answer is held against what a live machine gives before the replay
 // starts: one past the edge is refused in one line naming the answer, the
 // edge itself is played. (A pointer at x 700 once made the editor paint

@@ -46,10 +46,11 @@ EM_JS(void, WebReplayRefused, (const char* why), {
     if (Module.zelvanorReplayRefused) Module.zelvanorReplayRefused(UTF8ToString(why));
 });
 EM_JS(void, WebReplayEnded,
-      (int reached, int score, int level, int lives, int frames, const char* page), {
+      (int reached, int exitCode, int score, int level, int lives, int frames, const char* page), {
           if (Module.zelvanorReplayEnded)
               Module.zelvanorReplayEnded({
                   reached : !!reached,
+                  exitCode : exitCode,
                   score : score,
                   level : level,
                   lives : lives,
@@ -111,7 +112,7 @@ class WebHost final : public Host {
             const bool reached = ReplayEndReached(end);
             char page[17];
             std::snprintf(page, sizeof page, "%016" PRIx64, end.pageChecksum);
-            WebReplayEnded(reached ? 1 : 0, end.score, end.level, end.lives,
+            WebReplayEnded(reached ? 1 : 0, exitCode, end.score, end.level, end.lives,
                            static_cast<int>(end.frames), page);
         }
         WebProgramEnded(exitCode);

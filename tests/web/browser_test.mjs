@@ -124,8 +124,8 @@ async function waitForText(page, text, seconds, nudge) {
 
 // The pages speak French unless the browser asks for English: a French
 // player's browser unless told.
-async function openPage(name, language = 'fr-FR') {
-  const page = await browser.newPage();
+async function openPage(name, language = 'fr-FR', context = browser) {
+  const page = await context.newPage();
   await page.evaluateOnNewDocument((language) => {
     Object.defineProperty(navigator, 'language', { get: () => language });
     Object.defineProperty(navigator, 'languages', { get: () => [language] });
@@ -175,6 +175,15 @@ async function savedFile(page, name) {
       get.onerror = () => resolve(null);
     };
   }), name);
+}
+
+// During play: a click serves, Esc (seen only during play) ends the game.
+async function serveAndEscape(page) {
+  await clickCanvas(page);
+  await sleep(300);
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.keyboard.up('Escape');
 }
 
 // The names of the files in the browser's storage.
@@ -401,6 +410,11 @@ try {
   check(desktopEnd !== null && /score \d+, level \d+, lives \d+, page 0 [0-9a-f]{16}$/.test(desktopEnd),
         `the game recorded in the browser replays on the desktop to its recorded end: ${desktopEnd}`);
 
+  // The program has ended; the page still takes a level.
+  await dropFile(game, 'fin.niv', levelFile('APRES LA FIN'));
+  const afterEnd = await waitForLine(game, ['levelAdded', 'levelThere', 'notOurs', 'cannotWrite'], 10);
+  check(afterEnd.key === 'levelAdded', `a level dropped once the game has ended: ${afterEnd.text}`);
+
   // The hall of fame: offered, but nothing sent until the player asks.
   await game.waitForFunction(() => !document.getElementById('share-send').hidden, { timeout: 10000 })
     .catch(() => {});
@@ -486,6 +500,16 @@ try {
         `demos/esc.zrec replays in the page to ${endText(replayed.end)} (recorded: ${expected.esc}): ${replayed.text}`);
   await viewer.close();
 
+  // Esc stops a replay, as on the desktop; a replay is never kept as the last game.
+  const stopped = await openPage('game.html?replay=demos/timeup.zrec');
+  await sleep(2000);
+  await stopped.keyboard.press('Escape');
+  const stopLine = await waitForLine(stopped, ['replayStopped', 'replayReached', 'replayOutOfStep'], 20);
+  const lastThere = await stopped.evaluate(() => { const g = ZelvanorShare.lastGame(); return g ? g.bytes.length : 0; });
+  check(stopLine.key === 'replayStopped' && lastThere === played.length,
+        `Esc stops a replay (${stopLine.text}); the last game kept is still the one played (${lastThere} bytes)`);
+  await stopped.close();
+
   // Addresses that give no game to play back: one line, and a game as usual.
   for (const bad of [
     { what: 'a file that is no recording', replay: 'demos/expected.txt', key: 'notOurs' },
@@ -565,7 +589,28 @@ try {
     await startGame(player, 'DAVE', levels[0].code);
     check(await waitForText(player, 'PARTAGE', 20), `the dropped level plays from its code ${levels[0].code}`);
     check(await showsText(player, `NIVEAU ${levels[0].number.padStart(3, '0')}`), `its number shows: NIVEAU ${levels[0].number.padStart(3, '0')}`);
+    // Its game, ended and kept, is refused where that level is not (another
+    // browser's storage): recorded on other data.
+    await clickCanvas(player);  // past the level's title
+    check(await waitForText(player, 'TABLEAU DES SCORES.', 30, () => serveAndEscape(player)), 'Esc ends the game on the dropped level');
+    await sleep(500);
+    await clickCanvas(player);
+    await player.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 });
+    const daveGame = Buffer.from(await player.evaluate(() => Array.from(ZelvanorShare.lastGame().bytes)));
+    const stranger = await browser.createBrowserContext();
+    const elsewhere = await openPage('game.html', 'fr-FR', stranger);
+    await elsewhere.evaluate(() => { window.notReloaded = true; });
+    await dropFile(elsewhere, 'dave.zrec', daveGame);
+    const otherLine = await waitForLine(elsewhere, ['otherData', 'damaged', 'notOurs'], 10);
+    const level = `niveaux/niveau.${levels[0].number.padStart(3, '0')}`;
+    check(otherLine.key === 'otherData' && otherLine.text.includes(level) &&
+          await elsewhere.evaluate(() => window.notReloaded === true),
+          `a game on a level this browser lacks is refused in one line: ${otherLine.text}`);
+    await stranger.close();
+
     // A recording dropped during a game takes its place and replays to its recorded end.
+    await player.reload();
+    await player.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
     const navigated = player.waitForNavigation({ timeout: 30000 });
     await dropFile(player, 'alice.zrec', played);
     await navigated;

@@ -1,10 +1,10 @@
 // The game page's sharing: levels (one, or several at once: a pack) and
 // recorded games dropped on the page or named by its address (?level=URL,
-// again for a pack; ?replay=URL: this site's or data:), the
-// last game played kept in the browser for download, and, once a game has
-// ended, the offer to send it to a hall of fame (?hall=URL, this site's root
-// unless given). The program itself records the game and checks what it is
-// offered; the page only carries files in and out. Nothing is sent unless
+// again for a pack; ?replay=URL: this site's or data:), the last game played
+// kept in the browser for download, and, once a game has ended, the offer to
+// send it to a hall of fame (this site's root, or the place on this site
+// ?hall=PATH gives). The program itself records the game and checks what it
+// is offered; the page only carries files in and out. Nothing is sent unless
 // the player asks.
 'use strict';
 
@@ -284,7 +284,12 @@ var ZelvanorShare = (function () {
   function attach(module, program, query) {
     if (program !== 'zelvanor') return Promise.resolve();
     Module = module;
-    hallBase = new URL(query.get('hall') || '/', location.href);
+    // Only this site's: a link must not be able to send the player's games elsewhere.
+    hallBase = new URL('/', location.href);
+    try {
+      var asked = new URL(query.get('hall') || '/', location.href);
+      if (asked.origin === location.origin) hallBase = asked;
+    } catch (e) { /* the site's root */ }
     makeControls(program);
     document.addEventListener('dragover', function (event) { event.preventDefault(); });
     document.addEventListener('drop', onDrop);
@@ -315,8 +320,11 @@ var ZelvanorShare = (function () {
       refusedRecording(detail);
     };
     module.zelvanorReplayEnded = function (end) {
+      // Stopped by the viewer (Esc), or by the replay's own check (its line is
+      // in the program's text, as on the desktop).
       if (end.reached) say('replayReached', end);
-      else say('replayStopped');
+      else if (end.exitCode === 0) say('replayStopped');
+      else say('replayOutOfStep', null, 'error');
       lineBox.dataset.end = JSON.stringify(end);
     };
 
@@ -329,8 +337,11 @@ var ZelvanorShare = (function () {
         else offerPack(files.map(function (file) { return [file.bytes, file.name]; }));
       });
     }
-    var stored = sessionStorage.getItem(OfferedKey);
-    sessionStorage.removeItem(OfferedKey);
+    var stored = null;
+    try {
+      stored = sessionStorage.getItem(OfferedKey);
+      sessionStorage.removeItem(OfferedKey);
+    } catch (e) { /* no storage for this page: nothing was offered through it */ }
     var replay = stored ? Promise.resolve({ bytes: fromBase64(stored) })
                         : query.get('replay') ? fetchOffered(query.get('replay')) : Promise.resolve(null);
     return replay.then(function (file) {
