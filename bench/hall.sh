@@ -35,7 +35,8 @@ echo "== verification of each game (median of 5)"
 echo "== load: $clients clients, $requests requests, two servers, one PostgreSQL"
 games="${ZELVANOR_HALL_GAMES:-$work/games}"
 valid=$((requests * 8 / 10))
-have=$(ls "$games" 2>/dev/null | wc -l)
+# No directory yet is no games (and no end of the script under pipefail).
+have=$( (ls "$games" 2>/dev/null || true) | wc -l)
 if [ "$have" -lt "$valid" ]; then
     "$bench" games "$valid" "$games" "$data"
 fi

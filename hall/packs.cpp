@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "hall/sha256.h"
+#include "platform/record/session.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +27,10 @@ bool LoadPack(const std::string& dir, Pack& pack, std::string& error) {
          it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const std::string name = fs::relative(it->path(), root).generic_string();
-        // Hidden files (a build's stamp, an editor's backup) are no game data.
+        // Hidden files (a build's stamp, an editor's backup) are no game data,
+        // nor the last games a player's game directory keeps.
         if (name[0] == '.' || name.find("/.") != std::string::npos) continue;
+        if (name.rfind(std::string(KeptGamesDirectory) + "/", 0) == 0) continue;
         std::ifstream in(it->path(), std::ios::binary);
         if (!in) {
             error = it->path().string() + ": cannot be read";

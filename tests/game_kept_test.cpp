@@ -155,9 +155,12 @@ TEST_F(KeptGamesTest, OnlyTheNewestTenStay) {
     for (int number = 3; number <= 12; ++number) WriteFileBytes(KeptFile(number), std::string("x"));
     WriteFileBytes(std::string(KeptGamesDirectory) + "/mine.zrec", std::string("mine"));
     WriteFileBytes(std::string(KeptGamesDirectory) + "/partie-7.txt", std::string("mine"));
+    // Too long a number to be one of ours (it would not fit).
+    const std::string huge = "partie-99999999999999999999.zrec";
+    WriteFileBytes(std::string(KeptGamesDirectory) + "/" + huge, std::string("mine"));
     const KeptRun run = PlayKept(EndsAtTable);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    std::vector<std::string> expected{"mine.zrec", "partie-7.txt"};
+    std::vector<std::string> expected{"mine.zrec", "partie-7.txt", huge};
     for (int number = 4; number <= 13; ++number)
         expected.push_back(fs::path(KeptFile(number)).filename().string());
     std::sort(expected.begin(), expected.end());

@@ -162,6 +162,8 @@ TEST(Packs, AChangedLevelIsAnotherPack) {
     fs::copy(Data, "changed", fs::copy_options::recursive);
     fs::copy(Data, "more", fs::copy_options::recursive);
     WriteFileBytes("same/.stamp", std::string("hidden files are no game data"));
+    fs::create_directory("same/parties");
+    WriteFileBytes("same/parties/partie-000001.zrec", std::string("nor the games kept"));
     std::vector<uint8_t> level = ReadFileBytes("changed/niveaux/niveau.001");
     ASSERT_FALSE(level.empty());
     level.back() ^= 1;

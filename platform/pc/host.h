@@ -23,6 +23,9 @@ class Host {
     // Puts page 0 on the screen through the colour registers, with the
     // pointer's arrow at (column, row) when column >= 0. Only ShowPage calls it.
     virtual void Show(const Pc& pc, int pointerColumn, int pointerRow) = 0;
+    // Whether Show puts the picture anywhere: a host with no screen (the
+    // scripted machine, the timedemo's) is spared looking for a change.
+    virtual bool ShowsPictures() { return true; }
     // A display refresh, in ms: how often a picture can be seen to change.
     virtual double RefreshPeriodMs() { return 1000.0 / 60; }
 

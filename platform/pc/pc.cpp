@@ -93,7 +93,9 @@ void ShowPage(ShowMoment moment) {
     // refresh is missed: more often no one could see it.
     if (moment == ShowWhileBusy && now - pc.lastShown < host.RefreshPeriodMs() * 0.9) return;
     pc.lastShown = now;
-    if (!pc.graphics) return;
+    // Comparing and copying page 0 costs a replay without a screen more than
+    // a pass of play.
+    if (!pc.graphics || !host.ShowsPictures()) return;
     int pointer = pc.pointerShows > 0 ? PointerX(pc.pointer) / 2 + 320 * PointerY(pc.pointer) : -1;
     bool same = !pc.screenStale && pointer == pc.shownPointer && pc.dac == pc.shownDac &&
                 pc.screen == pc.shownScreen;

@@ -165,7 +165,9 @@ std::string Describe(const RecordingEnd& end) {
 // The number of a kept game's file name, "partie-NNNNNN.zrec"; -1 for any other name.
 int64_t KeptNumber(std::string_view name) {
     constexpr std::string_view prefix = "partie-", suffix = ".zrec";
-    if (name.size() <= prefix.size() + suffix.size() || name.size() > 32 ||
+    // At most 18 digits: the number and the next one fit.
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.size() > prefix.size() + suffix.size() + 18 ||
         name.substr(0, prefix.size()) != prefix ||
         name.substr(name.size() - suffix.size()) != suffix)
         return -1;

@@ -16,6 +16,7 @@ class Timedemo final : public Host {
     void OpenScreen() override {}
     void CloseScreen() override {}
     void Show(const Pc&, int, int) override {}
+    bool ShowsPictures() override { return false; }
     void TakeEvents() override {}
     void WaitForInput(double ms) override { Sleep(ms); }
     void Sleep(double ms) override {

@@ -33,6 +33,7 @@ class ScriptHost final : public Host {
     void OpenScreen() override { Current().owner->graphicsMode = true; }
     void CloseScreen() override { Current().owner->graphicsMode = false; }
     void Show(const Pc&, int, int) override {}
+    bool ShowsPictures() override { return false; }
 
     // A look at the machine takes a moment of virtual time, so a loop that
     // only polls still reaches later events.

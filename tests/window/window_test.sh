@@ -587,7 +587,8 @@ game_replay() {
     done
     see $STEP "${rows[@]:1}" || return 1
     ends_with 0 || return 1
-    [ ! -e "$dir/zelvanor.top" ] || fail "the replay wrote the score file"
+    [ ! -e "$dir/zelvanor.top" ] || { fail "the replay wrote the score file"; return 1; }
+    [ ! -e "$dir/parties" ] || fail "the replay kept a game"
 }
 
 # ---------------------------------------------------------------- run
