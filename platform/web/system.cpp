@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/command_line.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/command_line.h"
 #include "platform/web/machine.h"
 
 double NowMs() {
@@ -54,6 +54,7 @@ class WebHost final : public Host {
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
+        RemoveInputHandlers();
         // The last picture stays on the canvas.
         ShowPage(ShowNow);
         WebProgramEnded(exitCode);
@@ -88,7 +89,7 @@ void PlatformStart(int argc, char** argv, const char* name) {
     // permission at all, and could not even be read back.
     umask(022);
     WebRestoreSavedFiles();
-    InstallInputHandlers();
+    InstallInputHandlers(programName);
 }
 
 void Bell() {}
