@@ -66,11 +66,23 @@ var ZelvanorPage = (function () {
       audio = new AudioContext();
       // The speaker's queue is mixed by the program, a buffer at a time.
       var node = audio.createScriptProcessor(1024, 0, 1);
+      var silent = 0;
       node.onaudioprocess = function (event) {
         var out = event.outputBuffer.getChannelData(0);
         var at = Module._WebMixSpeaker(out.length) >> 1;
         var samples = Module.HEAP16;
-        for (var i = 0; i < out.length; ++i) out[i] = samples[at + i] / 32768;
+        var heard = false;
+        for (var i = 0; i < out.length; ++i) {
+          out[i] = samples[at + i] / 32768;
+          heard = heard || out[i] !== 0;
+        }
+        // A silent speaker costs nothing: after a second of silence the
+        // sound stops until the next tone (zelvanorTone).
+        silent = heard ? 0 : silent + out.length;
+        if (silent >= audio.sampleRate) {
+          silent = 0;
+          audio.suspend();
+        }
       };
       node.connect(audio.destination);
       audio.resume();
@@ -105,7 +117,9 @@ var ZelvanorPage = (function () {
   function start(program, args) {
     ZelvanorTexts.apply(document);
     canvas = document.getElementById('canvas');
-    context = canvas.getContext('2d');
+    // Drawn straight to the screen, not through the page's own frames: half
+    // the page's work for each picture in Chromium.
+    context = canvas.getContext('2d', { desynchronized: true });
     mouseHint = document.getElementById('mouse');
     panel = document.getElementById('text');
     stage = document.getElementById('stage');
@@ -135,6 +149,9 @@ var ZelvanorPage = (function () {
       },
       zelvanorGraphics: function (on) { document.body.classList.toggle('graphics', on); },
       zelvanorGesture: startAudio,
+      zelvanorTone: function () {
+        if (audio && audio.state === 'suspended' && !document.body.classList.contains('over')) audio.resume();
+      },
       zelvanorToggleFullscreen: toggleFullscreen,
       zelvanorTextLine: function (text) { line(text); },
       zelvanorEnded: function (code) {
