@@ -292,9 +292,11 @@ try {
     .filter(([code]) => !/^(Control|Alt)/.test(code));
   check(kept.length === browserKeys.length && kept.every(([, prevented]) => !prevented),
         `F11, Ctrl+F, Alt+Left and the zoom keys are left to the browser during play (${JSON.stringify(kept)})`);
-  check(await locked(game), 'the mouse is still held');
+  // Esc during play, the mouse held: the browser keeps that key press to free the mouse.
+  const held = await locked(game);
+  check(held, 'the mouse is still held');
   await tapEscape(game);
-  check(await waitForText(game, 'TABLEAU DES SCORES.', 15), 'one tap of Esc during play ends the game at the score table');
+  check(held && await waitForText(game, 'TABLEAU DES SCORES.', 15), 'one tap of Esc during play ends the game at the score table');
   check(!(await locked(game)), 'and frees the mouse');
   // A click takes the mouse back, the next ends the program.
   const over = async () => game.evaluate(() => document.body.classList.contains('over'));
@@ -314,7 +316,7 @@ try {
   check(onRestart && tabs.every(([, prevented]) => !prevented), 'after the end Tab moves to the restart button');
   const restarted = game.waitForNavigation({ timeout: 10000 }).then(() => true, () => false);
   await game.keyboard.press('Enter');
-  check(await restarted, 'and Enter presses it: the page starts again');
+  if (!check(await restarted, 'and Enter presses it: the page starts again')) await game.reload();
   await game.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   const scores = await savedFile(game, 'zelvanor.top');
   check(scores !== null && scores.length > 0, `zelvanor.top is in the browser's storage after a reload (${scores ? scores.length : 0} bytes)`);
