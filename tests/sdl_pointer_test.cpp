@@ -2,6 +2,7 @@
 // sensitivity, slow motion kept in fractions, and the space's edges.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/pc/pointer.h"
@@ -56,6 +57,41 @@ TEST(SdlPointer, ShownArrowFollowsTheHandWhateverTheSensitivity) {
     EXPECT_EQ(PointerY(p), 199);
     MoveShownPointer(p, -5, -5, 0, 0);  // a window of no size moves nothing
     EXPECT_EQ(PointerX(p), 639);
+}
+
+TEST(SdlPointer, PlacedPointerIsWhereTheHandIs) {
+    // A page without pointer capture: the hand's place over the picture is the
+    // pointer's, whatever the sensitivity and wherever the pointer was.
+    struct Case {
+        double across, down;
+        bool shown;
+        uint16_t x, y;
+    };
+    const Case cases[] = {
+        {0.5, 0.5, false, 160, 100},  // the game reads x as a screen column
+        {0.5, 0.5, true, 320, 100},   // the editor's arrow: 640 units across
+        {0, 0, false, 0, 0},
+        {0.9999, 0.9999, false, 319, 199},
+        {1, 1, false, 319, 199},  // the far edges stay on the screen
+        {1, 1, true, 639, 199},
+        {-0.2, -3, false, 0, 0},  // the hand outside the picture: its edge
+        {7, 0.25, true, 639, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.across << "," << c.down << " shown " << c.shown);
+        PointerMotion p;
+        p.sensitivityX = p.sensitivityY = 5;
+        SetPointer(p, 600, 150);
+        PlacePointer(p, c.across, c.down, c.shown);
+        EXPECT_EQ(PointerX(p), c.x);
+        EXPECT_EQ(PointerY(p), c.y);
+    }
+    PointerMotion p;
+    SetPointer(p, 17, 23);
+    PlacePointer(p, std::numeric_limits<double>::quiet_NaN(), 0.5,
+                 false);  // a picture of no size moves nothing
+    EXPECT_EQ(PointerX(p), 17);
+    EXPECT_EQ(PointerY(p), 23);
 }
 
 TEST(SdlPointer, SlowMotionAddsUp) {

@@ -40,6 +40,12 @@ void HandMoved(double dx, double dy, int pictureWidth, int pictureHeight) {
         MovePointer(pc.pointer, dx, dy, pictureWidth, pictureHeight);
 }
 
+void HandPointedAt(double across, double down) {
+    if (HandIgnored()) return;
+    Pc& pc = ThePc();
+    PlacePointer(pc.pointer, across, down, pc.pointerShows > 0);
+}
+
 void HandButton(uint16_t bit, bool down) {
     if (HandIgnored()) return;
     Pc& pc = ThePc();

@@ -61,6 +61,9 @@ void ResetPc();
 // but for Esc, which stops it)
 // The host's mouse moved by (dx, dy) pixels over a picture shown that large.
 void HandMoved(double dx, double dy, int pictureWidth, int pictureHeight);
+// The host's pointer is at `across`, `down` (fractions 0 to 1) of the picture,
+// for a host whose pointer is not captured: the machine's pointer goes there.
+void HandPointedAt(double across, double down);
 void HandButton(uint16_t bit, bool down);  // bit 0 left, 1 right, 2 middle
 // A key went down or up. `letter`: its letter on the host's layout ('a' to
 // 'z'), 0 for keys that are no letter; `modifiers`: KeyModifier bits.

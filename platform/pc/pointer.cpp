@@ -2,6 +2,7 @@
 #include "platform/pc/pointer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -34,6 +35,14 @@ void MoveShownPointer(PointerMotion& pointer, double dx, double dy, int pictureW
     if (pictureWidth <= 0 || pictureHeight <= 0) return;
     pointer.x = std::clamp(pointer.x + dx * (MaxX + 1) / pictureWidth, 0.0, MaxX);
     pointer.y = std::clamp(pointer.y + dy * (MaxY + 1) / pictureHeight, 0.0, MaxY);
+}
+
+void PlacePointer(PointerMotion& pointer, double across, double down, bool shown) {
+    // NaN (a picture of no size) compares false both ways and stays out.
+    if (!(across == across) || !(down == down)) return;
+    double columns = shown ? MaxX + 1 : 320;
+    pointer.x = std::clamp(std::floor(across * columns), 0.0, shown ? MaxX : 319.0);
+    pointer.y = std::clamp(std::floor(down * (MaxY + 1)), 0.0, MaxY);
 }
 
 void SetPointer(PointerMotion& pointer, uint16_t x, uint16_t y) {

@@ -25,6 +25,12 @@ void MovePointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
 // program that shows the pointer (the editor) halves x to find the column.
 void MoveShownPointer(PointerMotion& pointer, double dx, double dy, int pictureWidth,
                       int pictureHeight);
+// The pointer put where the hand points on a picture whose pointer follows the
+// host's own (a page without pointer capture): `across` and `down` are the
+// fractions of the picture's width and height, 0 to 1. The hidden pointer is
+// a screen column, as the game reads x, so the paddle is where the hand is;
+// the shown arrow (the editor's) crosses all 640 units, its tip at the hand.
+void PlacePointer(PointerMotion& pointer, double across, double down, bool shown);
 void SetPointer(PointerMotion& pointer, uint16_t x, uint16_t y);
 uint16_t PointerX(const PointerMotion& pointer);
 uint16_t PointerY(const PointerMotion& pointer);

@@ -1,11 +1,14 @@
 // The mouse and the keyboard from the browser's events, passed to the PC
 // core's hand: the pointer captured (pointer lock) and moved by relative
-// motion, keys by their place, letter and text (keycodes.cpp).
+// motion, or following the page's own pointer where the lock is missing or
+// refused; keys by their place, letter and text (keycodes.cpp), the
+// browser's own keys left to it.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform/pc/pc.h"
@@ -16,23 +19,69 @@ namespace {
 
 constexpr const char* Canvas = "#canvas";
 
-// The pointer is the game's while the canvas holds the pointer lock. Where
-// the browser refuses the lock (some embedded views), the host pointer's
-// motion over the page drives it instead.
-bool captured = false;
-bool lockRefused = false;
+// Who has the mouse.
+enum class Mouse {
+    Free,       // the page's: a click on the picture asks the browser for the lock
+    Locked,     // the game's, captured: relative motion
+    Following,  // the game's without the lock: the pointer is where the page's pointer is
+};
+Mouse mouse = Mouse::Free;
+bool lockExists = true;  // the browser has pointer lock at all
 
+// Esc frees a captured mouse, and the browser keeps that key press for itself.
+// The press is the program's all the same ("Esc goes to the game"): when the
+// lock goes without the page asking and without the window losing the focus,
+// the program is given an Esc, unless it saw one of its own just before.
+constexpr double EscapeSameTapMs = 500;
+double escapeSeenAt = -1e9;   // an Esc key-down reached the page
+double escapeGivenAt = -1e9;  // the program was given the Esc the browser kept
+
+// The editor's keys that are the browser's on other pages.
+constexpr std::string_view editorKeys[] = {"F1", "F2", "F5", "F6", "Ctrl+z", "Ctrl+y"};
+std::span<const std::string_view> programKeys;
+
+// clang-format off
 EM_JS(void, WebUserGesture, (), { Module.zelvanorGesture(); });
 EM_JS(void, WebToggleFullscreen, (), { Module.zelvanorToggleFullscreen(); });
+EM_JS(int, WebLockExists, (), {
+    var canvas = Module.canvas;
+    return canvas && canvas.requestPointerLock && 'pointerLockElement' in document ? 1 : 0;
+});
+// Asks for the lock in the click's own handler. A refusal comes as
+// pointerlockerror; the promise some browsers also return is not left unhandled.
+EM_JS(void, WebRequestLock, (), {
+    try {
+        var asked = Module.canvas.requestPointerLock();
+        if (asked && asked.catch) asked.catch(function() {});
+    } catch (e) {
+        setTimeout(function() { document.dispatchEvent(new Event('pointerlockerror')); });
+    }
+});
+// Where the page's pointer is over the picture, as fractions of its size.
+EM_JS(void, WebPointerOnCanvas, (double clientX, double clientY, double* at), {
+    var box = Module.canvas.getBoundingClientRect();
+    HEAPF64[at >> 3] = (clientX - box.left) / box.width;
+    HEAPF64[(at >> 3) + 1] = (clientY - box.top) / box.height;
+});
+// After a lock that went by itself, looks a moment later (a lost focus may be
+// told after the lock's end) and calls WebMouseFreedByKey when it was Esc.
+EM_JS(void, WebWatchFreedMouse, (), {
+    setTimeout(function() {
+        if (document.hasFocus() && document.visibilityState === 'visible') Module._WebMouseFreedByKey();
+    }, 50);
+    Module.zelvanorMouse(false);
+});
+EM_JS(void, WebMouseShown, (int held), { Module.zelvanorMouse(!!held); });
+// clang-format on
 
-bool Captured() {
-    return captured || lockRefused;
+void AskForLock() {
+    WebRequestLock();
 }
 
-void Capture() {
-    WebUserGesture();  // the first click or key also lets the sound start
-    if (lockRefused) return;
-    emscripten_request_pointerlock(Canvas, 1);
+void Follow(const EmscriptenMouseEvent& event) {
+    double at[2];
+    WebPointerOnCanvas(event.clientX, event.clientY, at);
+    HandPointedAt(at[0], at[1]);
 }
 
 uint16_t ButtonBit(unsigned short button) {
@@ -40,13 +89,21 @@ uint16_t ButtonBit(unsigned short button) {
 }
 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
-    if (!Captured()) {
-        // This click only gives the game the mouse back, as on the desktop
-        // when the window gets the focus again.
-        Capture();
-        return EM_TRUE;
+    WebUserGesture();  // the first click or key also lets the sound start
+    switch (mouse) {
+        case Mouse::Free:
+            // This click only gives the game the mouse back, as on the desktop
+            // when the window gets the focus again.
+            AskForLock();
+            return EM_TRUE;
+        case Mouse::Following:
+            // A refusal lasts only until this click: it asks again.
+            if (lockExists) AskForLock();
+            Follow(*event);
+            break;
+        case Mouse::Locked:
+            break;
     }
-    WebUserGesture();
     HandButton(ButtonBit(event->button), true);
     return EM_TRUE;
 }
@@ -57,23 +114,40 @@ EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void*) {
 }
 
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
-    if (!Captured()) return EM_FALSE;
-    double width = 0, height = 0;
-    emscripten_get_element_css_size(Canvas, &width, &height);
-    int w = std::max(1, static_cast<int>(width)), h = std::max(1, static_cast<int>(height));
-    HandMoved(event->movementX, event->movementY, w, h);
+    if (mouse == Mouse::Following) {
+        Follow(*event);
+    } else if (mouse == Mouse::Locked) {
+        double width = 0, height = 0;
+        emscripten_get_element_css_size(Canvas, &width, &height);
+        int w = std::max(1, static_cast<int>(width)), h = std::max(1, static_cast<int>(height));
+        HandMoved(event->movementX, event->movementY, w, h);
+    }
     return EM_FALSE;
 }
 
 EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, void*) {
-    captured = event->isActive;
+    if (event->isActive) {
+        mouse = Mouse::Locked;
+        WebMouseShown(1);
+        return EM_FALSE;
+    }
     // Buttons held when the lock went would otherwise stay down for ever.
-    if (!captured) HandLetGo();
+    HandLetGo();
+    if (mouse == Mouse::Locked) {
+        mouse = Mouse::Free;
+        WebWatchFreedMouse();
+    }
     return EM_FALSE;
 }
 
 EM_BOOL OnPointerLockError(int, const void*, void*) {
-    lockRefused = true;
+    // The browser refuses the lock for a while after Esc freed the mouse, and
+    // some embedded pages refuse it always: meanwhile the game follows the
+    // page's pointer, and the next click asks again.
+    if (mouse == Mouse::Free) {
+        mouse = Mouse::Following;
+        WebMouseShown(1);
+    }
     return EM_FALSE;
 }
 
@@ -82,46 +156,69 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
-// Keys the browser keeps: reloading, closing, the developer tools.
-bool BrowserKey(const EmscriptenKeyboardEvent& event) {
-    std::string_view code(event.code);
-    if (event.metaKey || code == "F5" || code == "F12") return true;
-    if (!event.ctrlKey) return false;
-    for (std::string_view kept : {"KeyR", "KeyW", "KeyT", "KeyN", "KeyQ", "KeyL", "Tab"})
-        if (code == kept) return true;
-    return false;
-}
-
 EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
-    std::string_view code(event->code);
-    if (down) WebUserGesture();
-    // Alt+Enter and F12 belong to the machine, as on the desktop.
-    if (event->altKey && (code == "Enter" || code == "NumpadEnter")) {
+    std::string_view code(event->code, strnlen(event->code, sizeof event->code));
+    std::string_view key(event->key, strnlen(event->key, sizeof event->key));
+    KeyRoute route =
+        RouteFromBrowser(code, key, event->ctrlKey, event->altKey, event->metaKey, programKeys);
+    if (route == RouteFullScreen) {
         if (down && !event->repeat) WebToggleFullscreen();
         return EM_TRUE;
     }
-    if (code == "F12") return EM_FALSE;
-    bool keep = !BrowserKey(*event);
-    std::string_view key(event->key, strnlen(event->key, sizeof event->key));
     BrowserKeyPress press =
         PressFromBrowser(code, key, event->ctrlKey, event->altKey, event->shiftKey);
+    if (route == RouteBrowser) {
+        // A key let go is let go for the program too, whatever is held with it.
+        if (!down) HandKey(press.key, press.letter, press.modifiers, false);
+        return EM_FALSE;
+    }
+    if (down) {
+        WebUserGesture();
+        if (press.key == KeyEscape) {
+            // The browser may also pass on the Esc it freed the mouse with.
+            if (NowMs() - escapeGivenAt < EscapeSameTapMs) return EM_TRUE;
+            escapeSeenAt = NowMs();
+        }
+    }
     // Held keys repeat here as the BIOS repeated them.
     HandKey(press.key, press.letter, press.modifiers, down);
     if (down && !press.text.empty()) HandText(press.text);
-    return keep;
+    return EM_TRUE;
 }
 
 }  // namespace
 
-void InstallInputHandlers() {
+// The lock went, the window still has the focus: the browser took an Esc.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebMouseFreedByKey() {
+    if (NowMs() - escapeSeenAt < EscapeSameTapMs) return;
+    escapeGivenAt = NowMs();
+    // A tap: the core shows a quick key long enough for the program to see it.
+    HandKey(KeyEscape, 0, 0, true);
+    HandKey(KeyEscape, 0, 0, false);
+}
+
+void InstallInputHandlers(std::string_view program) {
+    if (program == "zelvanor-editor") programKeys = editorKeys;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
     emscripten_set_keydown_callback(document, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(document, nullptr, EM_TRUE, OnKey);
     emscripten_set_mousedown_callback(Canvas, nullptr, EM_TRUE, OnMouseDown);
     emscripten_set_mouseup_callback(document, nullptr, EM_TRUE, OnMouseUp);
     emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, OnMouseMove);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+    lockExists = WebLockExists() != 0;
+    if (!lockExists) {
+        // No capture at all: the game follows the page's pointer from the start.
+        mouse = Mouse::Following;
+        WebMouseShown(1);
+        return;
+    }
     emscripten_set_pointerlockchange_callback(document, nullptr, EM_TRUE, OnPointerLockChange);
     emscripten_set_pointerlockerror_callback(document, nullptr, EM_TRUE, OnPointerLockError);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+}
+
+void RemoveInputHandlers() {
+    // The page's keys are its own again (Tab and Enter reach the restart button).
+    emscripten_html5_remove_all_event_listeners();
 }

@@ -66,7 +66,44 @@ BrowserKeyPress PressFromBrowser(std::string_view code, std::string_view key, bo
     if (alt) press.modifiers |= ModLeftAlt;
     // The keypad types its digits with Num Lock on; off, it names cursor keys.
     if (code.substr(0, 6) == "Numpad" && oneCharacter) press.modifiers |= ModNumLock;
-    // With Ctrl or Alt the BIOS gave a code of its own (or nothing), never the text.
-    if (oneCharacter && !ctrl && !alt) press.text = std::string(key);
+    // With Ctrl or Alt the BIOS gave a code of its own (or nothing), never the
+    // text; Ctrl and Alt together are AltGr where the system sends it so
+    // (Windows), and AltGr types its characters.
+    if (oneCharacter && ctrl == alt) press.text = std::string(key);
     return press;
+}
+
+KeyRoute RouteFromBrowser(std::string_view code, std::string_view key, bool ctrl, bool alt,
+                          bool meta, std::span<const std::string_view> programKeys) {
+    auto programs = [&](std::string_view name) {
+        for (std::string_view wanted : programKeys)
+            if (wanted == name) return true;
+        return false;
+    };
+    // Cmd (and the Windows key) combinations are the system's and the browser's.
+    if (meta) return RouteBrowser;
+    // Shift, Ctrl and Alt themselves: the program follows them as the PC did.
+    for (std::string_view side : {"Left", "Right"})
+        for (std::string_view modifier : {"Shift", "Control", "Alt"})
+            if (code.size() == modifier.size() + side.size() && code.starts_with(modifier) &&
+                code.ends_with(side))
+                return RouteProgram;
+    if (ctrl && alt) return RouteProgram;  // AltGr: typing
+    if (alt && (code == "Enter" || code == "NumpadEnter")) return RouteFullScreen;
+    // F1 help, F3 find, F5 reload, F6 the address, F11 full screen, F12 the tools...
+    bool functionKey =
+        code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9';
+    if (functionKey) return programs(code) ? RouteProgram : RouteBrowser;
+    if (ctrl) {
+        // Zoom, find, tabs, history...: the BIOS's Ctrl codes only where the
+        // program reads them.
+        // Caps Lock or Shift make the letter a capital: the same key.
+        bool letter = key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]));
+        std::string name = "Ctrl+";
+        if (letter) name += static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+        if (letter && programs(name)) return RouteProgram;
+        return RouteBrowser;
+    }
+    if (alt) return RouteBrowser;  // Alt+Left and Right go back and forward; Alt+letter, the menus
+    return RouteProgram;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,3 +22,14 @@ struct BrowserKeyPress {
 };
 BrowserKeyPress PressFromBrowser(std::string_view code, std::string_view key, bool ctrl, bool alt,
                                  bool shift);
+
+// Who a key event of the page is for.
+enum KeyRoute : uint8_t {
+    RouteProgram,     // the program's: passed on, the browser does nothing with it
+    RouteBrowser,     // the browser's own (history, zoom, find, full screen, reload): left to it
+    RouteFullScreen,  // Alt+Enter: the machine's full screen, as on the desktop
+};
+// `programKeys`: the keys the program needs that are the browser's otherwise,
+// named by KeyboardEvent.code ("F5") or as Ctrl and the layout's letter ("Ctrl+z").
+KeyRoute RouteFromBrowser(std::string_view code, std::string_view key, bool ctrl, bool alt,
+                          bool meta, std::span<const std::string_view> programKeys);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Pc;
 
@@ -20,8 +21,11 @@ void YieldIfBusy();
 // Sleeps `milliseconds` in the browser's event loop (ASYNCIFY).
 void SleepMs(double milliseconds);
 
-// The input handlers' registration (input.cpp), called at the start.
-void InstallInputHandlers();
+// The input handlers (input.cpp): registered at the start, with the keys
+// `program` takes from the browser; removed at the end, when the page's keys
+// are the page's again.
+void InstallInputHandlers(std::string_view program);
+void RemoveInputHandlers();
 
 // The speaker (speaker.cpp): the core's tone queue, played once the page's
 // audio has started.

@@ -1,6 +1,7 @@
 // The PC speaker through Web Audio: the core's tone queue, filled
 // by the page's audio callback, so the tones and their lengths are the same.
 // Browsers start sound only after a click or a key: tones before that are silent.
+// The page stops the sound while the speaker is silent, and starts it at the next tone.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -19,6 +20,10 @@ struct Speaker {
 };
 
 Speaker speaker;
+
+// The page stops its sound after a silence; a tone starts it again, and the
+// queue keeps the tone (and its length) until the sound has started.
+EM_JS(void, WebSoundWanted, (), { Module.zelvanorTone(); });
 
 }  // namespace
 
@@ -43,7 +48,9 @@ EMSCRIPTEN_KEEPALIVE int16_t* WebMixSpeaker(int count) {
 }
 
 void StartTone(uint16_t frequency) {
-    if (speaker.tones) speaker.tones->Start(frequency);
+    if (!speaker.tones) return;
+    speaker.tones->Start(frequency);
+    WebSoundWanted();
 }
 
 void StopTone(double lengthMs) {

@@ -105,6 +105,7 @@ class WebHost final : public Host {
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
+        RemoveInputHandlers();
         // The last picture stays on the canvas.
         ShowPage(ShowNow);
         if (replaying) {
@@ -149,7 +150,7 @@ void PlatformStart(int argc, char** argv, const char* name) {
     WebRestoreSavedFiles();
     // In the game directory, where the data a replay checks is.
     StartRecordedGame(options, pc);
-    InstallInputHandlers();
+    InstallInputHandlers(programName);
 }
 
 void Bell() {}

@@ -1,7 +1,9 @@
 // The web pages in a real browser: Debian's Chromium, headless, driven through
 // its DevTools protocol by puppeteer-core. Plays the game from the title to the
-// score table, checks that the score file outlives a reload, then makes a level
-// in the editor and plays it on the game's page. Then the sharing: the game
+// score table with the mouse held as a windowed browser holds it, checks that
+// the score file outlives a reload, plays again without pointer lock, makes a
+// level in the editor and plays it on the game's page; the pages in French and
+// in English. Then the sharing: the game
 // played here replays on the desktop game and in a hall of fame it is sent to,
 // a desktop recording and a dropped one replay in the page to their recorded
 // ends, a level dropped in (or given by the address) is played, and bad files
@@ -122,23 +124,66 @@ async function waitForText(page, text, seconds, nudge) {
   return false;
 }
 
+// What a windowed Chromium does and the headless one driven here does not:
+// Esc frees a held mouse and the page never sees that key press, and a lock
+// asked for within a second after that is refused. Put in the page before its
+// own scripts.
+function browserHoldsEscape() {
+  let refusedUntil = 0;
+  window.addEventListener('keydown', (event) => {
+    if (event.code !== 'Escape' || !document.pointerLockElement) return;
+    event.stopImmediatePropagation();
+    event.preventDefault();
+    document.exitPointerLock();
+    refusedUntil = performance.now() + 1000;
+  }, true);
+  const request = Element.prototype.requestPointerLock;
+  window.zelvanorLocksRefused = 0;
+  Element.prototype.requestPointerLock = function (...args) {
+    if (performance.now() >= refusedUntil) return request.apply(this, args);
+    window.zelvanorLocksRefused++;
+    setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')));
+    return Promise.reject(new DOMException('The lock was exited too recently', 'SecurityError'));
+  };
+}
+
+// A browser without pointer lock (some embedded views, older mobile ones).
+function browserWithoutPointerLock() {
+  delete Element.prototype.requestPointerLock;
+}
+
+// Which keys the page kept from the browser (preventDefault), read after its
+// own handlers ran. While zelvanorKeysStop is set, none then reaches the
+// browser, whose keys would leave the page or cover it.
+function recordKeysKept() {
+  window.zelvanorKeysKept = [];
+  window.addEventListener('keydown', (event) => {
+    window.zelvanorKeysKept.push([event.code, event.defaultPrevented]);
+    if (window.zelvanorKeysStop) event.preventDefault();
+  });
+}
+
 // The pages speak French unless the browser asks for English: a French
 // player's browser unless told.
-async function openPage(name, language = 'fr-FR', context = browser) {
+async function openPage(name, { language = 'fr-FR', before = [], context = browser } = {}) {
   const page = await context.newPage();
-  await page.evaluateOnNewDocument((language) => {
-    Object.defineProperty(navigator, 'language', { get: () => language });
-    Object.defineProperty(navigator, 'languages', { get: () => [language] });
-  }, language);
   await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.log(`${name}: page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error' && !/favicon/.test(message.text())) console.log(`${name}: ${message.text()}`);
   });
+  await page.evaluateOnNewDocument((language) => {
+    Object.defineProperty(navigator, 'language', { get: () => language });
+    Object.defineProperty(navigator, 'languages', { get: () => [language, language.split('-')[0]] });
+  }, language);
+  for (const script of before) await page.evaluateOnNewDocument(script);
   await page.goto(base + name);
+  if (name.startsWith('index')) return page;
   await page.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   return page;
 }
+
+const locked = (page) => page.evaluate(() => document.pointerLockElement === document.getElementById('canvas'));
 
 async function canvasCentre(page) {
   const box = await (await page.$('#canvas')).boundingBox();
@@ -202,15 +247,58 @@ async function savedNames(page) {
 }
 
 // From the title through the prompts: name, level code, then the defaults.
-async function startGame(page, name, code) {
+// `atName`, when given, runs at the name prompt before the name is typed.
+async function startGame(page, name, code, atName) {
   await clickCanvas(page);  // takes the mouse
   await sleep(300);
   const prompted = await waitForText(page, 'NOM ?', 90, () => clickCanvas(page));
   check(prompted, 'clicks go through the title and the intro to the name prompt');
+  if (atName) await atName();
   await typeLine(page, name);
   check(await showsText(page, `NOM ? ${name}`), `the typed name shows: NOM ? ${name}`);
   await typeLine(page, code);
   for (let i = 0; i < 4; ++i) await typeLine(page, '');
+}
+
+// Past the level's title and READY ?, to the aim: the paddle follows the mouse.
+async function toTheAim(page) {
+  check(await waitForText(page, 'NIVEAU 001', 20), 'the first level is announced');
+  await clickCanvas(page);  // past the level's title
+  check(await waitForText(page, 'READY ?', 20), 'the serve asks READY ?');
+  await clickCanvas(page);
+  await sleep(500);
+}
+
+async function tapEscape(page) {
+  await page.keyboard.down('Escape');
+  await sleep(20);
+  await page.keyboard.up('Escape');
+}
+
+// A key with Ctrl and Alt held, as Windows sends AltGr, typing `key`.
+async function altGr(page, code, key) {
+  const session = await page.createCDPSession();
+  const event = { modifiers: 3, code, key, text: key, unmodifiedText: key };
+  await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  await session.detach();
+  await sleep(50);
+}
+
+// The columns of the paddle's rows (190 to 194) where two pictures differ.
+async function paddleRows(page) {
+  return page.evaluate(() => Array.from(
+    document.getElementById('canvas').getContext('2d').getImageData(0, 190, 320, 5).data));
+}
+function changedColumns(before, after) {
+  const columns = [];
+  for (let x = 0; x < 320; ++x)
+    for (let y = 0; y < 5; ++y)
+      if ([0, 1, 2].some((c) => before[(y * 320 + x) * 4 + c] !== after[(y * 320 + x) * 4 + c])) {
+        columns.push(x);
+        break;
+      }
+  return columns;
 }
 
 // ---- sharing: files dropped on the game's page, the page's one line
@@ -372,28 +460,67 @@ let failed = false;
 try {
   await checkServedSite(checkHostedSite());
 
-  // ---- the game: the title, the prompts, a short game, the score table
-  const game = await openPage('game.html?hall=/hall/');
+  // ---- the game, the mouse held as a windowed browser holds it: the title,
+  // the prompts, a short game ended by one tap of Esc, the score table
+  const game = await openPage('game.html?hall=/hall/', { before: [browserHoldsEscape, recordKeysKept] });
   await sleep(1500);
   check(ask('picture', await canvasPicture(game), path.join(data, 'tamizo.pcx'), '110', '199'),
         'the title picture shows on the canvas');
-  await startGame(game, 'ALICE', '');
-  check(await waitForText(game, 'NIVEAU 001', 20), 'the first level is announced');
-  await clickCanvas(game);  // past the level's title
-  check(await waitForText(game, 'READY ?', 20), 'the serve asks READY ?');
-  // Clicks serve the ball; Esc, seen only during play, ends the game.
-  const escape = async () => {
+  await startGame(game, 'ALICE', '', async () => {
+    check(await locked(game), 'the first click holds the mouse');
+    // Esc frees the mouse (a name prompt takes no Esc); a click at once is refused.
+    await tapEscape(game);
+    await sleep(100);
+    check(!(await locked(game)), 'Esc frees the mouse');
     await clickCanvas(game);
     await sleep(300);
-    await game.keyboard.down('Escape');
+    check(!(await locked(game)) && await game.evaluate(() => window.zelvanorLocksRefused) === 1,
+          'a click within a second of Esc is refused the lock');
+    await sleep(1000);
+    await clickCanvas(game);
     await sleep(300);
-    await game.keyboard.up('Escape');
-  };
-  check(await waitForText(game, 'TABLEAU DES SCORES.', 30, escape), 'Esc ends the game at the score table');
-  // A click leaves the table: the program ends, and the game it recorded is kept.
-  await sleep(500);
-  await clickCanvas(game);
-  await game.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 });
+    check(await locked(game), 'a later click holds the mouse again');
+    // AltGr as Ctrl+Alt types its character (a blank cell in the game's font);
+    // Cmd+letter types nothing.
+    await game.keyboard.type('AB');
+    await altGr(game, 'Digit0', '@');
+    await game.keyboard.down('Meta');
+    await game.keyboard.press('KeyX');
+    await game.keyboard.up('Meta');
+    await game.keyboard.type('C');
+    await sleep(200);
+    check(await showsText(game, 'NOM ? AB C'), 'AltGr as Ctrl+Alt types, Cmd+X does not: NOM ? AB C');
+    for (let i = 0; i < 4; ++i) await game.keyboard.press('Backspace');
+  });
+  await toTheAim(game);
+  await clickCanvas(game);  // the launch
+  await sleep(300);
+  // The browser's own keys during play stay the browser's.
+  const browserKeys = [['F11'], ['Control', 'KeyF'], ['Alt', 'ArrowLeft'], ['Control', 'Equal'],
+    ['Control', 'Minus'], ['Control', 'Digit0']];
+  await game.evaluate(() => { window.zelvanorKeysKept = []; window.zelvanorKeysStop = true; });
+  for (const keys of browserKeys) {
+    for (const key of keys) await game.keyboard.down(key);
+    for (const key of keys.slice().reverse()) await game.keyboard.up(key);
+  }
+  const keysKept = (await game.evaluate(() => { window.zelvanorKeysStop = false; return window.zelvanorKeysKept; }))
+    .filter(([code]) => !/^(Control|Alt)/.test(code));
+  check(keysKept.length === browserKeys.length && keysKept.every(([, prevented]) => !prevented),
+        `F11, Ctrl+F, Alt+Left and the zoom keys are left to the browser during play (${JSON.stringify(keysKept)})`);
+  // Esc during play, the mouse held: the browser keeps that key press to free the mouse.
+  const held = await locked(game);
+  check(held, 'the mouse is still held');
+  await tapEscape(game);
+  check(held && await waitForText(game, 'TABLEAU DES SCORES.', 15), 'one tap of Esc during play ends the game at the score table');
+  check(!(await locked(game)), 'and frees the mouse');
+  // A click takes the mouse back, the next ends the program.
+  const over = async () => game.evaluate(() => document.body.classList.contains('over'));
+  for (let i = 0; i < 10 && !(await over()); ++i) {
+    await clickCanvas(game);
+    await sleep(1200);
+  }
+  check(await over(), 'a click after the score table ends the game');
+  // The program has ended, and the game it recorded is kept.
   await game.waitForFunction(() => !document.getElementById('share-download').hidden, { timeout: 10000 });
   const kept = await game.evaluate(async () => {
     const last = ZelvanorShare.lastGame();
@@ -437,7 +564,18 @@ try {
     await fromHall.close();
   }
 
-  await game.reload();
+  // The page's keys are the page's again: Tab reaches the restart button, Enter presses it.
+  await game.evaluate(() => { window.zelvanorKeysKept = []; });
+  let onRestart = false;
+  for (let i = 0; i < 6 && !onRestart; ++i) {
+    await game.keyboard.press('Tab');
+    onRestart = await game.evaluate(() => document.activeElement === document.querySelector('#ended button'));
+  }
+  const tabs = await game.evaluate(() => window.zelvanorKeysKept);
+  check(onRestart && tabs.every(([, prevented]) => !prevented), 'after the end Tab moves to the restart button');
+  const restarted = game.waitForNavigation({ timeout: 10000 }).then(() => true, () => false);
+  await game.keyboard.press('Enter');
+  if (!check(await restarted, 'and Enter presses it: the page starts again')) await game.reload();
   await game.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   const scores = await savedFile(game, 'zelvanor.top');
   check(scores !== null && scores.length > 0, `zelvanor.top is in the browser's storage after a reload (${scores ? scores.length : 0} bytes)`);
@@ -446,6 +584,25 @@ try {
   const keptAfter = await game.evaluate(() => { const g = ZelvanorShare.lastGame(); return g ? g.bytes.length : 0; });
   check(keptAfter === played.length, `the last game is still offered for download after a reload (${keptAfter} bytes)`);
   await game.close();
+
+  // ---- a browser without pointer lock: the clicks reach the game at once,
+  // the paddle is where the pointer is
+  const free = await openPage('game.html', { before: [browserWithoutPointerLock] });
+  await startGame(free, 'NOLOCK', '');
+  await toTheAim(free);
+  const { box } = await canvasCentre(free);
+  const pointTo = async (fraction) => {
+    await free.mouse.move(box.x + fraction * box.width, box.y + 0.9 * box.height, { steps: 3 });
+    await sleep(400);
+    return paddleRows(free);
+  };
+  const atQuarter = await pointTo(0.25);
+  const atThreeQuarters = await pointTo(0.75);
+  const moved = changedColumns(atQuarter, atThreeQuarters);
+  // The paddle, 20 columns wide, from its left edge at the pointer's column.
+  check(moved.length > 0 && Math.abs(moved[0] - 80) <= 2 && Math.abs(moved[moved.length - 1] - 259) <= 2,
+        `without pointer lock the paddle follows the pointer: columns ${moved[0]} to ${moved[moved.length - 1]} changed, 80 to 259 expected`);
+  await free.close();
 
   // ---- the editor: a level made and saved, then played on the game's page
   const editor = await openPage('editor.html');
@@ -456,12 +613,12 @@ try {
   await typeLine(editor, '5');
   await sleep(500);
   // The shown pointer follows the hand: a sweep across the picture crosses it.
-  const { box } = await canvasCentre(editor);
+  const editorBox = (await canvasCentre(editor)).box;
   const at = async (column, row) => {
-    await editor.mouse.move(box.x + box.width - 2, box.y + box.height - 2);
-    await editor.mouse.move(box.x - 5000, box.y - 5000, { steps: 4 });  // the top left corner
-    await editor.mouse.move(box.x - 5000 + (column + 0.5) * box.width / 320,
-                            box.y - 5000 + (row + 0.5) * box.height / 200, { steps: 2 });
+    await editor.mouse.move(editorBox.x + editorBox.width - 2, editorBox.y + editorBox.height - 2);
+    await editor.mouse.move(editorBox.x - 5000, editorBox.y - 5000, { steps: 4 });  // the top left corner
+    await editor.mouse.move(editorBox.x - 5000 + (column + 0.5) * editorBox.width / 320,
+                            editorBox.y - 5000 + (row + 0.5) * editorBox.height / 200, { steps: 2 });
   };
   const press = async (button = 'left') => {
     await editor.mouse.down({ button });
@@ -476,10 +633,10 @@ try {
     await press();
   }
   await press('right');  // saves
-  await editor.waitForFunction(() => /level code/.test(document.getElementById('text').innerText), { timeout: 30000 });
+  await editor.waitForFunction(() => /code du niveau/.test(document.getElementById('text').innerText), { timeout: 30000 });
   const report = await editor.evaluate(() => document.getElementById('text').innerText);
-  const saved = /saved level (\d+) as (\S+), level code (\S+)/.exec(report);
-  check(saved !== null, `the editor reports the save: ${report.trim().split('\n').pop()}`);
+  const saved = /Niveau (\d+) enregistré sous (\S+), code du niveau ([^\s.]+)\./.exec(report);
+  check(saved !== null, `the editor reports the save in French: ${report.trim().split('\n').pop()}`);
   await editor.close();
   if (saved) {
     const play = await openPage('game.html');
@@ -489,6 +646,45 @@ try {
     check(await waitForText(play, 'WEBTEST', 20), 'the game plays the level made in the editor');
     check(await showsText(play, `NIVEAU ${saved[1].padStart(3, '0')}`), `its number shows: NIVEAU ${saved[1].padStart(3, '0')}`);
     await play.close();
+  }
+
+  // ---- the pages' language: French, English where the browser asks for it
+  const languages = [
+    { language: 'fr-FR', lang: 'fr', index: 'Jouer', help: 'Cliquez sur l’image pour jouer',
+      restart: 'Recommencer', downloading: 'Téléchargement des données… 50 %',
+      left: 'L’éditeur est fermé sans enregistrer de niveau.' },
+    { language: 'de-DE', lang: 'fr', index: 'Jouer', help: 'Cliquez sur l’image pour jouer',
+      restart: 'Recommencer', downloading: 'Téléchargement des données… 50 %' },
+    { language: 'en-GB', lang: 'en', index: 'Play', help: 'Click the picture to play',
+      restart: 'Start again', downloading: 'Downloading data… 50 %',
+      left: 'The editor closed without saving a level.' },
+  ];
+  for (const c of languages) {
+    const index = await openPage('index.html', { language: c.language });
+    const front = await index.evaluate(() => [document.documentElement.lang, document.querySelector('main a').innerText]);
+    check(front[0] === c.lang && front[1] === c.index, `${c.language}: the index page is in "${c.lang}" (${front.join(', ')})`);
+    await index.close();
+    const page = await openPage('game.html', { language: c.language });
+    const shown = await page.evaluate(() => {
+      Module.setStatus('Downloading data... (5/10)');
+      return [document.querySelector('.help').innerText, document.querySelector('#ended button').innerText,
+        document.getElementById('status').innerText];
+    });
+    check(shown[0].startsWith(c.help) && shown[1] === c.restart && shown[2] === c.downloading,
+          `${c.language}: the game's page speaks it (${shown.join(' | ')})`);
+    await page.close();
+    if (!c.left) continue;
+    // The editor left with Esc: a line says so on the page left behind.
+    const quit = await openPage('editor.html', { language: c.language });
+    await clickCanvas(quit);
+    check(await waitForText(quit, 'NOM DU NIVEAU ?', 30), `${c.language}: the editor asks the level name`);
+    for (const answer of ['QUIT', '300', '5']) await typeLine(quit, answer);
+    await sleep(500);
+    await tapEscape(quit);
+    await quit.waitForFunction(() => document.body.classList.contains('over'), { timeout: 10000 }).catch(() => {});
+    const after = await quit.evaluate(() => document.getElementById('text').innerText.trim());
+    check(after.endsWith(c.left), `${c.language}: after the editor's Esc the page says: ${after.split('\n').pop()}`);
+    await quit.close();
   }
 
   // ---- a desktop recording, given by the address, replays to its recorded end
@@ -598,7 +794,7 @@ try {
     await player.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 });
     const daveGame = Buffer.from(await player.evaluate(() => Array.from(ZelvanorShare.lastGame().bytes)));
     const stranger = await browser.createBrowserContext();
-    const elsewhere = await openPage('game.html', 'fr-FR', stranger);
+    const elsewhere = await openPage('game.html', { context: stranger });
     await elsewhere.evaluate(() => { window.notReloaded = true; });
     await dropFile(elsewhere, 'dave.zrec', daveGame);
     const otherLine = await waitForLine(elsewhere, ['otherData', 'damaged', 'notOurs'], 10);

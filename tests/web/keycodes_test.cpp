@@ -243,6 +243,40 @@ TEST(WebKeyCodes, BothHostsBufferTheSameKeys) {
          false,
          false,
          {}},
+        // Windows sends AltGr as Ctrl+Alt, on the desktop (SDL) and in the browser.
+        {"AltGr+0 on a French layout, as Ctrl+Alt",
+         SDL_SCANCODE_0,
+         SDLK_0,
+         KMOD_LCTRL | KMOD_RALT,
+         "@",
+         "Digit0",
+         "@",
+         true,
+         true,
+         false,
+         {'@'}},
+        {"AltGr+5 on a French layout, as Ctrl+Alt",
+         SDL_SCANCODE_5,
+         SDLK_5,
+         KMOD_LCTRL | KMOD_RALT,
+         "[",
+         "Digit5",
+         "[",
+         true,
+         true,
+         false,
+         {'['}},
+        {"AltGr+2 on a Polish layout, as Ctrl+Alt (no such character on the PC)",
+         SDL_SCANCODE_E,
+         SDLK_e,
+         KMOD_LCTRL | KMOD_RALT,
+         "\xc4\x99",
+         "KeyE",
+         "\xc4\x99",
+         true,
+         true,
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,5 +289,57 @@ TEST(WebKeyCodes, BothHostsBufferTheSameKeys) {
         HandKey(press.key, press.letter, press.modifiers, true);
         if (!press.text.empty()) HandText(press.text);
         EXPECT_EQ(TakeBuffer(), c.buffered) << "the browser";
+    }
+}
+
+TEST(WebKeyCodes, BrowserKeepsItsOwnKeys) {
+    // The editor's keys that are the browser's elsewhere.
+    constexpr std::string_view editor[] = {"F1", "F2", "F5", "F6", "Ctrl+z", "Ctrl+y"};
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* key;
+        bool ctrl, alt, meta;
+        bool inEditor;
+        KeyRoute route;
+    };
+    const Case cases[] = {
+        {"a letter", "KeyA", "a", false, false, false, false, RouteProgram},
+        {"Enter", "Enter", "Enter", false, false, false, false, RouteProgram},
+        {"Tab", "Tab", "Tab", false, false, false, false, RouteProgram},
+        {"Esc", "Escape", "Escape", false, false, false, false, RouteProgram},
+        {"an arrow", "ArrowLeft", "ArrowLeft", false, false, false, false, RouteProgram},
+        {"Ctrl itself", "ControlLeft", "Control", true, false, false, false, RouteProgram},
+        {"Alt itself", "AltLeft", "Alt", false, true, false, false, RouteProgram},
+        {"AltGr as Ctrl+Alt", "Digit0", "@", true, true, false, false, RouteProgram},
+        {"Cmd+Q", "KeyQ", "q", false, false, true, false, RouteBrowser},
+        {"Cmd+A in the editor", "KeyA", "a", false, false, true, true, RouteBrowser},
+        {"F11, full screen", "F11", "F11", false, false, false, false, RouteBrowser},
+        {"F12, the tools", "F12", "F12", false, false, false, true, RouteBrowser},
+        {"F5 reloads the game's page", "F5", "F5", false, false, false, false, RouteBrowser},
+        {"F5 tries the editor's level", "F5", "F5", false, false, false, true, RouteProgram},
+        {"F2 saves the editor's level", "F2", "F2", false, false, false, true, RouteProgram},
+        {"F3 finds in the game's page", "F3", "F3", false, false, false, false, RouteBrowser},
+        {"Ctrl+F finds", "KeyF", "f", true, false, false, true, RouteBrowser},
+        {"Ctrl++ zooms", "Equal", "+", true, false, false, false, RouteBrowser},
+        {"Ctrl+- zooms", "Minus", "-", true, false, false, false, RouteBrowser},
+        {"Ctrl+0 zooms", "Digit0", "0", true, false, false, false, RouteBrowser},
+        {"Ctrl+R reloads", "KeyR", "r", true, false, false, false, RouteBrowser},
+        {"Alt+Left goes back", "ArrowLeft", "ArrowLeft", false, true, false, false, RouteBrowser},
+        {"Alt+F opens the menu", "KeyF", "f", false, true, false, false, RouteBrowser},
+        {"Ctrl+Z in the game's page", "KeyZ", "z", true, false, false, false, RouteBrowser},
+        {"Ctrl+Z undoes in the editor", "KeyZ", "z", true, false, false, true, RouteProgram},
+        {"Ctrl+Z, AZERTY, in the editor", "KeyW", "z", true, false, false, true, RouteProgram},
+        {"Ctrl+Z with Caps Lock, in the editor", "KeyZ", "Z", true, false, false, true,
+         RouteProgram},
+        {"Ctrl+Y redoes in the editor", "KeyY", "y", true, false, false, true, RouteProgram},
+        {"Ctrl+W in the editor", "KeyW", "w", true, false, false, true, RouteBrowser},
+        {"Alt+Enter", "Enter", "Enter", false, true, false, false, RouteFullScreen},
+        {"Alt+keypad Enter", "NumpadEnter", "Enter", false, true, false, true, RouteFullScreen},
+    };
+    for (const Case& c : cases) {
+        std::span<const std::string_view> keys;
+        if (c.inEditor) keys = editor;
+        EXPECT_EQ(RouteFromBrowser(c.code, c.key, c.ctrl, c.alt, c.meta, keys), c.route) << c.what;
     }
 }

@@ -1,13 +1,46 @@
 // What a program's page gives it: the canvas it draws on, the text lines it
-// writes, the sound, full screen, the mouse capture and its end. Used by
-// game.html and editor.html: ZelvanorPage.start('zelvanor', ['fonds']).
+// writes, the sound, full screen, the mouse capture and its end, in the
+// page's language (texts.js). Used by game.html and editor.html:
+// ZelvanorPage.start('zelvanor', ['fonds']).
 'use strict';
 
 var ZelvanorPage = (function () {
-  var canvas, context, picture, panel, stage, ended, status;
+  var canvas, context, panel, stage, ended, status, mouseHint;
   var audio = null;
   var aspect = 4 / 3;
-  var stats = { frames: 0, started: performance.now() };
+  var linesWritten = 0;
+  // frames: pictures put on the canvas; drawnAt: when the last ones were (ms).
+  var stats = { frames: 0, shown: 0, drawnAt: new Float64Array(4096), started: performance.now() };
+
+  // The program's picture lives in its memory; the rows it changed are put
+  // on the canvas once a display refresh, however often the program shows.
+  var image = null, imageAt = 0;
+  var dirtyTop = 200, dirtyEnd = 0, drawAsked = false;
+
+  function draw() {
+    drawAsked = false;
+    if (dirtyEnd <= dirtyTop) return;
+    var heap = Module.HEAPU8;
+    // The memory may have grown (a new buffer) since the last picture.
+    if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== imageAt)
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, imageAt, 320 * 200 * 4), 320, 200);
+    context.putImageData(image, 0, 0, 0, dirtyTop, 320, dirtyEnd - dirtyTop);
+    dirtyTop = 200;
+    dirtyEnd = 0;
+    stats.drawnAt[stats.frames % stats.drawnAt.length] = performance.now();
+    stats.frames++;
+  }
+
+  function show(heap, at, top, rows) {
+    imageAt = at;
+    dirtyTop = Math.min(dirtyTop, top);
+    dirtyEnd = Math.max(dirtyEnd, top + rows);
+    stats.shown++;
+    if (!drawAsked) {
+      drawAsked = true;
+      requestAnimationFrame(draw);
+    }
+  }
 
   function fit() {
     // The largest picture at the chosen aspect that the stage holds.
@@ -20,7 +53,8 @@ var ZelvanorPage = (function () {
 
   function line(text, kind) {
     var row = document.createElement('div');
-    row.textContent = text;
+    row.textContent = ZelvanorTexts.line(text);
+    linesWritten++;
     if (kind) row.className = kind;
     panel.appendChild(row);
     panel.scrollTop = panel.scrollHeight;
@@ -32,11 +66,23 @@ var ZelvanorPage = (function () {
       audio = new AudioContext();
       // The speaker's queue is mixed by the program, a buffer at a time.
       var node = audio.createScriptProcessor(1024, 0, 1);
+      var silent = 0;
       node.onaudioprocess = function (event) {
         var out = event.outputBuffer.getChannelData(0);
         var at = Module._WebMixSpeaker(out.length) >> 1;
         var samples = Module.HEAP16;
-        for (var i = 0; i < out.length; ++i) out[i] = samples[at + i] / 32768;
+        var heard = false;
+        for (var i = 0; i < out.length; ++i) {
+          out[i] = samples[at + i] / 32768;
+          heard = heard || out[i] !== 0;
+        }
+        // A silent speaker costs nothing: after a second of silence the
+        // sound stops until the next tone (zelvanorTone).
+        silent = heard ? 0 : silent + out.length;
+        if (silent >= audio.sampleRate) {
+          silent = 0;
+          audio.suspend();
+        }
       };
       node.connect(audio.destination);
       audio.resume();
@@ -63,10 +109,24 @@ var ZelvanorPage = (function () {
     return (window.ZelvanorFiles && window.ZelvanorFiles[name]) || name;
   }
 
+  // The status the loader gives ("Downloading data... (5/10)"), in the page's language.
+  function setStatus(text) {
+    if (!status) return;
+    var downloading = /^Downloading data\.\.\. \((\d+)\/(\d+)\)$/.exec(text);
+    if (downloading)
+      text = ZelvanorTexts.say('downloading',
+        { percent: Math.floor(100 * downloading[1] / Math.max(1, downloading[2])) });
+    else if (/^Running/.test(text) || /^Preparing/.test(text)) text = ZelvanorTexts.say('starting');
+    status.textContent = text;
+  }
+
   function start(program, args) {
+    ZelvanorTexts.apply(document);
     canvas = document.getElementById('canvas');
-    context = canvas.getContext('2d');
-    picture = context.createImageData(320, 200);
+    // Drawn straight to the screen, not through the page's own frames: half
+    // the page's work for each picture in Chromium.
+    context = canvas.getContext('2d', { desynchronized: true });
+    mouseHint = document.getElementById('mouse');
     panel = document.getElementById('text');
     stage = document.getElementById('stage');
     ended = document.getElementById('ended');
@@ -88,21 +148,27 @@ var ZelvanorPage = (function () {
       locateFile: function (name) { return located(name); },
       print: function (text) { line(text); },
       printErr: function (text) { console.warn(text); line(text, 'error'); },
-      setStatus: function (text) { if (status) status.textContent = text; },
-      zelvanorShow: function (bytes) {
-        picture.data.set(bytes);
-        context.putImageData(picture, 0, 0);
-        stats.frames++;
+      setStatus: setStatus,
+      zelvanorShow: show,
+      // held: the game has the mouse (captured, or following the pointer).
+      zelvanorMouse: function (held) {
+        if (mouseHint) mouseHint.hidden = held;
       },
       zelvanorGraphics: function (on) { document.body.classList.toggle('graphics', on); },
       zelvanorGesture: startAudio,
+      zelvanorTone: function () {
+        if (audio && audio.state === 'suspended' && !document.body.classList.contains('over')) audio.resume();
+      },
       zelvanorToggleFullscreen: toggleFullscreen,
       zelvanorTextLine: function (text) { line(text); },
       zelvanorEnded: function (code) {
+        draw();  // the last picture stays
         if (document.pointerLockElement) document.exitPointerLock();
         if (audio) audio.suspend();
         document.body.classList.add('over');
-        if (code !== 0) line(program + ' ended with code ' + code, 'error');
+        if (mouseHint) mouseHint.hidden = true;
+        if (code !== 0) line(ZelvanorTexts.say('endedWithCode', { program: program, code: code }), 'error');
+        else if (program === 'zelvanor-editor' && linesWritten === 0) line(ZelvanorTexts.say('editorLeft'));
         ended.hidden = false;
       },
       zelvanorStats: stats,

@@ -9,7 +9,6 @@
 'use strict';
 
 var ZelvanorShare = (function () {
-  var texts = ZelvanorShareTexts[/^en\b/i.test(navigator.language || '') ? 'en' : 'fr'];
   // Where the program records the game and reads the one offered (the
   // browser host records there too when an offered game is refused).
   var LastGamePath = '/recordings/last.zrec';
@@ -26,15 +25,9 @@ var ZelvanorShare = (function () {
   var lineBox, downloadLink, sendButton;
   var last = null;         // { bytes, date }: the last game played here
 
-  function fill(text, values) {
-    return text.replace(/\{(\w+)\}/g, function (all, name) {
-      return values && name in values ? values[name] : all;
-    });
-  }
-
   // The page's one line: each message replaces the one before.
   function say(key, values, kind) {
-    lineBox.textContent = fill(texts[key], values);
+    lineBox.textContent = ZelvanorTexts.say(key, values);
     lineBox.dataset.key = key;
     lineBox.className = kind || '';
     lineBox.hidden = false;
@@ -62,7 +55,7 @@ var ZelvanorShare = (function () {
     downloadLink.href = URL.createObjectURL(new Blob([last.bytes], { type: 'application/octet-stream' }));
     var stamp = last.date.replace(/[-:]/g, '').replace('T', '-').slice(0, 13);
     downloadLink.download = 'zelvanor-' + stamp + '.zrec';
-    downloadLink.title = fill(texts.downloadTitle, { date: new Date(last.date).toLocaleString() });
+    downloadLink.title = ZelvanorTexts.say('downloadTitle', { date: new Date(last.date).toLocaleString() });
     downloadLink.hidden = false;
   }
 
@@ -263,19 +256,19 @@ var ZelvanorShare = (function () {
 
     downloadLink = document.createElement('a');
     downloadLink.id = 'share-download';
-    downloadLink.textContent = texts.download;
+    downloadLink.textContent = ZelvanorTexts.say('download');
     downloadLink.hidden = true;
     bar.insertBefore(downloadLink, document.getElementById('fullscreen'));
 
     sendButton = document.createElement('button');
     sendButton.id = 'share-send';
-    sendButton.textContent = texts.send;
+    sendButton.textContent = ZelvanorTexts.say('send');
     sendButton.hidden = true;
     sendButton.addEventListener('click', send);
     document.getElementById('ended').appendChild(sendButton);
 
     var stage = document.getElementById('stage');
-    stage.title = texts.dropHint;
+    stage.title = ZelvanorTexts.say('dropHint');
   }
 
   // Called by the page before the program's scripts load: the command line
