@@ -44,7 +44,10 @@ const char* KindName(uint8_t kind) {
 }
 
 std::string TwoDigits(int value) {
-    return value < 10 ? "0" + IntToText(value) : IntToText(value);
+    // Appended, not "0" + text: GCC 12 warns falsely on that sum in release builds.
+    std::string text = value < 10 ? "0" : "";
+    text += IntToText(value);
+    return text;
 }
 
 void DrawLine(int16_t y, const std::string& text) {

@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
         }
     }
     if (options.packDirs.empty()) options.packDirs.push_back(ShippedData());
-    SetWorkerProgram(ProgramDir() + "/zelvanor-hall-verify");
+    // The installation's worker, else the one beside the server (a build).
+    const std::string installedWorker = ProgramDir() + "/" + ZELVANOR_HALL_INSTALLED_WORKER;
+    SetWorkerProgram(access(installedWorker.c_str(), X_OK) == 0
+                         ? installedWorker
+                         : ProgramDir() + "/zelvanor-hall-verify");
     return RunHall(options);
 }

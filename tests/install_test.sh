@@ -40,7 +40,7 @@ fi
 # ---------------------------------------------------------------- files and places
 data=usr/share/games/zelvanor
 for path in usr/games/zelvanor usr/games/zelvanor-editor usr/games/zelvanor-levels \
-    usr/games/zelvanor-hall usr/games/zelvanor-hall-verify; do
+    usr/games/zelvanor-hall usr/lib/games/zelvanor/zelvanor-hall-verify; do
     check "$path is an installed program" test -x "$root/$path" -a -f "$root/$path"
 done
 for path in briks.pcx tamizo.pcx film/film.001 film/film.013 fonds/data.001 fonds/data.010 \
@@ -50,6 +50,7 @@ done
 check "only /usr is written" test "$(ls -A "$root")" = usr
 check "no build stamps or dot files" test -z "$(find "$root" -name '.*')"
 check "the data generator stays in the build" test ! -e "$root/usr/games/zelvanor-datagen"
+check "the hall's worker is no program on the PATH" test ! -e "$root/usr/games/zelvanor-hall-verify"
 for page in zelvanor zelvanor-editor zelvanor-levels zelvanor-hall; do
     check "manual page $page(6) installed" test -s "$root/usr/share/man/man6/$page.6.gz"
 done
