@@ -26,7 +26,13 @@ if [ -n "${WINDOW_TEST_RUN:-}" ]; then
     runners=$(mktemp -d "${TMPDIR:-/tmp}/zelvanor-runners.XXXXXX")
     for program in game editor levels; do
         file=${!program}
-        printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINDOW_TEST_RUN" "$file" >"$runners/$(basename "$file")"
+        if [ $program = levels ]; then
+            # The level tool's text is read here line by line: without the CRs
+            # of Windows' line ends.
+            printf '#!/bin/bash\nset -o pipefail\n"%s" "%s" "$@" | tr -d "\\r"\n' "$WINDOW_TEST_RUN" "$file"
+        else
+            printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINDOW_TEST_RUN" "$file"
+        fi >"$runners/$(basename "$file")"
         chmod +x "$runners/$(basename "$file")"
         [ -e "$file" ] && printf -v "$program" '%s' "$runners/$(basename "$file")"
     done
@@ -168,6 +174,8 @@ ends_with() {
     status=$?
     pid=""
     wid=""
+    # Windows programs end their lines with CR LF.
+    [ -n "${WINDOW_TEST_RUN:-}" ] && sed -i 's/\r$//' "$dir/.stdout" "$dir/.stderr"
     # "io": the number of the run-time error that the one line on stderr reports.
     [ "$code" = io ] && code=$(sed -En '1s/.*: error ([0-9]+) .*/\1/p' "$dir/.stderr")
     [ "$status" -eq "${code:-0}" ] || { fail "exit code $status, expected ${code:-the number reported}"; return 1; }
@@ -360,6 +368,7 @@ game_recorded() {
     local line status
     line=$(cd "$dir" && "$game" --timedemo "$recording" 2>"$work/$scenario.timedemo")
     status=$?
+    line=${line%$'\r'}
     [ $status -eq 0 ] || { fail "the timedemo ends with $status: $(cat "$work/$scenario.timedemo")"; return 1; }
     grep -Eq '^timedemo: passes [0-9]+, .*, score -?[0-9]+, level 1, lives [0-9]+, page 0 [0-9a-f]{16}$' \
         <<<"$line" || { fail "the timedemo's line: $line"; return 1; }
