@@ -7,14 +7,14 @@
 #include <filesystem>
 
 #include "platform/backend.h"
+#include "platform/desktop/gamedir.h"
+#include "platform/desktop/settings.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/record/timedemo.h"
-#include "platform/desktop/gamedir.h"
 #include "platform/sdl/machine.h"
-#include "platform/desktop/settings.h"
 
 #ifndef ZELVANOR_VERSION
 #define ZELVANOR_VERSION "unknown"
