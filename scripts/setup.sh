@@ -4,11 +4,12 @@
 set -euo pipefail
 
 # `windows`: what cross-builds the Windows game and runs it (the -posix
-# compiler's C++ library has std::thread; Wine runs the programs and tests).
+# compiler's C++ library has std::thread; Wine runs the programs and tests;
+# xprop reads the Windows window's icon in its window test).
 extra=()
 for word in "$@"; do
     case $word in
-        windows) extra+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64) ;;
+        windows) extra+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 x11-utils) ;;
         *) extra+=("$word") ;;
     esac
 done

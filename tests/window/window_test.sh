@@ -266,6 +266,27 @@ game_close_title() {
     return 0
 }
 
+# F12 at the title: a PNG of the picture in the game directory, told on
+# stderr. The Windows programs' windows also wear the game's icon (from the
+# program's resources; the Linux ones take the desktop entry's).
+game_screenshot() {
+    fresh
+    start "$game" fonds && see $STEP lit:20000 || return 1
+    keys F12
+    local tries
+    for tries in $(seq 1 1200); do
+        [ -s "$dir/zelvanor-000.png" ] && break
+        sleep 0.05
+    done
+    [ "$(head -c 8 "$dir/zelvanor-000.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+        { fail "F12 wrote no PNG"; return 1; }
+    if [ -n "${WINDOW_TEST_RUN:-}" ]; then
+        xprop -id "$wid" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
+            { fail "the window has no icon"; return 1; }
+    fi
+    "$xwindow" close "$wid" && ends_with 0 '^zelvanor: screenshot zelvanor-000\.png$'
+}
+
 game_close_prompt() {
     fresh
     to_prompts fonds && xdotool type --delay 40 HALF && see $STEP "text:136:72:HALF" &&
@@ -544,7 +565,7 @@ game_replay() {
 
 # ---------------------------------------------------------------- run
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
-    game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
+    game_screenshot game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
     game_recorded
     editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer)
 chosen=("$@")
