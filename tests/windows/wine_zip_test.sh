@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip as a player gets it: what it holds, programs that need no
-# DLL but SDL2.dll and the system's, and its game unpacked and started under
-# Wine: the game directory %APPDATA%\Zelvanor set up from the data beside the
-# program, a level the player changed kept at the next start, and with a file
-# "portable" beside the program everything in the folder Zelvanor beside it.
+# DLL but SDL2.dll and the system's, and its programs unpacked and started
+# under Wine: a UTF-8 name given to the level tool, the game directory
+# %APPDATA%\Zelvanor set up from the data beside the program, a level the
+# player changed kept at the next start, and with a file "portable" beside
+# the program everything in the folder Zelvanor beside it.
 # Usage: tests/windows/wine_zip_test.sh RUN ZIP DEMOS_DIR
 set -uo pipefail
 run=$1
@@ -30,6 +31,12 @@ for program in zelvanor zelvanor-editor zelvanor-levels; do
     others=$(grep -Ev '^(sdl2\.dll|kernel32\.dll|msvcrt\.dll|user32\.dll|shell32\.dll|ole32\.dll|advapi32\.dll|api-ms-win-.*\.dll)$' <<<"$dlls")
     [ -z "$others" ] || fail "$program.exe needs $(echo $others)"
 done
+
+# A name outside the system's 8-bit code page reaches the level tool whole
+# (UTF-8 through its manifest).
+cp "$game/data/niveaux/niveau.001" "$work/λ niveau"
+shown=$(cd "$work" && "$run" "$game/zelvanor-levels.exe" show "λ niveau" 2>&1 | tr -d '\r')
+grep -q '^NAME: ' <<<"$shown" || fail "the level tool cannot read a UTF-8 name: $shown"
 
 # A replay from an unpacked zip: the game directory is set up on the way.
 appdata=$("$run" --appdata-of-prefix)
