@@ -22,7 +22,8 @@ inline const std::string& MemoryFile(const uint8_t* data, size_t size) {
         (std::filesystem::temp_directory_path() / "zelvanor-fuzz-input.bin").string();
     std::FILE* file = std::fopen(name.c_str(), "wb");
     FUZZ_CHECK(file != nullptr, "cannot write %s", name.c_str());
-    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size, "cannot write %s", name.c_str());
+    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size, "cannot write %s",
+               name.c_str());
     std::fclose(file);
     return name;
 }

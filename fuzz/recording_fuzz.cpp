@@ -139,7 +139,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A copy of the data: a replay must change nothing in it, and a fault
     // that does must not spoil the build's own.
     EnterScratchDir();
-    fs::copy(ZELVANOR_DATA_DIR, ".", fs::copy_options::recursive);
+    // Entry by entry: the C++ library of the Windows build refuses a directory
+    // copied into one that exists.
+    for (const auto& entry : fs::directory_iterator(ZELVANOR_DATA_DIR))
+        fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
     return 0;
 }
 

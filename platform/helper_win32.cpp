@@ -80,9 +80,9 @@ bool StartHelper(std::string_view program, const std::vector<std::string>& argum
     if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) return false;
     // Only the write end goes to the helper.
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                                 nullptr);
+    HANDLE nothing =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
 
     STARTUPINFOW start{};
     start.cb = sizeof start;

@@ -5,12 +5,17 @@
 # and kept under build/windows-sdl2/ so that it is built once.
 #
 #   scripts/build-windows.sh           the zip
-#   scripts/build-windows.sh --tests   the zip and the test programs (run under Wine by ctest)
+#   scripts/build-windows.sh --tests [CMAKE_OPTION...]
+#                                      the zip and the test programs (run under Wine by ctest)
+# Exit code 3: SDL2's source could not be fetched (no network, no mirror).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 tests=OFF
-[ "${1:-}" = "--tests" ] && tests=ON
+if [ "${1:-}" = "--tests" ]; then
+    tests=ON
+    shift
+fi
 scripts/setup.sh windows >&2
 
 sdl_version=2.26.5
@@ -35,9 +40,13 @@ if [ ! -f "$sdl_prefix/.built" ]; then
     echo "deb-src http://deb.debian.org/debian bookworm main" >"$sdl_cache/apt/sources.list"
     apt_options=(-o "Dir::Etc::SourceList=$sdl_cache/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
         -o "Dir::State::Lists=$sdl_cache/apt/lists" -o "Dir::Cache=$sdl_cache/apt/cache" -q)
-    apt-get "${apt_options[@]}" update >&2
-    (cd "$sdl_cache/download" && apt-get "${apt_options[@]}" source --download-only "libsdl2=$sdl_version+dfsg-1" >&2 ||
-        apt-get "${apt_options[@]}" source --download-only libsdl2 >&2)
+    if ! apt-get "${apt_options[@]}" update >&2 ||
+        ! (cd "$sdl_cache/download" && apt-get "${apt_options[@]}" source --download-only libsdl2 >&2) ||
+        [ ! -f "$sdl_cache/download/$sdl_tarball" ]; then
+        echo "build-windows: cannot fetch the source of SDL2 $sdl_version from Debian" >&2
+        exit 3
+    fi
+    # Only the source this build was made with: another is refused.
     echo "$sdl_sha256  $sdl_cache/download/$sdl_tarball" | sha256sum -c --quiet -
     mkdir -p "$sdl_cache/source"
     tar -xzf "$sdl_cache/download/$sdl_tarball" -C "$sdl_cache/source" --strip-components=1
@@ -51,6 +60,6 @@ fi
 
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" -DZELVANOR_TESTS=$tests \
-    "${launcher[@]}" >/dev/null
+    "${launcher[@]}" "$@" >/dev/null
 cmake --build build/windows -j "$jobs"
 cmake --build build/windows --target zelvanor_zip

@@ -31,8 +31,9 @@ if [ "$profile" = test ]; then
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 # `windows`: what cross-builds the Windows game and runs it (the -posix
-# compiler's C++ library has std::thread; Wine runs the programs and tests).
-windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64)
+# compiler's C++ library has std::thread; Wine runs the programs and tests;
+# xprop reads the Windows window's icon in its window test).
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 x11-utils)
 if [ "$profile" = test ]; then packages+=("${windows[@]}"); fi
 for word in "$@"; do
     case $word in

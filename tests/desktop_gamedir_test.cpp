@@ -92,6 +92,8 @@ TEST_F(GameDirSetUp, ListCannotReachOutside) {
 
 // A shipped file the player replaced by a link is the player's: an update
 // never writes through it (it may lead outside the game directory).
+#ifndef _WIN32
+// Symbolic links are a POSIX matter: Windows gives them to administrators only.
 TEST_F(GameDirSetUp, ALinkIsThePlayersAndNeverWrittenThrough) {
     std::ofstream(work / "data" / "briks.pcx") << "sheet 1";
     ASSERT_EQ(InstallShippedData(work / "data", work / "game").error, "");
@@ -108,5 +110,6 @@ TEST_F(GameDirSetUp, ALinkIsThePlayersAndNeverWrittenThrough) {
     std::getline(in, text);
     EXPECT_EQ(text, "sheet 1");
 }
+#endif
 
 }  // namespace

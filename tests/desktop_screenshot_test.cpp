@@ -107,9 +107,8 @@ TEST(SdlScreenshot, NumberedFilesNeverOverwrite) {
     std::string error;
     EXPECT_EQ(WriteScreenshot(picture.page.data(), picture.rgb, error), "zelvanor-001.png");
     EXPECT_EQ(WriteScreenshot(picture.page.data(), picture.rgb, error), "zelvanor-003.png");
-    std::ifstream kept("zelvanor-000.png");
     std::string text;
-    kept >> text;
+    std::ifstream("zelvanor-000.png") >> text;
     EXPECT_EQ(text, "earlier");
     EXPECT_EQ(fs::file_size("zelvanor-001.png"),
               EncodePng(picture.page.data(), picture.rgb).size());

@@ -213,6 +213,8 @@ TEST_F(SettingsFileTest, BrokenOrForeignFileIsToldOnceAndLeftAlone) {
 
 // Settings kept in another place (a dotfiles repository) through a link: the
 // link stays, and the file it leads to takes the new settings.
+#ifndef _WIN32
+// Symbolic links are a POSIX matter: Windows gives them to administrators only.
 TEST_F(SettingsFileTest, ALinkedFileStaysALink) {
     const fs::path kept = dir / "dotfiles" / "zelvanor.conf";
     WriteText(kept, "scale = 2\n");
@@ -231,6 +233,7 @@ TEST_F(SettingsFileTest, ALinkedFileStaysALink) {
               1)
         << "no temporary file left";
 }
+#endif
 
 #ifndef _WIN32
 // The XDG places are POSIX only; the Windows places are tested in tests/windows/.

@@ -83,7 +83,10 @@ const Session sessions[] = {
 class EditorReplay : public testing::Test {
   protected:
     void SetUp() override {
-        fs::copy(fs::path(ZELVANOR_BINARY_DIR) / "data", ".", fs::copy_options::recursive);
+        // Entry by entry: the C++ library of the Windows build refuses a
+        // directory copied into one that exists.
+        for (const auto& entry : fs::directory_iterator(fs::path(ZELVANOR_BINARY_DIR) / "data"))
+            fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
     }
     // Records one session here; the data is then as it was before, beside
     // the recording.

@@ -28,7 +28,9 @@ namespace {
 class EditorTest : public EditorRun {
   protected:
 #ifndef _WIN32
-    void TearDown() override { fileCalls = SystemFileCalls(); }
+    void TearDown() override {
+        fileCalls = SystemFileCalls();
+    }
 #endif
 };
 

@@ -93,7 +93,10 @@ TEST(RecordedGames, DemosReplayToTheirEnds) {
         if (entry.path().extension() != ".zrec") continue;
         SCOPED_TRACE(entry.path().filename().string());
         TempDir dir;
-        fs::copy(data, ".", fs::copy_options::recursive);
+        // Entry by entry: the C++ library of the Windows build refuses a
+        // directory copied into one that exists.
+        for (const auto& entry : fs::directory_iterator(data))
+            fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
         fs::remove("zelvanor.top");
         const auto before = FilesHere();
         Replayed r = Replay(entry.path().string(), [] { RunGame(); });

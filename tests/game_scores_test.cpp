@@ -333,6 +333,8 @@ TEST_F(ShowScoresTest, FailedWriteEndsWithTheOldTableIntact) {
 
 // A player who keeps the table elsewhere through a link, readable by the
 // group only, finds the link and the bits as they were after a game.
+#ifndef _WIN32
+// Symbolic links are a POSIX matter: Windows gives them to administrators only.
 TEST_F(ShowScoresTest, ALinkedTableStaysLinkedWithItsBits) {
     std::filesystem::create_directory("saves");
     WriteFileBytes("saves/zelvanor.top", Bytes(Descending()));
@@ -352,6 +354,7 @@ TEST_F(ShowScoresTest, ALinkedTableStaysLinkedWithItsBits) {
     ASSERT_EQ(stat("saves/zelvanor.top", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
+#endif
 
 TEST_F(ShowScoresTest, OnlyANewLeftPressClosesTheTable) {
     // The left button is still held from the previous screen, then both buttons

@@ -316,15 +316,25 @@ TEST(RecordingSession, RefusesAPathItCannotWrite) {
 #ifndef _WIN32
         {"pipe", "not a regular file"},
 #endif
+#ifdef _WIN32
+        // Windows tells a file on the way as a missing name.
+        {"file/game.zrec", "No such file or directory"},
+#else
         {"file/game.zrec", "Not a directory"},
+#endif
         {"missing/game.zrec", "No such file or directory"},
     };
+#ifdef _WIN32
+    const std::vector<std::string> names{"file", "folder"};
+#else
+    const std::vector<std::string> names{"file", "folder", "pipe"};
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string error;
         EXPECT_FALSE(BeginRecording(c.path, "zelvanor", "1", 70, error));
         EXPECT_EQ(error, std::string("cannot write the recording ") + c.path + ": " + c.says);
-        EXPECT_EQ(Listed("."), (std::vector<std::string>{"file", "folder", "pipe"}));
+        EXPECT_EQ(Listed("."), names);
         EXPECT_TRUE(Listed("folder").empty());
     }
     EndSession();

@@ -17,8 +17,9 @@ std::filesystem::path GameDirectory();
 
 // The shipped data of an installed program: the data directory that the
 // install rules put beside the program's directory (<prefix>/share/games/zelvanor
-// for <prefix>/games/zelvanor; on Windows, the folder data beside the program). Empty when the program does not run from an
-// installation (a build tree), or the data there holds no sprite sheet.
+// for <prefix>/games/zelvanor; on Windows, the folder data beside the program). Empty when the
+// program does not run from an installation (a build tree), or the data there holds no sprite
+// sheet.
 std::filesystem::path InstalledData();
 
 struct DataSetUp {

@@ -1,7 +1,7 @@
 // Where the player's files go on Windows: one folder, Zelvanor, in the
 // roaming application data, or beside the program when it is kept portable.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <system_error>

@@ -1,8 +1,8 @@
 // The disk's files on Windows, through the wide calls: a name is UTF-8 in the
 // program and wide at the system.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>

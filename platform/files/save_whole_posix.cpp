@@ -2,8 +2,6 @@
 // lock and the leftovers of killed saves, the old file's bits and owner, the
 // rewrite in place, and the ways to give a new file a free name on every file
 // system.
-#include "platform/files/save_whole.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +13,7 @@
 #include <climits>
 
 #include "platform/filecalls.h"
+#include "platform/files/save_whole.h"
 
 FileCalls SystemFileCalls() {
     return {

@@ -2,10 +2,10 @@
 // while it is written, then moved under the name in one step: a replacing
 // move written through for an old name, a move that refuses a taken name for
 // a new one. A temporary nobody holds was left by a killed save and goes.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 
 #include <cerrno>
 
@@ -89,7 +89,8 @@ void RemoveLeftovers(const std::string& target) {
 int CreateTemp(const std::string& target, std::string& tempName) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = target + ".saving-" + std::to_string(_getpid()) + "-" + std::to_string(counter++);
+        tempName =
+            target + ".saving-" + std::to_string(_getpid()) + "-" + std::to_string(counter++);
         HANDLE file = CreateFileW(Wide(tempName).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -159,7 +160,8 @@ bool SaveBegin(WholeSave& save, const std::string& name, SaveHow how, SaveFailur
 
 SavePut SavePutAs(WholeSave& save, const std::string& name, SaveFailure& failure) {
     if (!save.synced) {
-        if (save.writeError == 0 && !FlushFileBuffers(HandleOf(save))) save.writeError = LastErrno();
+        if (save.writeError == 0 && !FlushFileBuffers(HandleOf(save)))
+            save.writeError = LastErrno();
         if (save.writeError != 0) {
             Failed(failure, SaveWriting, save.writeError);
             SaveAbandon(save);

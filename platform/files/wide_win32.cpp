@@ -1,9 +1,9 @@
 // UTF-8 and the wide names of the Windows calls; Windows errors as errno.
-#include "platform/files/wide.h"
-
 #include <windows.h>
 
 #include <cerrno>
+
+#include "platform/files/wide.h"
 
 std::wstring Wide(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -16,8 +16,8 @@ std::wstring Wide(std::string_view utf8) {
 
 std::string Utf8(std::wstring_view wide) {
     if (wide.empty()) return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
     std::string utf8(size_t(length > 0 ? length : 0), '\0');
     if (length > 0)
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr,

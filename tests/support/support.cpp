@@ -136,7 +136,7 @@ std::map<std::string, std::vector<uint8_t>> FilesHere() {
     std::map<std::string, std::vector<uint8_t>> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
         if (entry.is_regular_file())
-            files[entry.path().string()] = ReadFileBytes(entry.path().string());
+            files[entry.path().generic_string()] = ReadFileBytes(entry.path().string());
     return files;
 }
 

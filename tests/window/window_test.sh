@@ -26,7 +26,13 @@ if [ -n "${WINDOW_TEST_RUN:-}" ]; then
     runners=$(mktemp -d "${TMPDIR:-/tmp}/zelvanor-runners.XXXXXX")
     for program in game editor levels; do
         file=${!program}
-        printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINDOW_TEST_RUN" "$file" >"$runners/$(basename "$file")"
+        if [ $program = levels ]; then
+            # The level tool's text is read here line by line: without the CRs
+            # of Windows' line ends.
+            printf '#!/bin/bash\nset -o pipefail\n"%s" "%s" "$@" | tr -d "\\r"\n' "$WINDOW_TEST_RUN" "$file"
+        else
+            printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINDOW_TEST_RUN" "$file"
+        fi >"$runners/$(basename "$file")"
         chmod +x "$runners/$(basename "$file")"
         [ -e "$file" ] && printf -v "$program" '%s' "$runners/$(basename "$file")"
     done
@@ -168,6 +174,8 @@ ends_with() {
     status=$?
     pid=""
     wid=""
+    # Windows programs end their lines with CR LF.
+    [ -n "${WINDOW_TEST_RUN:-}" ] && sed -i 's/\r$//' "$dir/.stdout" "$dir/.stderr"
     # "io": the number of the run-time error that the one line on stderr reports.
     [ "$code" = io ] && code=$(sed -En '1s/.*: error ([0-9]+) .*/\1/p' "$dir/.stderr")
     [ "$status" -eq "${code:-0}" ] || { fail "exit code $status, expected ${code:-the number reported}"; return 1; }
@@ -273,6 +281,27 @@ game_close_title() {
     [ -e "$dir/zelvanor.top" ] && { fail "a score file after closing at the title"; return 1; }
     [ -z "$(ls "$dir/parties" 2>/dev/null)" ] || { fail "a game kept that never reached a level"; return 1; }
     return 0
+}
+
+# F12 at the title: a PNG of the picture in the game directory, told on
+# stderr. The Windows programs' windows also wear the game's icon (from the
+# program's resources; the Linux ones take the desktop entry's).
+game_screenshot() {
+    fresh
+    start "$game" fonds && see $STEP lit:20000 || return 1
+    keys F12
+    local tries
+    for tries in $(seq 1 1200); do
+        [ -s "$dir/zelvanor-000.png" ] && break
+        sleep 0.05
+    done
+    [ "$(head -c 8 "$dir/zelvanor-000.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+        { fail "F12 wrote no PNG"; return 1; }
+    if [ -n "${WINDOW_TEST_RUN:-}" ]; then
+        xprop -id "$wid" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
+            { fail "the window has no icon"; return 1; }
+    fi
+    "$xwindow" close "$wid" && ends_with 0 '^zelvanor: screenshot zelvanor-000\.png$'
 }
 
 game_close_prompt() {
@@ -393,6 +422,7 @@ game_recorded() {
     local line status
     line=$(cd "$dir" && "$game" --timedemo "$recording" 2>"$work/$scenario.timedemo")
     status=$?
+    line=${line%$'\r'}
     [ $status -eq 0 ] || { fail "the timedemo ends with $status: $(cat "$work/$scenario.timedemo")"; return 1; }
     grep -Eq '^timedemo: passes [0-9]+, .*, score -?[0-9]+, level 1, lives [0-9]+, page 0 [0-9a-f]{16}$' \
         <<<"$line" || { fail "the timedemo's line: $line"; return 1; }
@@ -593,7 +623,7 @@ game_replay() {
 
 # ---------------------------------------------------------------- run
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
-    game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
+    game_screenshot game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
     game_recorded game_keep_off
     editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer editor_sealed)
 chosen=("$@")

@@ -1,8 +1,8 @@
 // The files on a Windows disk: DOS numbers, a name taken only when free, a
 // whole replace that leaves the old file whole when it cannot be made, the
 // leftovers of killed saves and the lock of a save under way, names in UTF-8.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    for (auto& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -50,19 +51,20 @@ TEST_F(WindowsFiles, CreatesReplacesAndNeverTakesATakenName) {
         uint16_t result;
     };
     const Case cases[] = {
-        {"niveau.001", true, IoFileExists},         // a level is never overwritten
-        {"niveaux", true, IoFileExists},            // nor a directory
-        {"niveaux", false, IoAccessDenied},         // a directory is not replaced
+        {"niveau.001", true, IoFileExists},  // a level is never overwritten
+        {"niveaux", true, IoFileExists},     // nor a directory
+        {"niveaux", false, IoAccessDenied},  // a directory is not replaced
         {"missing/niveau.002", true, IoPathNotFound},
         {"niveau.002", true, IoOk},
         {"zelvanor.top", false, IoOk},
-        {"zelvanor.top", false, IoOk},              // replaced whole
+        {"zelvanor.top", false, IoOk},  // replaced whole
     };
     for (const Case& c : cases) EXPECT_EQ(Save(c.name, "new!", c.exclusive), c.result) << c.name;
     EXPECT_EQ(ReadFileText("niveau.001"), "level");
     EXPECT_EQ(ReadFileText("niveau.002"), "new!");
     EXPECT_EQ(ReadFileText("zelvanor.top"), "new!");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"niveau.001", "niveau.002", "niveaux", "zelvanor.top"}))
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"niveau.001", "niveau.002", "niveaux", "zelvanor.top"}))
         << "no temporary file left";
 }
 
@@ -78,9 +80,7 @@ TEST_F(WindowsFiles, OpenAndRenameGiveTheDosNumbers) {
     const Case renames[] = {
         {"a", "b", IoFileExists},  // the name is taken: both stay
         {"a", "d", IoFileExists},  // by a directory too
-        {"absent", "c", IoFileNotFound},
-        {"a", "missing/c", IoPathNotFound},
-        {"a", "c", IoOk},
+        {"absent", "c", IoFileNotFound}, {"a", "missing/c", IoPathNotFound}, {"a", "c", IoOk},
     };
     for (const Case& c : renames) {
         FileRename(c.from, c.to);
@@ -93,8 +93,10 @@ TEST_F(WindowsFiles, OpenAndRenameGiveTheDosNumbers) {
         const char* name;
         uint16_t result;
     };
-    const Open opens[] = {
-        {"c", IoOk}, {"absent", IoFileNotFound}, {"missing/x", IoPathNotFound}, {"d", IoAccessDenied}};
+    const Open opens[] = {{"c", IoOk},
+                          {"absent", IoFileNotFound},
+                          {"missing/x", IoPathNotFound},
+                          {"d", IoAccessDenied}};
     for (const Open& o : opens) {
         DosFile file;
         FileOpen(file, o.name, 1);
@@ -155,7 +157,9 @@ TEST_F(WindowsFiles, AnExclusiveSaveTriesAnotherNameWhenOneIsTaken) {
 
 // UTF-8 in the program, the same name at the system's wide calls.
 TEST_F(WindowsFiles, NamesAreUtf8) {
-    const std::string name = "\xc3\xa9" "cran-\xe2\x82\xac.txt";  // écran-€.txt
+    const std::string name =
+        "\xc3\xa9"
+        "cran-\xe2\x82\xac.txt";  // écran-€.txt
     SaveFailure failure;
     ASSERT_TRUE(SaveWhole(name, SaveExclusive, "abc", 3, failure));
     EXPECT_NE(GetFileAttributesW(L"\u00e9cran-\u20ac.txt"), INVALID_FILE_ATTRIBUTES);
