@@ -1,12 +1,14 @@
 // Helper programs on Windows: another program of the installation started
 // beside this one, no shell and no window of its own, its standard output
-// gathered through a pipe while this one goes on.
+// gathered through a pipe while this one goes on. (platform.h's StartHelper
+// and HelperEnded ask the answers, so that a recorded game keeps what they said.)
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/files/wide.h"
+#include "platform/pc/answers.h"
 #include "platform/platform.h"
 #include "platform/program_directory.h"
 
@@ -68,7 +70,7 @@ std::wstring ProgramFile(const std::string& name) {
 
 }  // namespace
 
-bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) {
+bool LaunchHelper(std::string_view program, const std::vector<std::string>& arguments) {
     if (helper.process || program.empty()) return false;
     const std::wstring file = ProgramFile(std::string(program));
     if (file.empty()) return false;
@@ -106,7 +108,7 @@ bool StartHelper(std::string_view program, const std::vector<std::string>& argum
     return true;
 }
 
-bool HelperEnded(std::string& output) {
+bool HelperFinished(std::string& output) {
     if (!helper.process) {
         output.clear();
         return true;

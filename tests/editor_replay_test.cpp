@@ -69,6 +69,30 @@ void CheckAndLeave(Script& s) {
     };
 }
 
+// A recorded session's answers, read to be changed (none when the file does not read).
+std::vector<Answer> AnswersOf(const std::string& path, Recording& recorded) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    std::string error;
+    std::vector<Answer> answers;
+    if (!ParseRecording(bytes.data(), bytes.size(), recorded, error)) {
+        ADD_FAILURE() << error;
+        return answers;
+    }
+    AnswerReader reader(recorded.body);
+    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
+    return answers;
+}
+
+// The file of the recording with these answers instead of its own.
+std::vector<uint8_t> WithAnswers(const Recording& recorded, const std::vector<Answer>& answers) {
+    AnswerWriter writer;
+    for (const Answer& a : answers) writer.Put(a);
+    Recording r = recorded;
+    r.answerCount = writer.Count();
+    r.body = writer.Finish();
+    return EncodeRecording(r);
+}
+
 struct Session {
     const char* name;
     std::function<void(Script&)> play;
@@ -144,13 +168,10 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
     ASSERT_EQ(recordedVerdict.rfind("VERDICT : ", 0), 0u) << "the verdict came in the session";
     EXPECT_EQ(Cell(editor.level, 2, 4), 3) << "Ctrl+Shift+Z redid the stroke";
 
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
     Recording recorded;
+    const std::vector<Answer> answers = AnswersOf(path, recorded);
+    ASSERT_FALSE(answers.empty());
     std::string error;
-    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), recorded, error)) << error;
-    std::vector<Answer> answers;
-    AnswerReader reader(recorded.body);
-    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
     auto last = [&](AnswerKind kind, uint32_t value) {
         size_t at = answers.size();
         for (size_t i = 0; i < answers.size(); ++i)
@@ -182,12 +203,7 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
         SCOPED_TRACE(c.what);
         std::vector<Answer> changed = answers;
         if (c.kind != AnswerEnd) changed[last(c.kind, c.value)].bytes = c.bytes;
-        AnswerWriter writer;
-        for (const Answer& a : changed) writer.Put(a);
-        Recording r = recorded;
-        r.answerCount = writer.Count();
-        r.body = writer.Finish();
-        const std::vector<uint8_t> out = EncodeRecording(r);
+        const std::vector<uint8_t> out = WithAnswers(recorded, changed);
         ASSERT_TRUE(
             BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error))
             << error;
@@ -217,13 +233,10 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
 // replay is refused before the editor paints anything.
 TEST_F(EditorReplay, APointerOffTheScreenIsRefused) {
     const std::string path = Record(sessions[0]);
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
     Recording recorded;
+    const std::vector<Answer> answers = AnswersOf(path, recorded);
+    ASSERT_FALSE(answers.empty());
     std::string error;
-    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), recorded, error)) << error;
-    std::vector<Answer> answers;
-    AnswerReader reader(recorded.body);
-    for (Answer a = reader.Take(); a.kind != AnswerEnd; a = reader.Take()) answers.push_back(a);
     struct Case {
         AnswerKind kind;
         uint32_t value;
@@ -241,12 +254,7 @@ TEST_F(EditorReplay, APointerOffTheScreenIsRefused) {
             if (changed[i].kind == c.kind) at = i;  // the last one, in the painting
         ASSERT_LT(at, changed.size());
         changed[at].value = c.value;
-        AnswerWriter writer;
-        for (const Answer& a : changed) writer.Put(a);
-        Recording r = recorded;
-        r.answerCount = writer.Count();
-        r.body = writer.Finish();
-        const std::vector<uint8_t> out = EncodeRecording(r);
+        const std::vector<uint8_t> out = WithAnswers(recorded, changed);
         EXPECT_FALSE(
             BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error));
         EXPECT_EQ(error, "hand.zrec: answer " + std::to_string(at + 1) + ": " + c.says);

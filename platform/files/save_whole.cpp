@@ -23,6 +23,19 @@ void SaveWrite(WholeSave& save, const void* bytes, size_t size) {
     }
 }
 
+bool SaveSynced(WholeSave& save, SaveFailure& failure) {
+    if (save.synced) return true;
+    if (save.writeError == 0) save.writeError = SyncToDisk(save);
+    if (save.writeError != 0) {
+        failure.stage = SaveWriting;
+        failure.error = save.writeError;
+        SaveAbandon(save);
+        return false;
+    }
+    save.synced = true;
+    return true;
+}
+
 bool SaveEnd(WholeSave& save, SaveFailure& failure) {
     const SavePut put = SavePutAs(save, std::string(save.target), failure);
     if (put == SaveNameTaken) SaveAbandon(save);

@@ -58,6 +58,12 @@ SavePut SavePutAs(WholeSave& save, const std::string& name, SaveFailure& failure
 // Drops the save: its temporary goes, nothing under the name changes.
 void SaveAbandon(WholeSave& save);
 
+// Between the shared half and each system's: the written bytes made durable
+// once, before the file takes a name; a failed write or sync ends the save.
+bool SaveSynced(WholeSave& save, SaveFailure& failure);
+// The system's sync of the temporary: 0, or the errno of its failure.
+int SyncToDisk(WholeSave& save);
+
 // A whole file of `size` bytes in one call.
 bool SaveWhole(const std::string& name, SaveHow how, const void* bytes, size_t size,
                SaveFailure& failure);

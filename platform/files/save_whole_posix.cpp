@@ -284,16 +284,12 @@ bool SaveBegin(WholeSave& save, const std::string& name, SaveHow how, SaveFailur
     return true;
 }
 
+int SyncToDisk(WholeSave& save) {
+    return fsync(save.descriptor) == 0 ? 0 : errno;
+}
+
 SavePut SavePutAs(WholeSave& save, const std::string& name, SaveFailure& failure) {
-    if (!save.synced) {
-        if (save.writeError == 0 && fsync(save.descriptor) != 0) save.writeError = errno;
-        if (save.writeError != 0) {
-            Failed(failure, SaveWriting, save.writeError);
-            SaveAbandon(save);
-            return SaveFailed;
-        }
-        save.synced = true;
-    }
+    if (!SaveSynced(save, failure)) return SaveFailed;
     SavePut put = SavePlaced;
     if (save.inPlace >= 0) {
         if (!CopyInto(save.descriptor, save.inPlace)) {

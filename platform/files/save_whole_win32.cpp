@@ -158,17 +158,12 @@ bool SaveBegin(WholeSave& save, const std::string& name, SaveHow how, SaveFailur
     return true;
 }
 
+int SyncToDisk(WholeSave& save) {
+    return FlushFileBuffers(HandleOf(save)) ? 0 : LastErrno();
+}
+
 SavePut SavePutAs(WholeSave& save, const std::string& name, SaveFailure& failure) {
-    if (!save.synced) {
-        if (save.writeError == 0 && !FlushFileBuffers(HandleOf(save)))
-            save.writeError = LastErrno();
-        if (save.writeError != 0) {
-            Failed(failure, SaveWriting, save.writeError);
-            SaveAbandon(save);
-            return SaveFailed;
-        }
-        save.synced = true;
-    }
+    if (!SaveSynced(save, failure)) return SaveFailed;
     SavePut put = SavePlaced;
     if (save.how == SaveReplacing) {
         if (!Move(save.temp, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

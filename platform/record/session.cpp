@@ -357,6 +357,16 @@ void SetSummaryReader(ProgramSummary (*reader)()) {
     summaryReader = reader;
 }
 
+// The recording under way, its file begun: what it holds first.
+static void StartRecording(std::string_view program, std::string_view version, uint16_t frameRate) {
+    session.recording.program = std::string(program);
+    session.recording.version = std::string(version);
+    session.recording.frameRate = frameRate;
+    session.mode = ModeRecording;
+    // A program ended some other way (std::exit) leaves no half-written file.
+    std::atexit([] { SaveAbandon(session.file); });
+}
+
 bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
                     uint16_t frameRate, std::string& error) {
     EndSession();  // an earlier session's file aside goes, never left behind
@@ -378,12 +388,7 @@ bool BeginRecording(const std::string& path, std::string_view program, std::stri
     SaveFailure failure;
     if (!SaveBegin(session.file, path, SaveReplacing, failure))
         return refuse(std::strerror(failure.error));
-    session.recording.program = std::string(program);
-    session.recording.version = std::string(version);
-    session.recording.frameRate = frameRate;
-    session.mode = ModeRecording;
-    // A program ended some other way (std::exit) leaves no half-written file.
-    std::atexit([] { SaveAbandon(session.file); });
+    StartRecording(program, version, frameRate);
     return true;
 }
 
@@ -409,11 +414,7 @@ bool BeginKeptGame(const std::string& directory, std::string_view program, std::
     session.keeping = true;
     session.keptDirectory = directory;
     session.keep = std::max(1, keep);
-    session.recording.program = std::string(program);
-    session.recording.version = std::string(version);
-    session.recording.frameRate = frameRate;
-    session.mode = ModeRecording;
-    std::atexit([] { SaveAbandon(session.file); });
+    StartRecording(program, version, frameRate);
     return true;
 }
 
