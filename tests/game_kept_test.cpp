@@ -18,7 +18,9 @@
 #include "platform/record/recording.h"
 #include "platform/record/session.h"
 #include "platform/script/script.h"
+#ifndef _WIN32
 #include "tests/support/crash.h"
+#endif
 #include "tests/support/support.h"
 #include "tests/whole_game.h"
 
@@ -168,6 +170,8 @@ TEST_F(KeptGamesTest, OnlyTheNewestTenStay) {
     EXPECT_GT(ReadFileBytes(KeptFile(13)).size(), 100u);
 }
 
+#ifndef _WIN32
+// A private tmpfs is a Linux mount.
 // A full disk: this game is not kept, said in one line; the game still ends
 // as it would, and the kept games and the directory are as they were.
 TEST(KeptGamesCrash, AFullDiskCostsThisGameAlone) {
@@ -197,5 +201,6 @@ TEST(KeptGamesCrash, AFullDiskCostsThisGameAlone) {
     if (!verdict) GTEST_SKIP() << "no private mount on this machine";
     EXPECT_EQ(*verdict, "");
 }
+#endif
 
 }  // namespace
