@@ -31,5 +31,9 @@ status=$?
 # One Wine server for all the tests, ended with them.
 wineserver -p
 trap 'wineserver -k' EXIT
+# Wine's own services start with the first program and live on with the
+# server: started here, they hold no test's output open (CTest would wait
+# on it to the test's timeout).
+packaging/windows/wine-run.sh cmd /c exit 0 </dev/null >/dev/null 2>&1
 cd build/windows
 ctest --output-on-failure -j 2

@@ -192,10 +192,10 @@ check "the broken settings are left as they are" cmp -s "$conf" "$work/conf.befo
 # The installed hall, from another directory: it finds the shipped data and
 # its worker beside it, and keeps a demo it replayed itself.
 port=$((20000 + RANDOM % 20000))
-in_elsewhere "$root/usr/games/zelvanor-hall" --listen "127.0.0.1:$port" \
-    --database "$work/hall.sqlite" >"$work/hall.stdout" 2>"$work/hall.stderr" &
-hall=$!
-running+=("$hall")
+# Started as the background job itself, so that $! is the hall and stop ends it.
+start hall zelvanor-hall --listen "127.0.0.1:$port" --database "$work/hall.sqlite" \
+    >"$work/hall.stdout"
+hall=$pid
 for _ in $(seq 1 100); do grep -q listening "$work/hall.stdout" 2>/dev/null && break; sleep 0.1; done
 answer="$(in_elsewhere "$root/usr/games/zelvanor-hall" send "$demos/level1.zrec" \
     --to "http://127.0.0.1:$port" 2>&1)"
