@@ -9,6 +9,7 @@
 
 #include "platform/desktop/gamedir.h"
 #include "platform/desktop/sha256.h"
+#include "tests/support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +43,7 @@ TEST(GameDir, ChecksumsAreSha256sums) {
 #ifndef _WIN32
 // The XDG places are POSIX only; the Windows places are tested in tests/windows/.
 TEST(GameDir, FollowsXdgDataHome) {
-    const char* savedData = std::getenv("XDG_DATA_HOME");
-    const char* savedHome = std::getenv("HOME");
-    std::string data = savedData ? savedData : "", home = savedHome ? savedHome : "";
+    const KeptEnvironment kept{"XDG_DATA_HOME", "HOME"};
     setenv("HOME", "/home/player", 1);
     setenv("XDG_DATA_HOME", "/srv/data", 1);
     EXPECT_EQ(GameDirectory(), fs::path("/srv/data/zelvanor"));
@@ -53,8 +52,6 @@ TEST(GameDir, FollowsXdgDataHome) {
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
     EXPECT_EQ(GameDirectory(), fs::path());
-    savedData ? setenv("XDG_DATA_HOME", data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop/settings.h"
+#include "tests/support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -238,9 +239,7 @@ TEST_F(SettingsFileTest, ALinkedFileStaysALink) {
 #ifndef _WIN32
 // The XDG places are POSIX only; the Windows places are tested in tests/windows/.
 TEST(SettingsPlace, FollowsXdgConfigHome) {
-    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-    const char* savedHome = std::getenv("HOME");
-    std::string config = savedConfig ? savedConfig : "", home = savedHome ? savedHome : "";
+    const KeptEnvironment kept{"XDG_CONFIG_HOME", "HOME"};
     setenv("HOME", "/home/player", 1);
     setenv("XDG_CONFIG_HOME", "/tmp/conf", 1);
     EXPECT_EQ(SettingsFile(), fs::path("/tmp/conf/zelvanor/zelvanor.conf"));
@@ -248,8 +247,6 @@ TEST(SettingsPlace, FollowsXdgConfigHome) {
     EXPECT_EQ(SettingsFile(), fs::path("/home/player/.config/zelvanor/zelvanor.conf"));
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsFile(), fs::path("/home/player/.config/zelvanor/zelvanor.conf"));
-    savedConfig ? setenv("XDG_CONFIG_HOME", config.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-    savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
 }
 #endif
 

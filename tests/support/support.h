@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,27 @@ std::string ReadScreenText(const uint8_t* page, int x, int y, int count);
 // Whether `text` is drawn anywhere on the page (at any x, y, same cell
 // spacing as DrawText). Spaces in `text` must be blank cells.
 bool PageHasText(const uint8_t* page, std::string_view text);
+
+// Environment variables put back as they were (set or unset) when the test
+// ends, even by a failed assertion.
+class KeptEnvironment {
+  public:
+    KeptEnvironment(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            kept.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~KeptEnvironment() {
+        for (const auto& [name, value] : kept)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    KeptEnvironment(const KeptEnvironment&) = delete;
+    KeptEnvironment& operator=(const KeptEnvironment&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+};
 
 // A fresh temporary directory that is the current directory for the helper's
 // life; the previous current directory is restored and the directory removed.
