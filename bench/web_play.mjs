@@ -1,15 +1,18 @@
 // The game's web page while playing against the cheapest browser loop, in
 // headless Chromium, in one run on one page size: bench/web_floor.html (a
 // whole 320x200 frame put on the same CSS-scaled canvas 70 times a second),
+// the same page as the band (8 rows a frame on a desynchronized canvas: what
+// the game's page sends while the paddle moves, with no program behind it),
 // then the game taken through its prompts with ball speed 0 (the ball stays
-// in play) and the pointer sweeping left and right, as bench/game_cpu.sh
-// plays the desktop game. Each run measures both; the medians give the
-// game's share of the loop (target: at most 0.5). Then, for the game: frames
-// paced, sent and drawn per second, the 95th percentile of the gap between
-// drawn frames, and what ASYNCIFY's unwinding and rewinding cost a sleep.
+// in play). The pointer sweeps left and right over each page, as
+// bench/game_cpu.sh plays the desktop game. Each run measures the three; the
+// medians give the game's share of the loop (target: at most 0.5) and the
+// band's. Then, for the game: frames paced, sent and drawn per second, the
+// 95th percentile of the gap between drawn frames, and what ASYNCIFY's
+// unwinding and rewinding cost a sleep.
 // Usage: node bench/web_play.mjs SITE [seconds] [runs]   (run by bench/web.sh)
-// SWEEP=0 keeps the game's pointer still; LOOP_SWEEP=1 sweeps it over the loop's
-// page too (the loop then pays for the same input events as the game).
+// SWEEP=0 keeps every pointer still; LOOP_SWEEP=0 only the two loops' (as the
+// bare loop was first measured); THREADS=1 adds each thread's time.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -45,8 +48,11 @@ const browser = await puppeteer.launch({
 
 // Nanoseconds on a processor of every process of this browser, by its --type,
 // from the scheduler's own count (/proc/PID/task/*/schedstat, every thread).
+const threads = process.env.THREADS === '1';
+const sweepGame = process.env.SWEEP !== '0';
+const sweepLoops = process.env.LOOP_SWEEP ? process.env.LOOP_SWEEP === '1' : sweepGame;
 function browserTime() {
-  const byType = {};
+  const byType = {}, byThread = {};
   const top = browser.process().pid;
   const parents = new Map();
   for (const entry of fs.readdirSync('/proc')) {
@@ -61,16 +67,22 @@ function browserTime() {
     let up = pid;
     while (up && up !== top && parents.has(up)) up = parents.get(up);
     if (up !== top) continue;
-    let type = 'browser', ns = 0;
+    let type = 'browser';
     try {
       const match = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
       if (match) type = match[1];
-      for (const task of fs.readdirSync(`/proc/${pid}/task`))
-        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        byType[type] = (byType[type] || 0) + ns;
+        if (threads) {
+          // Threads of one name (the raster workers) are counted together.
+          const name = `${type}/${fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim().replace(/\d+$/, '')}`;
+          byThread[name] = (byThread[name] || 0) + ns;
+        }
+      }
     } catch { /* gone */ }
-    byType[type] = (byType[type] || 0) + ns;
   }
-  return byType;
+  return threads ? { ...byType, threads: byThread } : byType;
 }
 
 // Processor time per wall second over `seconds`, the renderer's and the whole
@@ -84,7 +96,11 @@ async function measure(page, framesOf) {
   const after = browserTime();
   const framesAfter = await framesOf();
   const cpu = (type) => ((after[type] || 0) - (before[type] || 0)) / 1e9 / wall;
-  const all = Object.keys(after).reduce((sum, type) => sum + cpu(type), 0);
+  const all = Object.keys(after).filter((type) => type !== 'threads').reduce((sum, type) => sum + cpu(type), 0);
+  const byThread = {};
+  if (threads)
+    for (const name of Object.keys(after.threads))
+      byThread[name] = ((after.threads[name] || 0) - (before.threads[name] || 0)) / 1e9 / wall;
   // The gaps between the frames drawn in the window (the last 4096 are kept).
   const gaps = await page.evaluate((from, to) => {
     const s = window.ZelvanorPage ? ZelvanorPage.stats : window.stats;
@@ -94,7 +110,7 @@ async function measure(page, framesOf) {
   }, framesBefore.drawn, framesAfter.drawn);
   const per = (key) => (framesAfter[key] - framesBefore[key]) / wall;
   return {
-    renderer: cpu('renderer'), all, drawn: per('drawn'), paced: per('paced'), shown: per('shown'),
+    renderer: cpu('renderer'), all, byThread, drawn: per('drawn'), paced: per('paced'), shown: per('shown'),
     gap95: gaps.length ? gaps[Math.floor(0.95 * (gaps.length - 1))] : NaN,
   };
 }
@@ -118,9 +134,9 @@ function sweepPointer(page, x, y, on) {
   return { stop: () => { sweeping = false; return done; } };
 }
 
-async function floorRun() {
-  const page = await openAt('web_floor.html');
-  const sweep = sweepPointer(page, 640, 500, process.env.LOOP_SWEEP === '1');
+async function floorRun(query = '') {
+  const page = await openAt('web_floor.html' + query);
+  const sweep = sweepPointer(page, 640, 500, sweepLoops);
   await sleep(1000);
   const result = await measure(page, () => page.evaluate(() => ({ drawn: stats.frames, paced: stats.frames, shown: stats.frames })));
   await sweep.stop();
@@ -154,7 +170,7 @@ async function gameRun(last) {
   await click(1000);  // READY ?
   await click(1000);  // the launch
 
-  const sweep = sweepPointer(page, cx, cy, process.env.SWEEP !== '0');
+  const sweep = sweepPointer(page, cx, cy, sweepGame);
   await sleep(1000);
   const result = await measure(page, () => page.evaluate(() => (
     { drawn: ZelvanorPage.stats.frames, paced: Module._WebFramesPaced(), shown: ZelvanorPage.stats.shown })));
@@ -211,24 +227,47 @@ const median = (values) => {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const floors = [], games = [];
+// Every page is given the same hand: the browser's cost of the pointer's
+// events is paid whatever the page does with them.
+const pages = [
+  { key: 'loop', name: 'the loop (whole frames)', run: () => floorRun('') },
+  { key: 'band', name: 'the band (8 rows, desynchronized)', run: () => floorRun('?desync=1&rows=8') },
+  { key: 'game', name: 'the game', run: (last) => gameRun(last) },
+];
+const results = { loop: [], band: [], game: [] };
 for (let run = 1; run <= runs; ++run) {
-  const floor = await floorRun();
-  const game = await gameRun(run === runs);
-  floors.push(floor);
-  games.push(game);
-  console.log(`run ${run}: loop ${floor.renderer.toFixed(3)} renderer, ${floor.all.toFixed(3)} browser; ` +
-    `game ${game.renderer.toFixed(3)} renderer, ${game.all.toFixed(3)} browser (CPU s per wall s)`);
+  const line = [];
+  for (const p of pages) {
+    const result = await p.run(run === runs);
+    results[p.key].push(result);
+    line.push(`${p.key} ${result.renderer.toFixed(3)} tab, ${result.all.toFixed(3)} browser`);
+  }
+  console.log(`run ${run}: ${line.join('; ')} (CPU s per wall s)`);
 }
 const f = (key, list) => median(list.map((r) => r[key]));
-console.log(`medians of ${runs} runs of ${seconds} s, CPU s per wall s (and per frame drawn):`);
-for (const key of ['renderer', 'all']) {
-  const loop = f(key, floors), game = f(key, games);
-  console.log(`  ${key === 'all' ? 'whole browser' : 'tab (renderer)'}: loop ${loop.toFixed(3)} ` +
-    `(${(1000 * loop / f('drawn', floors)).toFixed(2)} ms a frame), game ${game.toFixed(3)} ` +
-    `(${(1000 * game / f('drawn', games)).toFixed(2)} ms a frame): the game costs ${(game / loop).toFixed(2)} of the loop`);
+if (threads) {
+  // Each thread's median on each page, the busiest first.
+  const all = Object.values(results).flat();
+  const names = [...new Set(all.flatMap((r) => Object.keys(r.byThread)))];
+  const of = (list, name) => median(list.map((r) => r.byThread[name] || 0));
+  const sum = (name) => pages.reduce((total, p) => total + of(results[p.key], name), 0);
+  names.sort((x, y) => sum(y) - sum(x));
+  console.log(`threads (CPU s per wall s): ${pages.map((p) => p.key).join(' / ')}`);
+  for (const name of names.filter((n) => sum(n) >= 0.003))
+    console.log(`  ${name.padEnd(36)} ${pages.map((p) => of(results[p.key], name).toFixed(3)).join(' / ')}`);
 }
-console.log(`  loop: ${f('drawn', floors).toFixed(1)} frames drawn per s, 95th percentile of the gap between them ${f('gap95', floors).toFixed(1)} ms`);
+console.log(`medians of ${runs} runs of ${seconds} s, CPU s per wall s (and per frame drawn)` +
+  `${sweepLoops ? ', every page given the same pointer sweep' : ''}:`);
+for (const key of ['renderer', 'all']) {
+  const cost = (which) => f(key, results[which]);
+  const perFrame = (which) => (1000 * cost(which) / f('drawn', results[which])).toFixed(2);
+  console.log(`  ${key === 'all' ? 'whole browser' : 'tab (renderer)'}: ` +
+    pages.map((p) => `${p.key} ${cost(p.key).toFixed(3)} (${perFrame(p.key)} ms a frame)`).join(', '));
+  console.log(`    the game costs ${(cost('game') / cost('loop')).toFixed(2)} of the loop (target: at most 0.5); ` +
+    `the band ${(cost('band') / cost('loop')).toFixed(2)} of it; the game ${(cost('game') / cost('band')).toFixed(2)} of the band`);
+}
+const loops = results.loop, games = results.game;
+console.log(`  loop: ${f('drawn', loops).toFixed(1)} frames drawn per s, 95th percentile of the gap between them ${f('gap95', loops).toFixed(1)} ms`);
 console.log(`  game: ${f('paced', games).toFixed(1)} frames paced per s, ${f('shown', games).toFixed(1)} sent to the page ` +
   `(an unchanged picture is not), ${f('drawn', games).toFixed(1)} drawn on the canvas (once a display refresh at most); ` +
   `95th percentile of the gap between drawn frames ${f('gap95', games).toFixed(1)} ms`);

@@ -72,7 +72,25 @@ EM_JS(void, WebWatchFreedMouse, (), {
     Module.zelvanorMouse(false);
 });
 EM_JS(void, WebMouseShown, (int held), { Module.zelvanorMouse(!!held); });
+// Tells WebCanvasSized the picture's size on the page whenever it changes, so
+// that a captured mouse's motion does not ask the page's layout at every event.
+EM_JS(int, WebWatchCanvasSize, (), {
+    if (!window.ResizeObserver) return 0;
+    Module.zelvanorCanvasWatch = new ResizeObserver(function(entries) {
+        var box = entries[entries.length - 1].contentRect;
+        Module._WebCanvasSized(box.width, box.height);
+    });
+    Module.zelvanorCanvasWatch.observe(Module.canvas);
+    return 1;
+});
+EM_JS(void, WebStopWatchingCanvas, (), {
+    if (Module.zelvanorCanvasWatch) Module.zelvanorCanvasWatch.disconnect();
+});
 // clang-format on
+
+// The picture's size on the page in CSS pixels, while it is watched; 0 until
+// the first report, or where the browser cannot watch it.
+double canvasWidth = 0, canvasHeight = 0;
 
 void AskForLock() {
     WebRequestLock();
@@ -117,8 +135,8 @@ EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
     if (mouse == Mouse::Following) {
         Follow(*event);
     } else if (mouse == Mouse::Locked) {
-        double width = 0, height = 0;
-        emscripten_get_element_css_size(Canvas, &width, &height);
+        double width = canvasWidth, height = canvasHeight;
+        if (width <= 0 || height <= 0) emscripten_get_element_css_size(Canvas, &width, &height);
         int w = std::max(1, static_cast<int>(width)), h = std::max(1, static_cast<int>(height));
         HandMoved(event->movementX, event->movementY, w, h);
     }
@@ -189,6 +207,11 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void WebCanvasSized(double width, double height) {
+    canvasWidth = width;
+    canvasHeight = height;
+}
+
 // The lock went, the window still has the focus: the browser took an Esc.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebMouseFreedByKey() {
     if (NowMs() - escapeSeenAt < EscapeSameTapMs) return;
@@ -207,6 +230,7 @@ void InstallInputHandlers(std::string_view program) {
     emscripten_set_mouseup_callback(document, nullptr, EM_TRUE, OnMouseUp);
     emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, OnMouseMove);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+    WebWatchCanvasSize();
     lockExists = WebLockExists() != 0;
     if (!lockExists) {
         // No capture at all: the game follows the page's pointer from the start.
@@ -221,4 +245,5 @@ void InstallInputHandlers(std::string_view program) {
 void RemoveInputHandlers() {
     // The page's keys are its own again (Tab and Enter reach the restart button).
     emscripten_html5_remove_all_event_listeners();
+    WebStopWatchingCanvas();
 }
