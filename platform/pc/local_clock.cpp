@@ -9,15 +9,23 @@
 
 namespace {
 
+// The clock is read many times a second and the calendar changes once a
+// second: the last second's calendar is kept (in the browser a calendar costs
+// a JavaScript date).
 std::tm LocalNow() {
+    thread_local std::time_t keptAt = -1;
+    thread_local std::tm kept{};
     std::time_t now = std::time(nullptr);
-    std::tm local{};
+    if (now != keptAt) {
+        kept = std::tm{};
 #ifdef _WIN32
-    localtime_s(&local, &now);
+        localtime_s(&kept, &now);
 #else
-    localtime_r(&now, &local);
+        localtime_r(&now, &kept);
 #endif
-    return local;
+        keptAt = now;
+    }
+    return kept;
 }
 
 }  // namespace
