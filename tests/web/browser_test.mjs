@@ -493,6 +493,29 @@ try {
     for (let i = 0; i < 4; ++i) await game.keyboard.press('Backspace');
   });
   await toTheAim(game);
+  // The held mouse moves the paddle by the hand's motion over the picture as
+  // it is now shown: the same motion over a narrower picture goes further.
+  const shifts = [], widths = [];
+  for (const width of [1000, 500]) {
+    await game.setViewport({ width, height: 700 });
+    await sleep(400);  // the page laid out again
+    const start = await canvasCentre(game);
+    widths.push(start.box.width);
+    await game.mouse.move(start.x, start.y);
+    await sleep(200);
+    const before = await paddleRows(game);
+    await game.mouse.move(start.x + 50, start.y, { steps: 5 });
+    await sleep(300);
+    const moved = changedColumns(before, await paddleRows(game));
+    // From the paddle's old left edge to its new right edge, 20 columns wide.
+    shifts.push(moved.length ? moved[moved.length - 1] - moved[0] + 1 - 20 : 0);
+  }
+  await game.setViewport({ width: 1000, height: 700 });
+  await sleep(400);
+  const expectedShift = shifts[0] * widths[0] / widths[1];
+  check(await locked(game) && shifts[0] > 0 && Math.abs(shifts[1] - expectedShift) <= 2,
+        `the held mouse moves the paddle by the picture's size as shown: ${shifts[0]} columns over ${widths[0]} pixels, ` +
+        `then ${shifts[1]} over ${widths[1]} (${expectedShift.toFixed(1)} expected)`);
   await clickCanvas(game);  // the launch
   await sleep(300);
   // The browser's own keys during play stay the browser's.
