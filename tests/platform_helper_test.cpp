@@ -2,9 +2,7 @@
 // without waiting, one at a time, and a program that is not there.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -12,13 +10,8 @@
 
 namespace {
 
-// Polls as the editor does, a pass at a time, until the helper has ended.
-std::string OutputOfHelper() {
-    std::string output;
-    for (int pass = 0; pass < 2000 && !HelperEnded(output); ++pass)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return output;
-}
+// Ten seconds for a helper to end.
+constexpr int HelperPasses = 2000;
 
 TEST(Helper, RunsWithoutAShellAndGathersItsOutput) {
     struct Case {
@@ -34,7 +27,7 @@ TEST(Helper, RunsWithoutAShellAndGathersItsOutput) {
     TempDir dir;
     for (const Case& c : cases) {
         ASSERT_TRUE(StartHelper("/bin/printf", c.arguments));
-        EXPECT_EQ(OutputOfHelper(), c.output);
+        EXPECT_EQ(OutputOfHelper(HelperPasses), c.output);
     }
     EXPECT_FALSE(FileExists("made")) << "no shell read the arguments";
 }
@@ -49,10 +42,10 @@ TEST(Helper, OneAtATimeAndNoneThatIsNotThere) {
     ASSERT_TRUE(StartHelper("/bin/sleep", {"0.3"}));
     EXPECT_FALSE(HelperEnded(output)) << "it never waits";
     EXPECT_FALSE(StartHelper("/bin/printf", {"x"})) << "one at a time";
-    EXPECT_EQ(OutputOfHelper(), "");
+    EXPECT_EQ(OutputOfHelper(HelperPasses), "");
     // Once it has ended, the next may start; a name without '/' is found on the PATH.
     ASSERT_TRUE(StartHelper("printf", {"again"}));
-    EXPECT_EQ(OutputOfHelper(), "again");
+    EXPECT_EQ(OutputOfHelper(HelperPasses), "again");
 }
 
 }  // namespace

@@ -4,14 +4,17 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "display/font.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -148,4 +151,11 @@ std::string ReadFileText(const std::string& path) {
 bool FileExists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(path, ignored);
+}
+
+std::string OutputOfHelper(int passes) {
+    std::string output;
+    for (int pass = 0; pass < passes && !HelperEnded(output); ++pass)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return output;
 }

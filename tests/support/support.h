@@ -72,3 +72,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 std::map<std::string, std::vector<uint8_t>> FilesHere();
 std::string ReadFileText(const std::string& path);  // the same bytes as text
 bool FileExists(const std::string& path);
+
+// Polls as the editor does, a pass every 5 ms, until the helper has ended or
+// `passes` have gone by: what it wrote.
+std::string OutputOfHelper(int passes);

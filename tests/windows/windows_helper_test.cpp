@@ -3,10 +3,8 @@
 // without waiting, and a program that is not there.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
 #include "tests/support/support.h"
@@ -20,12 +18,8 @@ const std::string Tool =
 const std::string Level =
     std::filesystem::absolute(ZELVANOR_BINARY_DIR "/data/niveaux/niveau.001").string();
 
-std::string OutputOfHelper() {
-    std::string output;
-    for (int pass = 0; pass < 4000 && !HelperEnded(output); ++pass)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return output;
-}
+// Twenty seconds for a helper to end: Wine starts a process slowly.
+constexpr int HelperPasses = 4000;
 
 TEST(WindowsHelper, GivesItsArgumentsWordForWordAndGathersItsOutput) {
     TempDir dir;
@@ -36,7 +30,7 @@ TEST(WindowsHelper, GivesItsArgumentsWordForWordAndGathersItsOutput) {
         SCOPED_TRACE(name);
         std::filesystem::copy_file(Level, name);
         ASSERT_TRUE(StartHelper(Tool, {"show", name}));
-        const std::string output = OutputOfHelper();
+        const std::string output = OutputOfHelper(HelperPasses);
         EXPECT_NE(output.find("NAME: "), std::string::npos) << output;
         EXPECT_NE(output.find("GRID:"), std::string::npos) << "the whole output";
         EXPECT_TRUE(std::filesystem::exists(name)) << "no shell read the arguments";
@@ -48,7 +42,7 @@ TEST(WindowsHelper, OneAtATimeAndNoneThatIsNotThere) {
     EXPECT_FALSE(StartHelper("zelvanor-nothing-on-the-path", {}));
     ASSERT_TRUE(StartHelper(Tool, {"show", Level}));
     EXPECT_FALSE(StartHelper(Tool, {})) << "one at a time";
-    EXPECT_NE(OutputOfHelper().find("GRID:"), std::string::npos);
+    EXPECT_NE(OutputOfHelper(HelperPasses).find("GRID:"), std::string::npos);
 }
 
 }  // namespace
