@@ -74,14 +74,13 @@ EM_JS(void, WebWatchFreedMouse, (), {
 EM_JS(void, WebMouseShown, (int held), { Module.zelvanorMouse(!!held); });
 // Tells WebCanvasSized the picture's size on the page whenever it changes, so
 // that a captured mouse's motion does not ask the page's layout at every event.
-EM_JS(int, WebWatchCanvasSize, (), {
-    if (!window.ResizeObserver) return 0;
+EM_JS(void, WebWatchCanvasSize, (), {
+    if (!window.ResizeObserver) return;
     Module.zelvanorCanvasWatch = new ResizeObserver(function(entries) {
         var box = entries[entries.length - 1].contentRect;
         Module._WebCanvasSized(box.width, box.height);
     });
     Module.zelvanorCanvasWatch.observe(Module.canvas);
-    return 1;
 });
 EM_JS(void, WebStopWatchingCanvas, (), {
     if (Module.zelvanorCanvasWatch) Module.zelvanorCanvasWatch.disconnect();
