@@ -3,11 +3,12 @@
 // whole 320x200 frame put on the same CSS-scaled canvas 70 times a second),
 // the same page as the band (8 rows a frame on a desynchronized canvas: what
 // the game's page sends while the paddle moves, with no program behind it),
+// the same page drawing nothing (what the pointer's events alone cost a page),
 // then the game taken through its prompts with ball speed 0 (the ball stays
 // in play). The pointer sweeps left and right over each page, as
-// bench/game_cpu.sh plays the desktop game. Each run measures the three; the
-// medians give the game's share of the loop (target: at most 0.5) and the
-// band's. Then, for the game: frames paced, sent and drawn per second, the
+// bench/game_cpu.sh plays the desktop game. Each run measures the four; the
+// medians give the game's share of the loop (target: at most 0.5), the
+// band's and the events'. Then, for the game: frames paced, sent and drawn per second, the
 // 95th percentile of the gap between drawn frames, and what ASYNCIFY's
 // unwinding and rewinding cost a sleep.
 // Usage: node bench/web_play.mjs SITE [seconds] [runs]   (run by bench/web.sh)
@@ -232,9 +233,10 @@ const median = (values) => {
 const pages = [
   { key: 'loop', name: 'the loop (whole frames)', run: () => floorRun('') },
   { key: 'band', name: 'the band (8 rows, desynchronized)', run: () => floorRun('?desync=1&rows=8') },
+  { key: 'events', name: 'the events alone (nothing drawn)', run: () => floorRun('?rows=0') },
   { key: 'game', name: 'the game', run: (last) => gameRun(last) },
 ];
-const results = { loop: [], band: [], game: [] };
+const results = Object.fromEntries(pages.map((p) => [p.key, []]));
 for (let run = 1; run <= runs; ++run) {
   const line = [];
   for (const p of pages) {
@@ -260,11 +262,15 @@ console.log(`medians of ${runs} runs of ${seconds} s, CPU s per wall s (and per 
   `${sweepLoops ? ', every page given the same pointer sweep' : ''}:`);
 for (const key of ['renderer', 'all']) {
   const cost = (which) => f(key, results[which]);
-  const perFrame = (which) => (1000 * cost(which) / f('drawn', results[which])).toFixed(2);
+  const perFrame = (which) => {
+    const drawn = f('drawn', results[which]);
+    return drawn > 0 ? `${(1000 * cost(which) / drawn).toFixed(2)} ms a frame` : 'no frame';
+  };
   console.log(`  ${key === 'all' ? 'whole browser' : 'tab (renderer)'}: ` +
-    pages.map((p) => `${p.key} ${cost(p.key).toFixed(3)} (${perFrame(p.key)} ms a frame)`).join(', '));
-  console.log(`    the game costs ${(cost('game') / cost('loop')).toFixed(2)} of the loop (target: at most 0.5); ` +
-    `the band ${(cost('band') / cost('loop')).toFixed(2)} of it; the game ${(cost('game') / cost('band')).toFixed(2)} of the band`);
+    pages.map((p) => `${p.key} ${cost(p.key).toFixed(3)} (${perFrame(p.key)})`).join(', '));
+  const share = (which) => (cost(which) / cost('loop')).toFixed(2);
+  console.log(`    the game costs ${share('game')} of the loop (target: at most 0.5); the band ${share('band')} of it, ` +
+    `the events alone ${share('events')}; the game ${(cost('game') / cost('band')).toFixed(2)} of the band`);
 }
 const loops = results.loop, games = results.game;
 console.log(`  loop: ${f('drawn', loops).toFixed(1)} frames drawn per s, 95th percentile of the gap between them ${f('gap95', loops).toFixed(1)} ms`);
