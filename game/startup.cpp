@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "display/font.h"
 #include "display/data_check.h"
+#include "display/font.h"
 #include "display/pages.h"
 #include "display/pcx.h"
 #include "game/balls.h"
@@ -31,7 +31,9 @@ static int32_t IntegerAnswer(const std::string& answer) {
 
 static void AskSettings() {
     game.playerName = Ask(72, "NOM ? ").substr(0, 8);
-    game.levelNumber = LevelFromCode(Ask(82, "PASSWORD ? "));
+    // The code's level is the game's only once every question is answered: a
+    // run closed at the prompts has reached no level, and is not kept.
+    const uint16_t codeLevel = LevelFromCode(Ask(82, "PASSWORD ? "));
 
     std::string speed = Ask(92, "VITESSE (5) ? ");
     game.baseSpeed = 5;
@@ -49,6 +51,7 @@ static void AskSettings() {
     MouseSetSensitivity(mouseSpeed, mouseSpeed);
 
     game.soundOn = Ask(122, "SON (N) ? ") == "O" ? 1 : 0;
+    game.levelNumber = codeLevel;
 }
 
 // A code's level is played only when its file is there; LoadNextLevel adds

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -320,6 +321,8 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
     WriteFileBytes("walls.txt", Text(60, {"aaaa............"}));
     WriteFileBytes("bad.txt", "NAME: X\nTIME: 100\nFREQUENCY: 0\nGRID:\n..@.\n");
     WriteFileBytes("short.lvl", std::string(10, '\0'));
+    std::filesystem::create_directory("folder.txt");
+    std::filesystem::create_directory("folder");
     {
         // a level file as the game reads it
         uint8_t bytes[LevelRecordSize];
@@ -355,6 +358,8 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"easy.txt", "short.lvl"}, 1, "", "short.lvl: 10 bytes, a level file holds 358\n"},
         {{"bad.txt"}, 1, "", "bad.txt:"},
         {{"missing.lvl"}, 1, "", "missing.lvl: cannot read the file\n"},
+        {{"folder.txt"}, 1, "", "folder.txt: cannot read the file\n"},
+        {{"folder"}, 1, "", "folder: cannot read the file\n"},
         {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a whole number from 1 to 1000\n"},
         {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number from 0.1 to 100\n"},
         {{"--effect", "300", "easy.txt"}, 2, "", "--effect wants a whole number from 0 to 255\n"},

@@ -10,6 +10,9 @@
 #include "platform/desktop/gamedir.h"
 #include "platform/desktop/sha256.h"
 #include "tests/support/support.h"
+#ifndef _WIN32
+#include "tests/support/crash.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -106,6 +109,51 @@ TEST_F(GameDirSetUp, ALinkIsThePlayersAndNeverWrittenThrough) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "sheet 1");
+}
+#endif
+
+#ifndef _WIN32
+// On a full disk (a private tmpfs, which Windows has not) a game directory
+// that needs nothing sets up without a word, so the game plays and a replay
+// runs; one that needs a file put back says which, and its list of shipped
+// files stays whole.
+TEST_F(GameDirSetUp, OnAFullDiskOnlyWhatMustBeWrittenFails) {
+    struct Case {
+        const char* what;
+        const char* removed;  // from the game directory before the set-up, or nothing
+        const char* error;    // the start of the error, or nothing
+    };
+    const Case cases[] = {
+        {"up to date", nullptr, nullptr},
+        {"a shipped level deleted", "niveaux/niveau.001", "niveaux/niveau.001: cannot write"},
+    };
+    std::ofstream(work / "data" / "briks.pcx") << "sheet";
+    fs::create_directories(work / "data" / "niveaux");
+    std::ofstream(work / "data" / "niveaux" / "niveau.001") << "level 1";
+    fs::create_directories(work / "disk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path disk = work / "disk", game = disk / "game";
+        auto verdict = OnSmallDisk(disk.string(), 64 * 1024, [&]() -> std::string {
+            DataSetUp first = InstallShippedData(work / "data", game);
+            if (!first.error.empty()) return "the first set-up failed: " + first.error;
+            std::ifstream in(game / ".shipped");
+            const std::string list((std::istreambuf_iterator<char>(in)), {});
+            if (c.removed) fs::remove(game / c.removed);
+            FillDisk((disk / "filler").string());
+            DataSetUp again = InstallShippedData(work / "data", game);
+            const std::string expected = c.error ? (game / c.error).string() : "";
+            if (again.error.substr(0, expected.size()) != expected ||
+                again.error.empty() != !c.error)
+                return "the set-up said '" + again.error + "'";
+            std::ifstream after(game / ".shipped");
+            if (std::string((std::istreambuf_iterator<char>(after)), {}) != list)
+                return "the list of shipped files changed";
+            return {};
+        });
+        if (!verdict) GTEST_SKIP() << "no private mount on this machine";
+        EXPECT_EQ(*verdict, "");
+    }
 }
 #endif
 

@@ -13,6 +13,7 @@
 
 #include "game/game.h"
 #include "game/state.h"
+#include "levels/codes.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/recording.h"
@@ -61,8 +62,8 @@ std::string KeptFile(int number) {
 }
 
 // How a run ends: the game to its score table, or the window closed at the
-// title or in play.
-enum Ending { EndsAtTable, ClosedAtTitle, ClosedInPlay };
+// title, at the prompts (a level code answered) or in play.
+enum Ending { EndsAtTable, ClosedAtTitle, ClosedAtPrompts, ClosedInPlay };
 
 struct KeptRun {
     ScriptEnd end;
@@ -78,10 +79,18 @@ KeptRun PlayKept(Ending ending) {
         BeginKeptGame(KeptGamesDirectory, "zelvanor", ZELVANOR_VERSION, 70, KeptGames, error))
         << error;
     Script s;
-    WholeGame(s);
+    if (ending == ClosedAtPrompts) {
+        s.At(500).Click();
+        s.At(3000).Click();
+        s.At(4000).TypeLine("ZOE");
+        s.TypeLine(MakeLevelCode(2));
+    } else {
+        WholeGame(s);
+    }
     // The player's hand closes the window.
     s.hand = [&](Script::HandMoment) {
         const bool close = (ending == ClosedAtTitle && s.nowMs > 200) ||
+                           (ending == ClosedAtPrompts && s.nowMs > 5000) ||
                            (ending == ClosedInPlay && game.levelNumber == 1 && s.nowMs > 12000);
         if (close) HandClosedWindow();
         return true;
@@ -114,6 +123,7 @@ TEST_F(KeptGamesTest, EachGameIsKeptHoweverItEndsAndReplays) {
         {"to the score table", EndsAtTable, true, EndByProgram},
         {"the window closed in play", ClosedInPlay, true, EndByWindow},
         {"the window closed at the title", ClosedAtTitle, false, EndByWindow},
+        {"the window closed at the prompts", ClosedAtPrompts, false, EndByWindow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

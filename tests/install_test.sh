@@ -94,6 +94,17 @@ for page in "$root"/usr/share/man/man6/*.6.gz; do
     done
 done
 
+# Every option a program's --help lists is told in its manual page (read in
+# its source, where no line break or hyphen of the rendering falls in a name).
+for program in zelvanor zelvanor-editor; do
+    options="$("$root/usr/games/$program" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p')"
+    check "$program --help lists its options" test -n "$options"
+    source="$(gzip -dc "$root/usr/share/man/man6/$program.6.gz")"
+    for option in $options; do
+        check "$program(6) tells $option" grep -qF -- "${option//-/\\-}" <<<"$source"
+    done
+done
+
 # ---------------------------------------------------------------- first starts
 home="$work/home"
 mkdir -p "$home" "$work/elsewhere"

@@ -287,9 +287,23 @@ TEST_F(InTempDir, ShowNamesWhatTheTextCannotHold) {
     EXPECT_EQ(ShowLevelFile("short", out2, err2), 1);
     EXPECT_EQ(err2.str(), "short: 100 bytes, a level file holds 358\n");
     EXPECT_EQ(out2.str(), "");
-    std::ostringstream out3, err3;
-    EXPECT_EQ(ShowLevelFile("absent", out3, err3), 1);
-    EXPECT_EQ(err3.str(), "absent: cannot read the file\n");
+}
+
+// A name that is no file to read (nothing there, a folder) is one line and
+// exit code 1, for both commands, and nothing is written.
+TEST_F(InTempDir, WhatIsNoFileIsRefusedInOneLine) {
+    fs::create_directory("folder");
+    for (const char* name : {"absent", "folder"}) {
+        SCOPED_TRACE(name);
+        std::ostringstream out, err;
+        EXPECT_EQ(ShowLevelFile(name, out, err), 1);
+        EXPECT_EQ(err.str(), std::string(name) + ": cannot read the file\n");
+        EXPECT_EQ(out.str(), "");
+        std::ostringstream buildErr;
+        EXPECT_EQ(BuildLevelFile(name, "niveau.007", buildErr), 1);
+        EXPECT_EQ(buildErr.str(), std::string(name) + ": cannot read the file\n");
+        EXPECT_FALSE(fs::exists("niveau.007"));
+    }
 }
 
 }  // namespace

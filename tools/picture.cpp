@@ -119,6 +119,12 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.clear();
+    // A folder opens as a file and fails at its first read. read() turns that
+    // into the stream's bad bit; the buffer's iterator would throw it out of
+    // the program.
+    char buffer[1 << 15];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
     return !file.bad();
 }

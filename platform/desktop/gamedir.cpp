@@ -174,7 +174,9 @@ DataSetUp InstallShippedData(const fs::path& source, const fs::path& gameDir) {
         if (fs::is_regular_file(fs::symlink_status(target, ec)) && SumOf(target) == sum)
             fs::remove(target, ec);
     }
-    if (!WriteManifest(manifest, after)) fail(manifest, "cannot write the file");
+    // Written only when it changes: a game directory already up to date must
+    // start on a full disk or a read-only file system, as a replay writes nothing.
+    if (after != before && !WriteManifest(manifest, after)) fail(manifest, "cannot write the file");
     return result;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "display/pages.h"
 #include "game/balls.h"
@@ -398,8 +397,16 @@ bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string&
         error = path + ": cannot read the file";
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
+    // read() and not the buffer's iterator, which throws at a failing read
+    // (a folder opens as a file): the stream's bad bit says it instead.
+    std::vector<uint8_t> bytes;
+    char buffer[4096];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
+    if (file.bad()) {
+        error = path + ": cannot read the file";
+        return false;
+    }
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
         TextError fault;
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
