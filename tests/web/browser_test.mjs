@@ -172,8 +172,13 @@ function recordKeysKept() {
 
 // The pages speak French unless the browser asks for English: a French
 // player's browser unless told.
-async function openPage(name, { language = 'fr-FR', before = [], context = browser } = {}) {
+// `blocked`: the addresses the network does not reach (the page is not waited for).
+async function openPage(name, { language = 'fr-FR', before = [], context = browser, blocked = null } = {}) {
   const page = await context.newPage();
+  if (blocked) {
+    await page.setRequestInterception(true);
+    page.on('request', (request) => (blocked.test(request.url()) ? request.abort('internetdisconnected') : request.continue()));
+  }
   await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.log(`${name}: page error: ${error.message}`));
   page.on('console', (message) => {
@@ -185,7 +190,7 @@ async function openPage(name, { language = 'fr-FR', before = [], context = brows
   }, language);
   for (const script of before) await page.evaluateOnNewDocument(script);
   await page.goto(base + name);
-  if (name.startsWith('index')) return page;
+  if (name.startsWith('index') || blocked) return page;
   await page.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   return page;
 }
@@ -724,6 +729,20 @@ try {
     const after = await quit.evaluate(() => document.getElementById('text').innerText.trim());
     check(after.endsWith(c.left), `${c.language}: after the editor's Esc the page says: ${after.split('\n').pop()}`);
     await quit.close();
+  }
+
+  // ---- a file of the program out of reach (the connection lost while the
+  // page loads): the page says so in its language instead of loading for ever
+  for (const c of [
+    { name: 'game.html', language: 'fr-FR', blocked: /\.data$/, says: /^Les fichiers de Zelvanor n’ont pas pu être chargés \(.+\) : rechargez la page\.$/ },
+    { name: 'editor.html', language: 'en-GB', blocked: /zelvanor-editor(\.[0-9a-f]{12})?\.js$/, says: /^Zelvanor’s files could not be loaded \(.+\): reload the page\.$/ },
+  ]) {
+    const page = await openPage(c.name, { language: c.language, blocked: c.blocked });
+    const told = await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 30000 })
+      .then(() => true, () => false);
+    const text = await page.evaluate(() => document.getElementById('status').innerText);
+    check(told && c.says.test(text), `${c.name} without ${c.blocked} says so (${c.language}): ${text}`);
+    await page.close();
   }
 
   // ---- a desktop recording, given by the address, replays to its recorded end
