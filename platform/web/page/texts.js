@@ -39,7 +39,7 @@ var ZelvanorTexts = (function () {
         'le pointeur sur l’image.</li>' +
         '<li>Au départ le jeu demande votre nom, un code de niveau, la vitesse, l’effet de la ' +
         'raquette, la sensibilité de la souris et le son (répondez <kbd>O</kbd> pour oui). ' +
-        '<kbd>Entrée</kbd> garde la valeur entre crochets.</li>' +
+        '<kbd>Entrée</kbd> garde la valeur entre parenthèses.</li>' +
         '<li>Un clic gauche sert la balle ; un clic droit pendant le jeu ouvre la pause.</li>' +
         '<li><b><kbd>Échap</kbd> va au jeu</b> (pendant une partie, il la termine et montre le ' +
         'tableau des scores) et, parce que les navigateurs l’exigent, <b>il libère aussi la ' +
