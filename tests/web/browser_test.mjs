@@ -2,8 +2,9 @@
 // its DevTools protocol by puppeteer-core. Plays the game from the title to the
 // score table with the mouse held as a windowed browser holds it, checks that
 // the score file outlives a reload, plays again without pointer lock, makes a
-// level in the editor and plays it on the game's page; the pages in French and
-// in English. Then the sharing: the game
+// level in the editor and plays it on the game's page (one opened before the
+// save too, while a page that did not hear of the save leaves it in the
+// storage); the pages in French and in English. Then the sharing: the game
 // played here replays on the desktop game and in a hall of fame it is sent to,
 // a desktop recording and a dropped one replay in the page to their recorded
 // ends, a level dropped in (or given by the address) is played, and bad files
@@ -152,6 +153,12 @@ function browserWithoutPointerLock() {
   delete Element.prototype.requestPointerLock;
 }
 
+// A page that hears nothing of the site's other pages (a browser without
+// BroadcastChannel, or a tab frozen while the others saved).
+function browserWithoutBroadcast() {
+  delete window.BroadcastChannel;
+}
+
 // Which keys the page kept from the browser (preventDefault), read after its
 // own handlers ran. While zelvanorKeysStop is set, none then reaches the
 // browser, whose keys would leave the page or cover it.
@@ -165,8 +172,13 @@ function recordKeysKept() {
 
 // The pages speak French unless the browser asks for English: a French
 // player's browser unless told.
-async function openPage(name, { language = 'fr-FR', before = [], context = browser } = {}) {
+// `blocked`: the addresses the network does not reach (the page is not waited for).
+async function openPage(name, { language = 'fr-FR', before = [], context = browser, blocked = null } = {}) {
   const page = await context.newPage();
+  if (blocked) {
+    await page.setRequestInterception(true);
+    page.on('request', (request) => (blocked.test(request.url()) ? request.abort('internetdisconnected') : request.continue()));
+  }
   await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.log(`${name}: page error: ${error.message}`));
   page.on('console', (message) => {
@@ -178,7 +190,7 @@ async function openPage(name, { language = 'fr-FR', before = [], context = brows
   }, language);
   for (const script of before) await page.evaluateOnNewDocument(script);
   await page.goto(base + name);
-  if (name.startsWith('index')) return page;
+  if (name.startsWith('index') || blocked) return page;
   await page.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   return page;
 }
@@ -299,6 +311,44 @@ function changedColumns(before, after) {
         break;
       }
   return columns;
+}
+
+// In an editor's page: a level named `name`, 300 seconds, capsules every 5,
+// four bricks in row 4, saved by a right click. `saved`: the number, file and
+// code the page tells (null if it tells none); `report`: the page's text.
+async function makeLevel(editor, name) {
+  await clickCanvas(editor);  // takes the mouse
+  check(await waitForText(editor, 'NOM DU NIVEAU ?', 30), 'the editor asks the level name');
+  await typeLine(editor, name);
+  await typeLine(editor, '300');
+  await typeLine(editor, '5');
+  await sleep(500);
+  // The shown pointer follows the hand: a sweep across the picture crosses it.
+  const editorBox = (await canvasCentre(editor)).box;
+  const at = async (column, row) => {
+    await editor.mouse.move(editorBox.x + editorBox.width - 2, editorBox.y + editorBox.height - 2);
+    await editor.mouse.move(editorBox.x - 5000, editorBox.y - 5000, { steps: 4 });  // the top left corner
+    await editor.mouse.move(editorBox.x - 5000 + (column + 0.5) * editorBox.width / 320,
+                            editorBox.y - 5000 + (row + 0.5) * editorBox.height / 200, { steps: 2 });
+  };
+  const press = async (button = 'left') => {
+    await editor.mouse.down({ button });
+    await sleep(120);
+    await editor.mouse.up({ button });
+    await sleep(150);
+  };
+  await at(70, 5);  // the bar's second slot: brick kind 1
+  await press();
+  for (const [column, row] of [[50, 45], [70, 45], [90, 45], [110, 45]]) {
+    await at(column, row);
+    await press();
+  }
+  await press('right');  // saves
+  await editor.waitForFunction(() => /code du niveau/.test(document.getElementById('text').innerText), { timeout: 30000 })
+    .catch(() => {});
+  const report = await editor.evaluate(() => document.getElementById('text').innerText);
+  const saved = /Niveau (\d+) enregistré sous (\S+), code du niveau ([^\s.]+)\./.exec(report);
+  return { saved, report };
 }
 
 // ---- sharing: files dropped on the game's page, the page's one line
@@ -629,36 +679,7 @@ try {
 
   // ---- the editor: a level made and saved, then played on the game's page
   const editor = await openPage('editor.html');
-  await clickCanvas(editor);  // takes the mouse
-  check(await waitForText(editor, 'NOM DU NIVEAU ?', 30), 'the editor asks the level name');
-  await typeLine(editor, 'WEBTEST');
-  await typeLine(editor, '300');
-  await typeLine(editor, '5');
-  await sleep(500);
-  // The shown pointer follows the hand: a sweep across the picture crosses it.
-  const editorBox = (await canvasCentre(editor)).box;
-  const at = async (column, row) => {
-    await editor.mouse.move(editorBox.x + editorBox.width - 2, editorBox.y + editorBox.height - 2);
-    await editor.mouse.move(editorBox.x - 5000, editorBox.y - 5000, { steps: 4 });  // the top left corner
-    await editor.mouse.move(editorBox.x - 5000 + (column + 0.5) * editorBox.width / 320,
-                            editorBox.y - 5000 + (row + 0.5) * editorBox.height / 200, { steps: 2 });
-  };
-  const press = async (button = 'left') => {
-    await editor.mouse.down({ button });
-    await sleep(120);
-    await editor.mouse.up({ button });
-    await sleep(150);
-  };
-  await at(70, 5);  // the bar's second slot: brick kind 1
-  await press();
-  for (const [column, row] of [[50, 45], [70, 45], [90, 45], [110, 45]]) {
-    await at(column, row);
-    await press();
-  }
-  await press('right');  // saves
-  await editor.waitForFunction(() => /code du niveau/.test(document.getElementById('text').innerText), { timeout: 30000 });
-  const report = await editor.evaluate(() => document.getElementById('text').innerText);
-  const saved = /Niveau (\d+) enregistré sous (\S+), code du niveau ([^\s.]+)\./.exec(report);
+  const { saved, report } = await makeLevel(editor, 'WEBTEST');
   check(saved !== null, `the editor reports the save in French: ${report.trim().split('\n').pop()}`);
   await editor.close();
   if (saved) {
@@ -708,6 +729,20 @@ try {
     const after = await quit.evaluate(() => document.getElementById('text').innerText.trim());
     check(after.endsWith(c.left), `${c.language}: after the editor's Esc the page says: ${after.split('\n').pop()}`);
     await quit.close();
+  }
+
+  // ---- a file of the program out of reach (the connection lost while the
+  // page loads): the page says so in its language instead of loading for ever
+  for (const c of [
+    { name: 'game.html', language: 'fr-FR', blocked: /\.data$/, says: /^Les fichiers de Zelvanor n’ont pas pu être chargés \(.+\) : rechargez la page\.$/ },
+    { name: 'editor.html', language: 'en-GB', blocked: /zelvanor-editor(\.[0-9a-f]{12})?\.js$/, says: /^Zelvanor’s files could not be loaded \(.+\): reload the page\.$/ },
+  ]) {
+    const page = await openPage(c.name, { language: c.language, blocked: c.blocked });
+    const told = await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 30000 })
+      .then(() => true, () => false);
+    const text = await page.evaluate(() => document.getElementById('status').innerText);
+    check(told && c.says.test(text), `${c.name} without ${c.blocked} says so (${c.language}): ${text}`);
+    await page.close();
   }
 
   // ---- a desktop recording, given by the address, replays to its recorded end
@@ -838,6 +873,37 @@ try {
           `the game dropped in replays in the page to ${endText(again.end)}, as on the desktop: ${desktopEnd}`);
     await player.close();
   }
+
+  // ---- two game pages open while the editor's page saves a level: the one
+  // that hears of the save plays it from its code without a reload; the one
+  // that cannot hear of it, saving its scores after, takes nothing away from
+  // the storage
+  const hearing = await openPage('game.html');
+  const deaf = await openPage('game.html', { before: [browserWithoutBroadcast] });
+  const sideEditor = await openPage('editor.html');
+  const side = (await makeLevel(sideEditor, 'A COTE')).saved;
+  check(side !== null, 'the editor beside two game pages saves its level');
+  await sideEditor.close();
+  if (side) {
+    await hearing.bringToFront();
+    await startGame(hearing, 'FRED', side[3]);
+    check(await waitForText(hearing, 'A COTE', 20) && await showsText(hearing, `NIVEAU ${side[1].padStart(3, '0')}`),
+          `a game page opened before the editor's save plays its level ${side[1]} from its code ${side[3]}`);
+    await hearing.close();
+    await deaf.bringToFront();
+    const storedBefore = await savedNames(deaf);
+    await startGame(deaf, 'GINA', '');
+    await toTheAim(deaf);
+    check(await waitForText(deaf, 'TABLEAU DES SCORES.', 30, () => serveAndEscape(deaf)), 'Esc ends the game on the page that heard nothing');
+    await sleep(500);
+    await clickCanvas(deaf);
+    await deaf.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 });
+    const storedAfter = await savedNames(deaf);
+    const lost = storedBefore.filter((name) => !storedAfter.includes(name));
+    check(storedBefore.includes(`/saved/${side[2]}`) && lost.length === 0,
+          `a page that did not hear of the editor's save keeps its scores without taking files from the storage${lost.length ? `; lost: ${lost}` : ''}`);
+  }
+  await deaf.close();
 } catch (error) {
   console.log(`FAILED: ${error.stack || error}`);
   failed = true;

@@ -14,6 +14,7 @@ var ZelvanorTexts = (function () {
       loading: 'Chargement…',
       downloading: 'Téléchargement des données… {percent} %',
       starting: 'Démarrage…',
+      loadFailed: 'Les fichiers de Zelvanor n’ont pas pu être chargés ({detail}) : rechargez la page.',
       gameHelp: 'Cliquez sur l’image pour jouer : le jeu prend la souris. <kbd>Échap</kbd> va au ' +
         'jeu et libère aussi la souris ; un clic sur l’image la lui rend (ce clic-là reste à la page).',
       editorHelp: 'Cliquez sur l’image pour prendre la souris. Le bouton gauche peint, un clic ' +
@@ -38,7 +39,7 @@ var ZelvanorTexts = (function () {
         'le pointeur sur l’image.</li>' +
         '<li>Au départ le jeu demande votre nom, un code de niveau, la vitesse, l’effet de la ' +
         'raquette, la sensibilité de la souris et le son (répondez <kbd>O</kbd> pour oui). ' +
-        '<kbd>Entrée</kbd> garde la valeur entre crochets.</li>' +
+        '<kbd>Entrée</kbd> garde la valeur entre parenthèses.</li>' +
         '<li>Un clic gauche sert la balle ; un clic droit pendant le jeu ouvre la pause.</li>' +
         '<li><b><kbd>Échap</kbd> va au jeu</b> (pendant une partie, il la termine et montre le ' +
         'tableau des scores) et, parce que les navigateurs l’exigent, <b>il libère aussi la ' +
@@ -100,6 +101,7 @@ var ZelvanorTexts = (function () {
       loading: 'Loading…',
       downloading: 'Downloading data… {percent} %',
       starting: 'Starting…',
+      loadFailed: 'Zelvanor’s files could not be loaded ({detail}): reload the page.',
       gameHelp: 'Click the picture to play: the game takes the mouse. <kbd>Esc</kbd> goes to the ' +
         'game and also frees the mouse; a click on the picture gives it back (that click stays ' +
         'with the page).',

@@ -111,7 +111,7 @@ var ZelvanorPage = (function () {
 
   // The status the loader gives ("Downloading data... (5/10)"), in the page's language.
   function setStatus(text) {
-    if (!status) return;
+    if (!status || status.className === 'error') return;  // the loading failed: that stays said
     var downloading = /^Downloading data\.\.\. \((\d+)\/(\d+)\)$/.exec(text);
     if (downloading)
       text = ZelvanorTexts.say('downloading',
@@ -142,6 +142,18 @@ var ZelvanorPage = (function () {
     if (button) button.addEventListener('click', toggleFullscreen);
     fit();
 
+    // A file of the program that cannot be fetched (the connection lost, a
+    // host missing one) fails in the loader's own handlers, where nothing
+    // tells the player: the page would say it is loading for ever.
+    var started = false;
+    window.addEventListener('error', function (event) {
+      if (started || !status) return;
+      var detail = event.message || (event.target && (event.target.src || event.target.href)) || '';
+      status.textContent = ZelvanorTexts.say('loadFailed', { detail: detail });
+      status.className = 'error';
+      started = true;  // one line: what failed first
+    }, true);
+
     window.Module = {
       arguments: options.concat(args),
       canvas: canvas,
@@ -171,6 +183,7 @@ var ZelvanorPage = (function () {
         else if (program === 'zelvanor-editor' && linesWritten === 0) line(ZelvanorTexts.say('editorLeft'));
         ended.hidden = false;
       },
+      onRuntimeInitialized: function () { started = true; },
       zelvanorStats: stats,
       zelvanorProgram: program,
     };
