@@ -14,9 +14,11 @@ void TryLevel() {
     // black background. The game composes on page 1, which the editor leaves alone.
     TrialSettings settings = DefaultTrialSettings();
     settings.levelNumber = editor.openedNumber;
+    // A new level has no number yet, so no code: four marks, a code's width,
+    // keep the status line's items apart.
     settings.levelCode = editor.openedNumber >= 1 && editor.openedNumber <= 999
                              ? MakeLevelCode(editor.openedNumber)
-                             : "ESSAI";
+                             : "????";
     const TrialEnd end = PlayTrial(editor.level, settings);
 
     ClearPage(3);

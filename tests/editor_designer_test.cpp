@@ -269,6 +269,46 @@ TEST_F(DesignerTest, ATryComesBackToTheEditorAsItWas) {
     }
 }
 
+// The status line of a try: an opened level's code, and marks as wide as a
+// code for a new level, so that its items stay apart.
+TEST_F(DesignerTest, ATryShowsTheLevelsCodeOrMarksForANewLevel) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"level 31 opened", {"31"}, "P : " + MakeLevelCode(31) + "."},
+        {"a new level", {}, "P : ????."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor = EditorState{};
+        Script s;
+        s.Arguments(c.arguments);
+        if (c.arguments.empty())
+            Prompts(s);
+        else
+            KeepEach(s);
+        ClickAt(s, 65, 5);   // kind 1, a plain brick
+        ClickAt(s, 10, 25);  // at column 0, row 2: a new level has one to break
+        MouseAt(s, 10, 35).After(100);
+        s.ExtendedKey(ScanF5).After(300);
+        ClickAt(s, 25, 5).After(1500);  // READY ?
+        ClickAt(s, 25, 5).After(300);   // the launch
+        s.EscDown().After(50).EscUp().After(500);
+        s.EscDown().After(50).EscUp().After(100).RightClick();
+        std::string status;  // the status line during the try
+        s.onFrame = [&](uint64_t) {
+            const std::string item = ReadScreenText(s.Screen(), 200, 2, 10);
+            if (item.rfind("P : ", 0) == 0) status = item;
+            return true;
+        };
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(status, c.code + " ");
+    }
+}
+
 // The checker plays in another program while the editor goes on: the test's
 // frames wait for it in real time, so that the verdict arrives in the session.
 TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
