@@ -681,6 +681,17 @@ try {
   const editor = await openPage('editor.html');
   const { saved, report } = await makeLevel(editor, 'WEBTEST');
   check(saved !== null, `the editor reports the save in French: ${report.trim().split('\n').pop()}`);
+  // A file dropped on the editor's page stays out: the browser keeps the page
+  // (and the level being made) and one line says where files go.
+  const refused = await editor.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(358)], 'niveau.051'));
+    const drop = new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true });
+    document.getElementById('stage').dispatchEvent(drop);
+    return { kept: drop.defaultPrevented, said: document.getElementById('text').innerText.trim().split('\n').pop() };
+  });
+  check(refused.kept && refused.said === 'Les niveaux et les parties se déposent sur la page du jeu : l’éditeur n’en prend pas.',
+        `a file dropped on the editor's page is refused in one line: ${JSON.stringify(refused)}`);
   await editor.close();
   if (saved) {
     const play = await openPage('game.html');

@@ -26,6 +26,7 @@ var ZelvanorTexts = (function () {
       zeroTime: 'Attention : le niveau {number} a un temps de {seconds} secondes : il est perdu ' +
         'dès le service (TIME UP !), et toute partie qui l’atteint s’y termine.',
       editorLeft: 'L’éditeur est fermé sans enregistrer de niveau.',
+      dropOnGame: 'Les niveaux et les parties se déposent sur la page du jeu : l’éditeur n’en prend pas.',
       endedWithCode: '{program} s’est arrêté avec le code {code}.',
       indexTitle: 'Zelvanor',
       index:
@@ -113,6 +114,7 @@ var ZelvanorTexts = (function () {
       zeroTime: 'Warning: level {number} has a time limit of {seconds} seconds: it times out ' +
         'the moment it is served (TIME UP !), so every game that reaches it ends there.',
       editorLeft: 'The editor closed without saving a level.',
+      dropOnGame: 'Levels and recorded games are dropped on the game’s page: the editor takes none.',
       endedWithCode: '{program} ended with code {code}.',
       indexTitle: 'Zelvanor',
       index:

@@ -138,6 +138,15 @@ var ZelvanorPage = (function () {
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', fit);
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    if (!window.ZelvanorShare) {
+      // Only the game's page takes files (zelvanor-share.js): elsewhere the
+      // browser would leave the page for the file, and an unsaved level with it.
+      document.addEventListener('dragover', function (e) { e.preventDefault(); });
+      document.addEventListener('drop', function (e) {
+        e.preventDefault();
+        line(ZelvanorTexts.say('dropOnGame'));
+      });
+    }
     var button = document.getElementById('fullscreen');
     if (button) button.addEventListener('click', toggleFullscreen);
     fit();
