@@ -36,4 +36,12 @@ trap 'wineserver -k' EXIT
 # on it to the test's timeout).
 packaging/windows/wine-run.sh cmd /c exit 0 </dev/null >/dev/null 2>&1
 cd build/windows
-ctest --output-on-failure -j 2
+ctest --output-on-failure -j 2 -E '^wine_window$'
+status=$?
+# The window scenarios last, on a server of their own: Wine's desktop is
+# made on the display of the services' start, and the services started above
+# had none, so no window could open on the test's own X server. The test's
+# programs write to files, so the services they start hold no output open.
+wineserver -k
+ctest --output-on-failure -R '^wine_window$' || status=1
+exit $status
