@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a chosen time.
 #   fuzz/run.sh [SECONDS] [TARGET...]      default: 600 seconds, every target
-# Targets: picture level_record level_text scores keys recording (ls fuzz/corpus).
+# Targets: picture level_record level_text scores keys settings recording (ls fuzz/corpus).
 # Each target starts from its corpus in the tree and grows a working copy in
 # build/fuzz/work/TARGET; what it finds (crash-*, timeout-*, oom-*) lands in
 # build/fuzz/found/TARGET. Copy a finding into fuzz/corpus/TARGET once fixed,
