@@ -228,6 +228,19 @@ def recording_seeds():
         put("recording", name, [0] + list(game))
 
 
+def settings_seeds():
+    written = (b"# Zelvanor's display settings\n"
+               b"scale = 0\nfullscreen = no\naspect = yes\nrate = 70\nkeep_games = yes\n")
+    put("settings", "written", written)
+    put("settings", "empty", b"")
+    put("settings", "crlf-no-final-newline", b"scale=16\r\n\trate = 1000 \r\nfullscreen = true")
+    put("settings", "every-value", b"scale = 3\nfullscreen = yes\naspect = false\nrate = 0\nkeep_games = no\n")
+    put("settings", "out-of-range", b"# fine\nscale = 17\n")
+    put("settings", "unknown-name", b"\n\nzoom = 2\n")
+    put("settings", "no-equals", b"scale 3")
+    put("settings", "zero-byte", b"scale = 2\0\n")
+
+
 if __name__ == "__main__":
     data = sys.argv[1] if len(sys.argv) > 1 else None
     picture_seeds(data)
@@ -235,3 +248,4 @@ if __name__ == "__main__":
     score_seeds()
     key_seeds()
     recording_seeds()
+    settings_seeds()

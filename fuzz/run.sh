@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a chosen time.
 #   fuzz/run.sh [SECONDS] [TARGET...]      default: 600 seconds, every target
-# Targets: picture level_record level_text scores keys recording (ls fuzz/corpus).
+# Targets: picture level_record level_text scores keys settings recording (ls fuzz/corpus).
 # Each target starts from its corpus in the tree and grows a working copy in
 # build/fuzz/work/TARGET; what it finds (crash-*, timeout-*, oom-*) lands in
 # build/fuzz/found/TARGET. Copy a finding into fuzz/corpus/TARGET once fixed,
@@ -23,7 +23,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for target in "${targets[@]}"; do
-    # Absolute paths: some targets work in a scratch directory of their own.
+    # Absolute paths, the program's too (-fork and -jobs start it again): some
+    # targets work in a scratch directory of their own.
     work=$PWD/build/fuzz/work/$target
     found=$PWD/build/fuzz/found/$target
     mkdir -p "$work" "$found"
@@ -32,7 +33,7 @@ for target in "${targets[@]}"; do
     echo "== $target for $seconds s"
     # The whole output (the programs' own lines too) goes to found/TARGET.log;
     # its end, with libFuzzer's statistics or report, is shown.
-    build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -artifact_prefix="$found/" \
+    "$PWD/build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$found/" \
         -print_final_stats=1 "${options[@]}" ${FUZZ_OPTIONS:-} \
         "$work" "$PWD/fuzz/corpus/$target" >"$found.log" 2>&1 || status=1
     grep -v '^zelvanor' "$found.log" | tail -n 30

@@ -93,6 +93,21 @@ std::vector<uint8_t> WithAnswers(const Recording& recorded, const std::vector<An
     return EncodeRecording(r);
 }
 
+// Opens level 1 as the argument, paints a cell and saves in place: the
+// level read twice, once opened and once for its backup.
+void PaintAndSaveInPlace(Script& s) {
+    s.Arguments({"1"});
+    s.At(0).TypeLine("").TypeLine("").TypeLine("").After(200);
+    ClickAt(s, 105, 5);  // a brick kind
+    ClickAt(s, 160, 100);
+    s.After(100).RightClick();
+}
+
+void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
+    for (; value >= 0x80; value >>= 7) out.push_back(uint8_t(value | 0x80));
+    out.push_back(uint8_t(value));
+}
+
 struct Session {
     const char* name;
     std::function<void(Script&)> play;
@@ -259,6 +274,67 @@ TEST_F(EditorReplay, APointerOffTheScreenIsRefused) {
             BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error));
         EXPECT_EQ(error, "hand.zrec: answer " + std::to_string(at + 1) + ": " + c.says);
     }
+    EndSession();
+}
+
+// A run repeats a read's bytes without their taking room in the file: a
+// few bytes of a hand-made recording would hand the backup of an in-place
+// save (which keeps whatever the file holds) 4 KB a read, a million times
+// over, and a run may go on for 2^40. The replay is stopped once its reads
+// have given more than a recording can hold, long before the memory runs out.
+TEST_F(EditorReplay, ARunOfReadsCannotFillTheMemory) {
+    const std::vector<uint8_t> level = ReadFileBytes("niveaux/niveau.001");
+    const Session session{"editor-in-place", PaintAndSaveInPlace, true};
+    const std::string path = Record(session);
+    ASSERT_NE(ReadFileBytes("niveaux/niveau.001"), level) << "saved in place";
+    // The data as recorded, for the replay.
+    WriteFileBytes("niveaux/niveau.001", level);
+    fs::remove("niveaux/niveau.001.bak");
+
+    Recording recorded;
+    const std::vector<Answer> answers = AnswersOf(path, recorded);
+    size_t backupRead = answers.size();
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].kind == AnswerFileRead) backupRead = i;  // the last one, in the save
+    ASSERT_LT(backupRead, answers.size());
+    ASSERT_EQ(answers[backupRead].bytes.size(), level.size());
+
+    // The answers up to the backup's read, then a full chunk read again and again.
+    AnswerWriter writer;
+    for (size_t i = 0; i < backupRead; ++i) writer.Put(answers[i]);
+    const uint64_t repeats = 1'000'000;
+    Recording hostile = recorded;
+    hostile.answerCount = writer.Count() + 1 + repeats;
+    hostile.body = writer.Finish();
+    hostile.body.pop_back();                 // the end, put back after the run
+    hostile.body.push_back(AnswerFileRead);  // up to n bytes, all 4096 given
+    PutVarint(hostile.body, 1);
+    PutVarint(hostile.body, IoOk);
+    PutVarint(hostile.body, 4096);
+    hostile.body.insert(hostile.body.end(), 4096, 'X');
+    hostile.body.push_back(0x80);  // a run of period 1
+    PutVarint(hostile.body, repeats);
+    hostile.body.push_back(AnswerEnd);
+    const std::vector<uint8_t> out = EncodeRecording(hostile);
+    if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {
+        std::vector<uint8_t> seed{0};
+        seed.insert(seed.end(), out.begin(), out.end());
+        WriteFileBytes(std::string(seeds) + "/found-editor-backup-run", seed);
+    }
+
+    std::string error;
+    ASSERT_TRUE(BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error))
+        << error;
+    editor = EditorState{};
+    Script s;
+    s.TimeLimitMs(1e12);
+    EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_NE(s.errorOutput.find("zelvanor-editor: hand.zrec: out of step at "), std::string::npos)
+        << s.errorOutput;
+    EXPECT_NE(s.errorOutput.find("more than a recording holds"), std::string::npos)
+        << s.errorOutput;
+    EXPECT_EQ(ReadFileBytes("niveaux/niveau.001"), level);
     EndSession();
 }
 

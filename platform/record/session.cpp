@@ -55,6 +55,7 @@ struct Session {
     uint32_t screenFrame = 0;
     uint16_t screenLevel = 0;
     uint32_t alikeFrame = 0;
+    uint64_t bytesRead = 0;  // replaying: what the recorded reads have given so far
     std::chrono::steady_clock::time_point start;
 };
 
@@ -551,6 +552,17 @@ Answer TakeAnswer(AnswerKind kind) {
         Stop(OutOfStep() + "the game asks for " + AnswerKindName(kind) +
              " where the recording holds " + AnswerKindName(answer.kind) + VersionNote());
     if (kind == AnswerFrame) ++session.frames;
+    // A run repeats a read's bytes without their taking room in the file, so a
+    // few bytes of a hand-made one could feed a program that keeps what it
+    // reads (the editor's backup before a save in place) until the memory
+    // runs out. A replay gives no more than a recording can hold: the files
+    // the programs read are a few hundred bytes each.
+    if (kind == AnswerFileRead) {
+        session.bytesRead += answer.bytes.size();
+        if (session.bytesRead > MaxRecordingBytes)
+            Stop(OutOfStep() + "the game has read more than " + std::to_string(MaxRecordingBytes) +
+                 " bytes, more than a recording holds" + VersionNote());
+    }
     return answer;
 }
 
