@@ -3,7 +3,6 @@
 #include "game/balls.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "display/pages.h"
 #include "game/bricks.h"
@@ -75,13 +74,11 @@ void HoldInRange(double& value) {
 
 }  // namespace
 
+// The values come worked out to the last bit: a cos or sin taken at run
+// time differs by a unit in the last place between compilers and libraries,
+// and a replay made on one machine would part from the game on another.
 void BuildAngleTable() {
-    for (int i = 0; i < 256; ++i) {
-        const long double a =
-            static_cast<long double>(i) / 128.0L * std::numbers::pi_v<long double>;
-        AngleTable.cosTable[i] = static_cast<double>(std::cos(a));
-        AngleTable.sinTable[i] = static_cast<double>(std::sin(a));
-    }
+    AngleTable = ExactAngleTable;
 }
 
 void MoveBall(uint8_t slot) {

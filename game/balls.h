@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-// cos and sin of the 256 directions (256ths of a turn).
-struct AngleTableType {
-    double cosTable[256];
-    double sinTable[256];
-};
+#include "game/angle_table.h"
+
+// cos and sin of the 256 directions (256ths of a turn), filled at start-up.
 extern AngleTableType AngleTable;
 
 void BuildAngleTable();
