@@ -77,7 +77,8 @@ def main():
             pair = cos_and_sin(PI * i // 128)
             zero = (i % 128 == 64) if index == 0 else (i % 128 == 0)
             value = nearest_double(pair[index], zero)
-            print("        %s,  // %s[%d]" % (literal(value), half, i))
+            # Padded as clang-format aligns the trailing comments.
+            print("        %-23s  // %s[%d]" % (literal(value) + ",", half, i))
         print("    },")
     print("};")
 
