@@ -78,7 +78,7 @@ def main():
             zero = (i % 128 == 64) if index == 0 else (i % 128 == 0)
             value = nearest_double(pair[index], zero)
             # Padded as clang-format aligns the trailing comments.
-            print("        %-23s  // %s[%d]" % (literal(value) + ",", half, i))
+            print("        %-22s  // %s[%d]" % (literal(value) + ",", half, i))
         print("    },")
     print("};")
 
