@@ -116,7 +116,7 @@ void CheckReplay(const std::vector<uint8_t>& bytes, const Recording& read) {
             editor = EditorState{};
             RunEditor();
         }
-        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+        SetSummaryReader(GameSummary);
         RunGame();
     });
     FUZZ_CHECK(end == ScriptEnded, "the replay ended with %d", int(end));
