@@ -1,10 +1,10 @@
 // The real machine's command-line options: what is taken out, what is left for
 // the program, and which lines are refused.
+#include "platform/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/command_line.h"
 
 namespace {
 
