@@ -65,7 +65,8 @@ void CheckReading(const Recording& read) {
                "a written recording is refused: %s", error.c_str());
     FUZZ_CHECK(reread.format == read.format && reread.program == read.program &&
                    reread.version == read.version && reread.frameRate == read.frameRate &&
-                   reread.data == read.data && reread.body == read.body &&
+                   reread.data == read.data && reread.facts == read.facts &&
+                   reread.body == read.body &&
                    reread.answerCount == read.answerCount && reread.end == read.end,
                "a written recording reads back otherwise");
 
