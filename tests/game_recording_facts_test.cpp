@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -186,6 +187,47 @@ TEST(RecordingFacts, TheLevelsAreTheGameDirectorys) {
         const LevelPack other = Read(dir.path + "/b.zrec").facts.levels;
         EXPECT_EQ(other.count, c.count);
         EXPECT_NE(other.checksum, first.checksum);
+    }
+}
+
+// A game on the shipped data, of the newest format, replays to its end with
+// its checks every second on the real pictures. With ZELVANOR_GAME_SEEDS set
+// it is also written there, as the recording fuzz target's seed.
+TEST(RecordingFacts, AGameOnTheShippedDataReplaysToItsEnd) {
+    TempDir dir;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELVANOR_BINARY_DIR) / "data"))
+        fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
+    fs::remove("zelvanor.top");
+    const std::string path = dir.path + "/shipped.zrec";
+    const Played played = RecordGame(path, [](Script& s) {
+        s.At(500).Click();
+        s.At(3000).Click();
+        s.At(4000).TypeLine("ZOE");
+        for (int i = 0; i < 5; ++i) s.TypeLine("");
+        s.At(6000).Click();
+        s.At(7000).Click();
+        s.At(7500).Mouse(300, 190);
+        s.At(8000).Click();
+        s.At(14000).EscDown();
+        for (double at : {14500, 15500, 16500}) s.At(at).Click();
+        s.At(17500).EscUp();
+        s.At(18500).Click();
+        s.At(20000).Click();
+    });
+    ASSERT_EQ(played.end, ScriptEnded) << played.errors;
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    fs::remove("zelvanor.top");
+    const Recording r = Read(path);
+    EXPECT_EQ(r.facts.levels.count, 50u);
+    EXPECT_GT(r.end.score, 0);
+    const Played replayed = ReplayGame(path);
+    EXPECT_EQ(replayed.end, ScriptEnded);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
+    if (const char* seeds = std::getenv("ZELVANOR_GAME_SEEDS")) {
+        std::vector<uint8_t> seed{0};
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        WriteFileBytes(std::string(seeds) + "/format-5-game", seed);
     }
 }
 
