@@ -66,8 +66,8 @@ void CheckReading(const Recording& read) {
     FUZZ_CHECK(reread.format == read.format && reread.program == read.program &&
                    reread.version == read.version && reread.frameRate == read.frameRate &&
                    reread.data == read.data && reread.facts == read.facts &&
-                   reread.body == read.body &&
-                   reread.answerCount == read.answerCount && reread.end == read.end,
+                   reread.body == read.body && reread.answerCount == read.answerCount &&
+                   reread.end == read.end,
                "a written recording reads back otherwise");
 
     if (read.answerCount > MaxRewrittenAnswers) return;

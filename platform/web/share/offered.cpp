@@ -103,9 +103,9 @@ std::string FactsJson(const Recording& r) {
     std::string out = "{\"format\":" + Number(r.format) + ",\"program\":" + JsonText(r.program) +
                       ",\"version\":" + JsonText(r.version) + ",\"rate\":" + Number(r.frameRate);
     out += ",\"rules\":" + (facts ? Number(f.rules) : "null");
-    out += ",\"levels\":" + (facts ? "{\"count\":" + Number(f.levels.count) +
-                                         ",\"checksum\":\"" + checksum + "\"}"
-                                   : std::string("null"));
+    out += ",\"levels\":" +
+           (facts ? "{\"count\":" + Number(f.levels.count) + ",\"checksum\":\"" + checksum + "\"}"
+                  : std::string("null"));
     out += ",\"answers\":";
     if (!facts || !f.answered) {
         out += facts ? "false" : "null";
@@ -126,15 +126,16 @@ std::string FactsJson(const Recording& r) {
                    ",\"seconds\":" + Number(f.console[i].frame / rate) + "}";
         out += "]";
     }
-    out += ",\"passes\":" + Number(r.end.frames) + ",\"playSeconds\":" + Number(r.end.frames / rate);
+    out +=
+        ",\"passes\":" + Number(r.end.frames) + ",\"playSeconds\":" + Number(r.end.frames / rate);
     out += ",\"lengthSeconds\":" + (facts ? Number((f.lengthMs + 500) / 1000) : "null");
     out += ",\"end\":{\"byWindow\":" + std::string(r.end.how == EndByWindow ? "true" : "false") +
            ",\"exitCode\":" + Number(r.end.exitCode) + ",\"score\":" + std::to_string(r.end.score) +
            ",\"level\":" + Number(r.end.level) + ",\"lives\":" + Number(r.end.lives) + "}";
     out += ",\"takenOver\":";
-    out += !facts ? "null"
-          : !f.takenOver ? "false"
-                         : "{\"seconds\":" + Number(f.takenOverFrame / rate) + "}";
+    out += !facts         ? "null"
+           : !f.takenOver ? "false"
+                          : "{\"seconds\":" + Number(f.takenOverFrame / rate) + "}";
     return out + "}";
 }
 
