@@ -336,33 +336,47 @@ TEST_F(RuleChanged, IsCaughtAtTheNextScreenCheck) {
     ASSERT_EQ(same.exitCode, 0) << same.errors;
     fs::remove("zelvanor.top");
 
+    const char* const differs = "the picture differs from the recording";
     struct Case {
         const char* name;
         double atMs;  // the change happens at the first pass past this time, in play
         std::function<void()> change;
+        const char* what;  // the player's line, before the time
         // The words for the status line recorded at the check that catches it.
         std::function<std::string(const StatusFigures&)> words;
+        const char* detail;  // in the technical line
     } cases[] = {
-        {"a brick worth 7 points more", 12000, [] { game.score += 7; },
+        {"a brick worth 7 points more", 12000, [] { game.score += 7; }, differs,
          [](const StatusFigures& s) {
              return "the score reads " + std::to_string(s.score + 7) + " where it read " +
                     std::to_string(s.score);
-         }},
-        {"a faster brick's factor of 1.2", 15000, [] { game.balls[1].speed *= 1.2; },
+         },
+         "the screen's checksum"},
+        {"a faster brick's factor of 1.2", 15000, [] { game.balls[1].speed *= 1.2; }, differs,
          [](const StatusFigures&) {
              return std::string(
                  "the status line reads as recorded: the difference is on the field");
-         }},
-        {"a life lost more", 18000, [] { game.lives = uint8_t(game.lives - 1); },
+         },
+         "the screen's checksum"},
+        {"a life lost more", 18000, [] { game.lives = uint8_t(game.lives - 1); }, differs,
          [](const StatusFigures& s) {
              return "the lives read " + std::to_string(s.lives - 2) + " where they read " +
                     std::to_string(s.lives - 1);
-         }},
-        {"a level clock 5 s longer", 21000, [] { game.deadline += 5; },
+         },
+         "the screen's checksum"},
+        {"a level clock 5 s longer", 21000, [] { game.deadline += 5; }, differs,
          [](const StatusFigures& s) {
              return "the time reads " + std::to_string(s.timeLeft + 5) + " where it read " +
                     std::to_string(s.timeLeft);
-         }},
+         },
+         "the screen's checksum"},
+        // Nothing shows of it yet; the draws of its pass are not the recorded ones.
+        {"a random number drawn more", 13000, [] { RandomBelow(7); },
+         "the game goes another way than the recording",
+         [](const StatusFigures&) {
+             return std::string("chance went another way, though the screen is the same so far");
+         },
+         "the screen is the recorded one; the random draws first differed at pass "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,12 +406,12 @@ TEST_F(RuleChanged, IsCaughtAtTheNextScreenCheck) {
         EXPECT_EQ(run.exitCode, 1);
         const std::string head = "zelvanor: " + path + ": ";
         const uint32_t seconds = caught->pass / 70;
-        const std::string first = head + "the picture differs from the recording at " +
-                                  std::to_string(seconds) + " s of play, level 1 (" +
-                                  c.words(caught->status) + ")\n";
+        const std::string first = head + c.what + " at " + std::to_string(seconds) +
+                                  " s of play, level 1 (" + c.words(caught->status) + ")\n";
         const std::string lines = LinesOf(run.errors, path);
         EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), first) << run.errors;
-        EXPECT_EQ(lines.find(head + "out of step at pass " + std::to_string(caught->pass) + ": "),
+        EXPECT_EQ(lines.find(head + "out of step at pass " + std::to_string(caught->pass) + ": " +
+                             c.detail),
                   first.size())
             << run.errors;
         fs::remove("zelvanor.top");
