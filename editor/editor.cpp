@@ -8,6 +8,7 @@
 #include "display/font.h"
 #include "display/pages.h"
 #include "display/pcx.h"
+#include "game/rules.h"
 #include "platform/platform.h"
 
 EditorState editor;
@@ -153,6 +154,8 @@ void DrawEditingScreen() {
 }
 
 void RunEditor() {
+    // A level tried (F5) plays by the game's rules.
+    TellRules(RulesVersion);
     // A level to open is read first: a name that holds none is refused
     // before anything is shown.
     const std::string argument = ProgramArgument(1);

@@ -30,10 +30,12 @@ static int32_t IntegerAnswer(const std::string& answer) {
 }
 
 static void AskSettings() {
-    game.playerName = Ask(72, "NOM ? ").substr(0, 8);
+    const std::string name = Ask(72, "NOM ? ");
+    game.playerName = name.substr(0, 8);
     // The code's level is the game's only once every question is answered: a
     // run closed at the prompts has reached no level, and is not kept.
-    const uint16_t codeLevel = LevelFromCode(Ask(82, "PASSWORD ? "));
+    const std::string code = Ask(82, "PASSWORD ? ");
+    const uint16_t codeLevel = LevelFromCode(code);
 
     std::string speed = Ask(92, "VITESSE (5) ? ");
     game.baseSpeed = 5;
@@ -50,8 +52,10 @@ static void AskSettings() {
     uint16_t mouseSpeed = sensitivity.empty() ? 25 : uint16_t(IntegerAnswer(sensitivity));
     MouseSetSensitivity(mouseSpeed, mouseSpeed);
 
-    game.soundOn = Ask(122, "SON (N) ? ") == "O" ? 1 : 0;
+    const std::string sound = Ask(122, "SON (N) ? ");
+    game.soundOn = sound == "O" ? 1 : 0;
     game.levelNumber = codeLevel;
+    TellStartAnswers({name, code, speed, effect, sensitivity, sound});
 }
 
 // A code's level is played only when its file is there; LoadNextLevel adds

@@ -108,8 +108,21 @@ struct ProgramSummary {
     int32_t score = 0;
     uint16_t level = 0;
     uint8_t lives = 0;
+    int16_t timeLeft = 0;  // the level clock's seconds, as the status line shows them
 };
 void SetSummaryReader(ProgramSummary (*reader)());
+
+// What a recorded game says of itself, told by the program as it goes; kept
+// in the recording, shown by --info. Nothing outside a recording.
+// The version of the game's rules: a replay under other rules says so first.
+void TellRules(uint16_t rulesVersion);
+// The start prompts' answers, as typed, once the last one is answered.
+struct StartAnswers {
+    std::string name, levelCode, speed, effect, sensitivity, sound;
+};
+void TellStartAnswers(const StartAnswers& answers);
+// A line confirmed at the pause console.
+void TellConsoleLine(std::string_view line);
 
 // ---------------------------------------------------------------- files
 // Files of fixed-size records, with the DOS I/O result numbers.

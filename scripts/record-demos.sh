@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records the regression suite's games again, each in a real window under a
 # private X server, played by xdotool and waiting on what the window shows,
-# then writes demos/expected.txt from their timedemos. Run it when a rule of
+# then writes demos/expected.txt from their timedemos and demos/info.txt from
+# what --info says of them. Run it when a rule of
 # the game changes on purpose:
 #     scripts/record-demos.sh                 # every game (about 12 minutes)
 #     scripts/record-demos.sh esc console     # some of them
@@ -311,6 +312,16 @@ for name in "${names[@]}"; do
     "game_$name" "$work/$name.zrec" || fail "stopped"
     cp "$work/$name.zrec" "demos/$name.zrec"
 done
+
+# What each game says of itself, as --info tells it.
+{
+    echo "# What zelvanor --info says of each recorded game: written by scripts/record-demos.sh."
+    for demo in demos/*.zrec; do
+        echo "== $(basename "$demo" .zrec)"
+        "$game" --info "$demo"
+    done
+} >demos/info.txt.new
+mv demos/info.txt.new demos/info.txt
 
 # The end each game must reach again.
 {

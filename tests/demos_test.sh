@@ -3,7 +3,9 @@
 # without a window, as a player runs it (from another directory, the file
 # named relative to it, the game directory set up from the data), and must
 # end where it ended when it was recorded (its score, level, lives and
-# screen, as demos/expected.txt lists them). A game recorded the same way
+# screen, as demos/expected.txt lists them), under the rules they were
+# recorded with (a replay under others says so on stderr), and --info says
+# of each what demos/info.txt holds. A game recorded the same way
 # leaves one file, which replays. Then bad recordings, and recordings onto
 # paths that cannot be written, must be refused with one line on stderr and
 # exit code 1.
@@ -40,6 +42,17 @@ while read -r name expected; do
         fail "$name: exit code $status: $(cat "$work/stderr")"
     elif [ "${line#*score }" != "$expected" ]; then
         fail "$name: ends with score ${line#*score }; recorded: score $expected"
+    elif [ -s "$work/stderr" ]; then
+        fail "$name: $(cat "$work/stderr") (record the demos again: scripts/record-demos.sh)"
+    fi
+    # What it says of itself.
+    told="$(cd "$elsewhere" && "$game" --info "demos/$name.zrec" 2>&1)"
+    kept="$(awk -v name="== $name" '$0 == name { on = 1; next } /^== / { on = 0 } on' \
+        "$demos/info.txt")"
+    if [ -z "$kept" ]; then
+        fail "$name: not in $demos/info.txt"
+    elif [ "$told" != "$kept" ]; then
+        fail "$name: --info says otherwise than $demos/info.txt: $(diff <(echo "$kept") <(echo "$told") | tr '\n' ' ')"
     fi
 done <"$demos/expected.txt"
 [ -n "$first" ] || fail "no recorded game in $demos/expected.txt"
@@ -76,6 +89,12 @@ else
     status=$?
     echo "a game recorded here: $line"
     [ "$status" = 0 ] || fail "a game recorded here: exit code $status: $(cat "$work/stderr")"
+    # Of the newest format, it says what it was played on and by what rules.
+    told="$(cd "$elsewhere" && "$game" --info game.zrec 2>&1)"
+    for item in "format: 5" "rules: [1-9][0-9]*" "levels: [1-9][0-9]* level files, checksum [0-9a-f]\{16\}" \
+        "taken over from a replay: no"; do
+        grep -qx "$item" <<<"$told" || fail "a game recorded here: --info lacks '$item': $told"
+    done
 fi
 
 # --record onto what cannot take the file: told at once, before any game.

@@ -209,7 +209,7 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
     const Case cases[] = {
         {"as recorded", AnswerEnd, 0, "", recordedVerdict, nullptr},
         {"another verdict", AnswerHelperEnded, 1, hard, "VERDICT : DIFFICILE",
-         "the screen is not the recorded one"},
+         "the picture differs from the recording"},
         {"another level checked", AnswerHelperStart, 1,
          std::string("zelvanor-levels\0verdict\0", 24), "",
          "the game starts another helper program than the recorded game did"},
@@ -239,7 +239,8 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
             EXPECT_EQ(s.errorOutput, "");
             EXPECT_EQ(editor.verdict, recordedVerdict);
         }
-        EXPECT_EQ(seen, !c.verdict.empty());
+        // A stop at the very frame that first shows the verdict comes before onFrame sees it.
+        EXPECT_EQ(seen || (!c.verdict.empty() && editor.verdict == c.verdict), !c.verdict.empty());
     }
     EndSession();
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void SetGameSummary() {
-    SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+    SetSummaryReader(GameSummary);
 }
 
 struct Replayed {
@@ -195,10 +196,11 @@ TEST_F(RecordedHere, AChangedAnswerIsCaught) {
     }
 }
 
-// The screen is kept along the game, at each level's start and every four
-// seconds of play between; a replay whose screen strays is stopped at the
-// first check after it, told in the game's time, with the last pass where
-// the screen was still the recorded one.
+// The screen is kept along the game, with the status line's figures, at
+// each level's start and every second of play between; a replay whose
+// screen strays is stopped at the first check after it: first in a player's
+// words (the game's time, the level, what differs), then the technical
+// detail (the pass, the checksums, the last pass still alike).
 TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
     ASSERT_EQ(end, ScriptEnded);
     const Recording r = Read(recording);
@@ -212,29 +214,38 @@ TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
         if (answers[i].kind != AnswerScreen) continue;
         ASSERT_GT(i, 0u);
         EXPECT_EQ(answers[i - 1].kind, AnswerFrame);  // taken at a frame, once it is drawn
+        ASSERT_LT(i + 1, answers.size());
+        EXPECT_EQ(answers[i + 1].kind, AnswerStatus);
         passes.push_back(frames);
         at.push_back(i);
     }
     ASSERT_GE(passes.size(), 2u);
-    for (size_t i = 1; i < passes.size(); ++i) EXPECT_LE(passes[i] - passes[i - 1], 280u);
-    EXPECT_LE(frames - passes.back(), 280u);
+    for (size_t i = 1; i < passes.size(); ++i) EXPECT_LE(passes[i] - passes[i - 1], 70u);
+    EXPECT_LE(frames - passes.back(), 70u);
 
-    // Each screen's time as the message gives it.
-    auto told = [](uint32_t pass) {
-        const uint32_t seconds = pass / 70;
-        return (seconds >= 60 ? std::to_string(seconds / 60) + " min " : std::string()) +
-               std::to_string(seconds % 60) + " s of play (pass " + std::to_string(pass) + ")";
-    };
     const size_t strays = passes.size() / 2;
+    StatusFigures status;
+    ASSERT_TRUE(DecodeStatus(answers[at[strays] + 1].bytes, status));
     std::vector<Answer> changed = answers;
     changed[at[strays]].value ^= 1;
     Write(dir.path + "/strays.zrec", r, changed);
     ResetGameState();
     Replayed replayed = Replay(dir.path + "/strays.zrec", [] { RunGame(); });
     EXPECT_EQ(replayed.exitCode, 1);
-    EXPECT_EQ(LastLine(replayed.errors),
-              "zelvanor: " + dir.path + "/strays.zrec: out of step at " + told(passes[strays]) +
-                  ": the screen is not the recorded one (it still was at pass " +
+    char sums[64];
+    std::snprintf(sums, sizeof sums, "%08x where the recording holds %08x",
+                  changed[at[strays]].value ^ 1, changed[at[strays]].value);
+    const std::string head = "zelvanor: " + dir.path + "/strays.zrec: ";
+    const uint32_t seconds = passes[strays] / 70;
+    // The missing pictures' lines come first: the test's data has none.
+    EXPECT_EQ(replayed.errors.substr(std::min(replayed.errors.size(), replayed.errors.find(head))),
+              head + "the picture differs from the recording at " +
+                  (seconds >= 60 ? std::to_string(seconds / 60) + " min " : std::string()) +
+                  std::to_string(seconds % 60) + " s of play, level " +
+                  std::to_string(status.level) +
+                  " (the status line reads as recorded: the difference is on the field)\n" + head +
+                  "out of step at pass " + std::to_string(passes[strays]) +
+                  ": the screen's checksum " + sums + " (it still was the recorded one at pass " +
                   std::to_string(passes[strays - 1]) + ")\n");
 }
 

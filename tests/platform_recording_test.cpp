@@ -120,10 +120,17 @@ TEST(AnswerWriter, FoldsLoopsThatRepeat) {
     EXPECT_LT(moving.Finish().size(), 42000u * 8);
 }
 
+// An out-of-step stop's two lines: the player's words, then the replay's findings.
+bool TwoLines(const std::string& text) {
+    const size_t first = text.find('\n');
+    return first != std::string::npos && first + 1 < text.size() &&
+           text.find('\n', first + 1) == text.size() - 1;
+}
+
 Recording SampleRecording() {
     Recording r;
     r.program = "zelvanor";
-    r.version = "1.0.0";
+    r.version = ZELVANOR_VERSION;
     r.frameRate = 70;
     r.data = {{"briks.pcx", true, 12345, 0x0123456789abcdefull},
               {"niveaux/niveau.031", false, 0, 0}};
@@ -277,10 +284,13 @@ TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
     EXPECT_EQ(s.exitCode, 1);
     EXPECT_EQ(seed, 0xdeadbeef);
     EXPECT_EQ(x, 200u);
-    EXPECT_EQ(s.errorOutput,
-              "zelvanor: " + path +
-                  ": out of step at 0 s of play (pass 0): the game asks for whether a key waits "
-                  "where the recording holds the mouse buttons\n");
+    // What a player sees first, then what the replay found.
+    EXPECT_EQ(s.errorOutput, "zelvanor: " + path +
+                                 ": the game goes another way than the recording at 0 s of play\n"
+                                 "zelvanor: " +
+                                 path +
+                                 ": out of step at pass 0: the game asks for whether a key waits "
+                                 "where the recording holds the mouse buttons\n");
 
     // The session ends with the run: the next run's machine answers live.
     Script next;
@@ -581,7 +591,12 @@ TEST(ReplaySession, NamesBothEndsWhenTheyDiffer) {
         });
         EXPECT_EQ(s.exitCode, 1);
         EXPECT_NE(s.errorOutput.find(c.says), std::string::npos) << s.errorOutput;
-        EXPECT_EQ(s.errorOutput.find('\n'), s.errorOutput.size() - 1) << s.errorOutput;
+        EXPECT_EQ(s.errorOutput.rfind("zelvanor: end.zrec: the game ends otherwise than the "
+                                      "recording at 0 s of play\n",
+                                      0),
+                  0u)
+            << s.errorOutput;
+        EXPECT_TRUE(TwoLines(s.errorOutput)) << s.errorOutput;
     }
 }
 
@@ -651,7 +666,7 @@ TEST(ReplaySession, FileAnswersComeFromTheRecording) {
         if (c.stops) {
             EXPECT_EQ(s.exitCode, 1);
             EXPECT_NE(s.errorOutput.find(c.stops), std::string::npos) << s.errorOutput;
-            EXPECT_EQ(s.errorOutput.find('\n'), s.errorOutput.size() - 1) << s.errorOutput;
+            EXPECT_TRUE(TwoLines(s.errorOutput)) << s.errorOutput;
             EXPECT_EQ(std::string(buffer), "....");
             continue;
         }

@@ -12,6 +12,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/record/info.h"
 #include "platform/record/session.h"
 #include "platform/record/timedemo.h"
 #include "platform/sdl/machine.h"
@@ -94,6 +95,15 @@ void PlatformStart(int argc, char** argv, const char* programName) {
     }
     if (m.options.version) {
         std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
+        std::exit(0);
+    }
+    if (!m.options.info.empty()) {
+        std::string text, error;
+        if (!DescribeRecordingFile(m.options.info, text, error)) {
+            std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+            std::exit(1);
+        }
+        std::fputs(text.c_str(), stdout);
         std::exit(0);
     }
     // The recording's own path is kept from where the program was started;

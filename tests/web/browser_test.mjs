@@ -399,6 +399,30 @@ function endText(end) {
   return end ? `${end.score}, level ${end.level}, lives ${end.lives}, page 0 ${end.page}` : 'no end';
 }
 
+// What the desktop game's --info says of a recording: its items by name ("rules", ...).
+function desktopInfo(file) {
+  const told = execFileSync(desktopGame, ['--info', file], { encoding: 'utf8' });
+  return Object.fromEntries(told.split('\n').filter((line) => line.includes(': '))
+    .map((line) => [line.slice(0, line.indexOf(': ')), line.slice(line.indexOf(': ') + 2)]));
+}
+
+// What the page shows of the recorded game it plays back, by item
+// ("infoRules", ...; the console's lines joined by " | "), with the words it
+// would give for an item a format lacks, and for "no".
+async function pageInfo(page) {
+  await page.waitForSelector('#share-info', { timeout: 30000 });
+  return page.evaluate(() => {
+    const items = {};
+    document.querySelectorAll('#share-info dd').forEach((value) => {
+      const key = value.dataset.key;
+      items[key] = items[key] ? items[key] + ' | ' + value.textContent : value.textContent;
+    });
+    const format = Number(/format (\d+)/.exec(items.infoProgram || '')?.[1]);
+    return { items, lacking: ZelvanorTexts.say('infoNotRecorded', { format }),
+             no: ZelvanorTexts.say('infoTakenOverNo') };
+  });
+}
+
 // The desktop game's timedemo of a recording, from another directory: its line, or null.
 function desktopTimedemo(file) {
   const elsewhere = fs.mkdtempSync(path.join(scratch, 'desktop-'));
@@ -763,6 +787,16 @@ try {
   const replayed = await waitForLine(viewer, ['replayReached', 'replayStopped'], 90);
   check(replayed.key === 'replayReached' && endText(replayed.end) === expected.esc,
         `demos/esc.zrec replays in the page to ${endText(replayed.end)} (recorded: ${expected.esc}): ${replayed.text}`);
+  // What it says of itself, as the desktop's --info says it: a demo of an
+  // older format lacks the rules.
+  {
+    const shown = await pageInfo(viewer);
+    const told = desktopInfo(path.join(demos, 'esc.zrec'));
+    const rules = /^not recorded/.test(told.rules) ? shown.lacking : told.rules;
+    check(shown.items.infoRules === rules && shown.items.infoProgram.startsWith(told.program),
+          `the page tells what demos/esc.zrec says of itself: rules ${shown.items.infoRules} (${told.rules}), ` +
+          `${shown.items.infoProgram}`);
+  }
   await viewer.close();
 
   // Esc stops a replay, as on the desktop; a replay is never kept as the last game.
@@ -882,6 +916,14 @@ try {
     const again = await waitForLine(player, ['replayReached', 'replayStopped'], 120);
     check(again.key === 'replayReached' && desktopEnd && desktopEnd.endsWith(`score ${endText(again.end)}`),
           `the game dropped in replays in the page to ${endText(again.end)}, as on the desktop: ${desktopEnd}`);
+    // A game recorded in the page is of the newest format: it tells all.
+    const shown = await pageInfo(player);
+    const told = desktopInfo(playedFile);
+    check(shown.items.infoRules === told.rules && /« ALICE »/.test(shown.items.infoName) &&
+          shown.items.infoLevels.includes(told.levels.split(', checksum ')[1]) &&
+          shown.items.infoTakenOver === shown.no,
+          `the game dropped in tells the page its rules ${shown.items.infoRules} (${told.rules}), ` +
+          `name ${shown.items.infoName}, levels ${shown.items.infoLevels}, taken over: ${shown.items.infoTakenOver}`);
     await player.close();
   }
 

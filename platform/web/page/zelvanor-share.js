@@ -24,6 +24,7 @@ var ZelvanorShare = (function () {
   var hallBase = null;
   var lineBox, downloadLink, sendButton;
   var last = null;         // { bytes, date }: the last game played here
+  var offered = null;      // the recorded game being played back, its bytes
 
   // The page's one line: each message replaces the one before.
   function say(key, values, kind) {
@@ -199,6 +200,55 @@ var ZelvanorShare = (function () {
     });
   }
 
+  // ---- what the recorded game played back says of itself
+  // (platform/web/share/offered.cpp), one item a line under the page's line.
+  function showRecordingInfo(bytes) {
+    var at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    var facts;
+    try {
+      facts = JSON.parse(Module.UTF8ToString(Module._WebRecordingFacts(at, bytes.length)));
+    } finally {
+      Module._free(at);
+    }
+    if (facts.refused) return;
+    var say = ZelvanorTexts.say;
+    var lacking = say('infoNotRecorded', { format: facts.format });
+    var items = [['infoProgram', say('infoProgramValue', facts)],
+                 ['infoRules', facts.rules === null ? lacking : String(facts.rules)],
+                 ['infoLevels', facts.levels === null ? lacking : say('infoLevelsValue', facts.levels)]];
+    if (!facts.answers) {
+      items.push(['infoAnswers', facts.answers === null ? lacking : say('infoAnswersNone')]);
+    } else {
+      [['infoName', 'name'], ['infoCode', 'code'], ['infoSpeed', 'speed'], ['infoEffect', 'effect'],
+       ['infoSensitivity', 'sensitivity'], ['infoSound', 'sound']].forEach(function (item) {
+        var typed = facts.answers[item[1]];
+        items.push([item[0], typed === '' ? say('infoNothingTyped') : '« ' + typed + ' »']);
+      });
+    }
+    if (facts.console === null) items.push(['infoConsole', lacking]);
+    else if (facts.console.length === 0) items.push(['infoConsole', say('infoConsoleNone')]);
+    else facts.console.forEach(function (line) { items.push(['infoConsole', say('infoConsoleValue', line)]); });
+    items.push(['infoLength', say(facts.lengthSeconds === null ? 'infoLengthShort' : 'infoLengthValue', facts)]);
+    items.push(['infoEnd', say(facts.end.byWindow ? 'infoEndWindow' : 'infoEndProgram', facts.end)]);
+    items.push(['infoTakenOver', facts.takenOver === null ? lacking
+      : facts.takenOver ? say('infoTakenOverAt', facts.takenOver) : say('infoTakenOverNo')]);
+
+    var box = document.createElement('dl');
+    box.id = 'share-info';
+    box.title = say('infoTitle');
+    items.forEach(function (item) {
+      var term = document.createElement('dt');
+      term.textContent = say(item[0]);
+      var value = document.createElement('dd');
+      value.textContent = item[1];
+      value.dataset.key = item[0];
+      box.appendChild(term);
+      box.appendChild(value);
+    });
+    lineBox.parentNode.insertBefore(box, lineBox.nextSibling);
+  }
+
   // ---- the end of a game: kept, and offered to the hall of fame
   function gameEnded() {
     if (replaying) return;
@@ -299,6 +349,7 @@ var ZelvanorShare = (function () {
       // The program takes files once its start has put the game directory in place.
       setTimeout(function () {
         running = true;
+        if (offered) showRecordingInfo(offered);
         waiting.splice(0).forEach(function (args) { (args.length === 1 ? offerPack : offer).apply(null, args); });
       }, 0);
     };
@@ -339,6 +390,7 @@ var ZelvanorShare = (function () {
                         : query.get('replay') ? fetchOffered(query.get('replay')) : Promise.resolve(null);
     return replay.then(function (file) {
       replaying = !!file;
+      offered = file ? file.bytes : null;
       module.arguments = (file ? ['--replay', OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
       module.preRun = module.preRun || [];
       module.preRun.push(function () {
