@@ -94,8 +94,8 @@ function differing(a, b, top = 0, bottom = 200) {
   return count;
 }
 
-async function openPage(name, { device = null, language = 'fr-FR', before = [] } = {}) {
-  const page = await browser.newPage();
+async function openPage(name, { device = null, language = 'fr-FR', before = [], context = browser, graphics = true } = {}) {
+  const page = await context.newPage();
   if (device) await page.emulate(device);
   else await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.log(`${name}: page error: ${error.message}`));
@@ -114,7 +114,7 @@ async function openPage(name, { device = null, language = 'fr-FR', before = [] }
   for (const script of before) await page.evaluateOnNewDocument(script);
   lastPage = page;
   await page.goto(base + name);
-  await page.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
+  if (graphics) await page.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
   return page;
 }
 
@@ -435,6 +435,62 @@ async function drop(page, bytes, name) {
   await sleep(600);
   const packLine = await game.evaluate(() => document.getElementById('share-line').textContent);
   check(/partie enregistrée \(partie\.zrec\)/.test(packLine), `a recording dropped with a level is called a recorded game: ${packLine}`);
+  await game.close();
+}
+
+// ---- the player's files in one file, and back in another browser
+{
+  const index = await openPage('index.html', { graphics: false });
+  const bundle = await index.evaluate(() => ZelvanorSaves.collect());
+  check(bundle && bundle.files && bundle.files['zelvanor.top'] && bundle.files['niveaux/niveau.051'] && bundle.lastGame,
+        `the index page writes out the scores, the levels made and the last game (${Object.keys((bundle && bundle.files) || {}).join(', ')})`);
+  await index.close();
+  const elsewhere = await browser.createBrowserContext();
+  const fresh = await openPage('index.html', { graphics: false, context: elsewhere });
+  const file = path.join(scratch, 'zelvanor-fichiers.json');
+  fs.writeFileSync(file, JSON.stringify(bundle));
+  await (await fresh.$('#saves input[type=file]')).uploadFile(file);
+  const said = await fresh.waitForFunction(() => /importés/.test(document.querySelector('#saves .line').textContent), { timeout: 10000 })
+    .then(() => true, () => false);
+  check(said, 'another browser takes them in from the file');
+  const game = await openPage('game.html', { context: elsewhere });
+  const there = await game.evaluate(() => {
+    try {
+      return btoa(String.fromCharCode.apply(null, Module.FS.readFile('/zelvanor/zelvanor.top')));
+    } catch (e) {
+      return '';
+    }
+  });
+  check(there === bundle.files['zelvanor.top'], 'the game in the other browser reads the scores taken in');
+  const refused = await openPage('index.html', { graphics: false, context: elsewhere });
+  fs.writeFileSync(file, '{"kind":"something else"}');
+  await (await refused.$('#saves input[type=file]')).uploadFile(file);
+  check(await refused.waitForFunction(() => /rien n’a été changé/.test(document.querySelector('#saves .line').textContent), { timeout: 10000 })
+    .then(() => true, () => false), 'a file that is no export is refused');
+  await elsewhere.close();
+}
+
+// ---- installed: the manifest and its icons, and the game offline after one visit
+{
+  const game = await openPage('game.html');
+  const manifest = await game.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const answer = await fetch(link.href);
+    const body = await answer.json();
+    const icons = await Promise.all(body.icons.map(async (icon) => (await fetch(new URL(icon.src, link.href))).ok));
+    return { name: body.name, start: body.start_url, icons: icons.length, found: icons.every(Boolean) };
+  });
+  check(manifest.name === 'Zelvanor' && manifest.icons >= 2 && manifest.found, `the page names its manifest and icons (${JSON.stringify(manifest)})`);
+  const kept = await game.evaluate(() => navigator.serviceWorker.ready.then(() => true)).catch(() => false);
+  check(kept, 'the site keeps itself for offline play at the first visit');
+  await game.reload();
+  await game.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 }).catch(() => {});
+  await game.setOfflineMode(true);
+  await game.reload();
+  const offline = await game.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 })
+    .then(() => true, () => false);
+  check(offline, 'with the network cut, the game starts from what the browser kept');
+  await game.setOfflineMode(false);
   await game.close();
 }
 

@@ -78,6 +78,15 @@ var ZelvanorTexts = (function () {
         'gardés dans le stockage de ce navigateur pour ce site, écrits avant que le jeu ne ' +
         'reprenne après chaque enregistrement : fermer l’onglet aussitôt après ne perd rien. ' +
         'Effacer les données du site dans le navigateur les supprime.</p>',
+      savesTitle: 'Vos fichiers dans un seul',
+      savesHelp: 'Les scores, les niveaux que vous avez faits et la dernière partie, écrits dans un ' +
+        'fichier que vous gardez ou que vous ouvrez dans un autre navigateur.',
+      exportSaves: 'Exporter mes fichiers',
+      importSaves: 'Importer des fichiers',
+      exported: '{count} fichiers exportés dans zelvanor-fichiers.json.',
+      exportFailed: 'Les fichiers n’ont pas pu être lus dans ce navigateur.',
+      imported: '{count} fichiers importés : ils servent à la prochaine partie.',
+      importRefused: 'Ce fichier n’est pas un export de Zelvanor : rien n’a été changé.',
       // The game page's sharing: levels and games offered to it, the last game, the hall of fame.
       dropHint: 'Déposez ici un niveau ou une partie enregistrée (.zrec)',
       levelAdded: 'Niveau {number} ajouté à vos niveaux : code {code}.',
@@ -177,6 +186,15 @@ var ZelvanorTexts = (function () {
         'browser’s storage for this site, written before the game goes on after each save, so ' +
         'closing the tab straight after loses nothing. Clearing the site’s data in the browser ' +
         'removes them.</p>',
+      savesTitle: 'Your files in one',
+      savesHelp: 'The scores, the levels you made and the last game, written to one file you keep ' +
+        'or open in another browser.',
+      exportSaves: 'Export my files',
+      importSaves: 'Import files',
+      exported: '{count} files exported to zelvanor-fichiers.json.',
+      exportFailed: 'The files could not be read in this browser.',
+      imported: '{count} files imported: the next game uses them.',
+      importRefused: 'This file is not a Zelvanor export: nothing was changed.',
       // The game page's sharing: levels and games offered to it, the last game, the hall of fame.
       dropHint: 'Drop a level or a recorded game (.zrec) here',
       levelAdded: 'Level {number} added to your levels: code {code}.',

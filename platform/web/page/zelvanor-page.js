@@ -140,8 +140,15 @@ var ZelvanorPage = (function () {
     noButton.focus();
   }
 
+  // A hosted site (its files named by content) keeps itself for offline play.
+  function keepOffline() {
+    if (window.ZelvanorFiles && navigator.serviceWorker)
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('zelvanor: not kept offline (' + e + ')'); });
+  }
+
   function start(program, args) {
     ZelvanorTexts.apply(document);
+    keepOffline();
     canvas = document.getElementById('canvas');
     // Drawn straight to the screen, not through the page's own frames: half
     // the page's work for each picture in Chromium.
@@ -232,5 +239,5 @@ var ZelvanorPage = (function () {
     });
   }
 
-  return { start: start, stats: stats, ask: ask };
+  return { start: start, stats: stats, ask: ask, keepOffline: keepOffline };
 })();
