@@ -37,7 +37,9 @@ function check(ok, what) {
 // ---- the site, as a static host serves it
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css' };
+let hallAsked = 0;  // a static host has no hall: nothing may ask it after one
 const server = http.createServer((request, response) => {
+  if (/\/health$/.test(new URL(request.url, 'http://x').pathname)) hallAsked++;
   const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
   const file = path.join(site, name || 'index.html');
   if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
@@ -384,7 +386,6 @@ async function drop(page, bytes, name) {
   const recording = recorded || Buffer.alloc(0);
   await drop(game, recording, 'partie.zrec');
   const url = game.url();
-  console.log(`  (the page says: ${await game.evaluate(() => document.getElementById('share-line').textContent)})`);
   check(await game.evaluate(() => !!document.getElementById('ask') && !document.getElementById('ask').hidden) && game.url() === url,
         'a recording dropped during a game asks first, and the game goes on meanwhile');
   await game.click('#ask .no');
@@ -493,6 +494,27 @@ async function drop(page, bytes, name) {
   await game.setOfflineMode(false);
   await game.close();
 }
+
+// ---- the last game's download is named by the player's own clock
+{
+  const page = await browser.newPage();
+  await page.emulateTimezone('Pacific/Auckland');
+  await page.goto(base + 'game.html');
+  await page.waitForFunction(() => !document.getElementById('share-download').hidden, { timeout: 30000 }).catch(() => {});
+  const named = await page.evaluate(() => {
+    const last = ZelvanorShare.lastGame();
+    if (!last) return null;
+    const parts = Object.fromEntries(new Intl.DateTimeFormat('en-GB', { timeZone: 'Pacific/Auckland', year: 'numeric',
+      month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' })
+      .formatToParts(new Date(last.date)).map((p) => [p.type, p.value]));
+    return { name: document.getElementById('share-download').download,
+      local: `zelvanor-${parts.year}${parts.month}${parts.day}-${parts.hour}${parts.minute}.zrec` };
+  });
+  check(named && named.name === named.local, `the download is named by local time (${JSON.stringify(named)})`);
+  await page.close();
+}
+
+check(hallAsked === 0, `pages with no hall configured never ask after one (${hallAsked} asked)`);
 
 await browser.close();
 server.close();

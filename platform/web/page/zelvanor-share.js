@@ -2,8 +2,8 @@
 // recorded games dropped on the page or named by its address (?level=URL,
 // again for a pack; ?replay=URL: this site's or data:), the last game played
 // kept in the browser for download, and, once a game has ended, the offer to
-// send it to a hall of fame (this site's root, or the place on this site
-// ?hall=PATH gives). The program itself records the game and checks what it
+// send it to a hall of fame (the place on this site ?hall=PATH or the
+// site's <meta name="zelvanor-hall"> gives). The program itself records the game and checks what it
 // is offered; the page only carries files in and out. Nothing is sent unless
 // the player asks.
 'use strict';
@@ -238,6 +238,7 @@ var ZelvanorShare = (function () {
   }
 
   function offerToHall() {
+    if (!hallBase) return;
     // Only a hall that answers is offered; asking whether it does sends nothing of the game.
     fetch(new URL('health', hallBase).href, { credentials: 'same-origin' }).then(function (response) {
       if (response.ok) sendButton.hidden = false;
@@ -300,12 +301,17 @@ var ZelvanorShare = (function () {
   function attach(module, program, query) {
     if (program !== 'zelvanor') return Promise.resolve();
     Module = module;
-    // Only this site's: a link must not be able to send the player's games elsewhere.
-    hallBase = new URL('/', location.href);
+    // A hall is asked after only where one is configured: by the address
+    // (?hall=PATH) or by the site (<meta name="zelvanor-hall" content="PATH">
+    // in game.html); a static host without one is never asked. Only this
+    // site's: a link must not be able to send the player's games elsewhere.
+    var meta = document.querySelector('meta[name=zelvanor-hall]');
+    var configured = query.get('hall') || (meta && meta.content) || '';
+    hallBase = null;
     try {
-      var asked = new URL(query.get('hall') || '/', location.href);
-      if (asked.origin === location.origin) hallBase = asked;
-    } catch (e) { /* the site's root */ }
+      var asked = configured ? new URL(configured, location.href) : null;
+      if (asked && asked.origin === location.origin) hallBase = asked;
+    } catch (e) { /* none */ }
     makeControls(program);
     document.addEventListener('dragover', function (event) { event.preventDefault(); });
     document.addEventListener('drop', onDrop);
