@@ -18,8 +18,11 @@
 #include "levels/level.h"
 #include "platform/platform.h"
 
-static std::string Ask(int16_t y, const char* prompt) {
-    return ReadLine(PageScreen, 100, y, prompt, TextColour);
+static std::string Ask(int16_t y, const char* prompt, TypingHint typing = TypingText) {
+    HintTyping(typing);
+    std::string answer = ReadLine(PageScreen, 100, y, prompt, TextColour);
+    HintTyping(TypingText);
+    return answer;
 }
 
 // A text that is not wholly a number reads as 0; nothing is refused.
@@ -37,7 +40,7 @@ static void AskSettings() {
     const std::string code = Ask(82, "PASSWORD ? ");
     const uint16_t codeLevel = LevelFromCode(code);
 
-    std::string speed = Ask(92, "VITESSE (5) ? ");
+    std::string speed = Ask(92, "VITESSE (5) ? ", TypingNumber);
     game.baseSpeed = 5;
     if (!speed.empty()) {
         double value = 0;
@@ -45,10 +48,10 @@ static void AskSettings() {
         game.baseSpeed = value;
     }
 
-    std::string effect = Ask(102, "EFFET (50) ? ");
+    std::string effect = Ask(102, "EFFET (50) ? ", TypingNumber);
     game.paddleEffect = effect.empty() ? 50 : uint8_t(IntegerAnswer(effect));  // low 8 bits
 
-    std::string sensitivity = Ask(112, "SENSIBILITE (25) ? ");
+    std::string sensitivity = Ask(112, "SENSIBILITE (25) ? ", TypingNumber);
     uint16_t mouseSpeed = sensitivity.empty() ? 25 : uint16_t(IntegerAnswer(sensitivity));
     MouseSetSensitivity(mouseSpeed, mouseSpeed);
 

@@ -56,6 +56,11 @@ uint8_t LastScanCode();
 
 constexpr uint8_t ScanEsc = 1;
 
+// What the next typed line holds, for a machine whose keyboard is drawn on
+// its screen (a phone's): letters, or a number. It changes nothing else.
+enum TypingHint : uint8_t { TypingText, TypingNumber };
+void HintTyping(TypingHint hint);
+
 // The BIOS's shift-state byte (INT 16h, function 02h): which of Shift, Ctrl
 // and Alt are held now. Ctrl+Z and Ctrl+Shift+Z put the same character in
 // the buffer; this tells them apart.

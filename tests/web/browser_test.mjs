@@ -714,7 +714,7 @@ try {
     document.getElementById('stage').dispatchEvent(drop);
     return { kept: drop.defaultPrevented, said: document.getElementById('text').innerText.trim().split('\n').pop() };
   });
-  check(refused.kept && refused.said === 'Les niveaux et les parties se déposent sur la page du jeu : l’éditeur n’en prend pas.',
+  check(refused.kept && refused.said === 'Les niveaux et les parties se déposent sur la page du jeu\u202f: l’éditeur n’en prend pas.',
         `a file dropped on the editor's page is refused in one line: ${JSON.stringify(refused)}`);
   await editor.close();
   if (saved) {
@@ -769,7 +769,7 @@ try {
   // ---- a file of the program out of reach (the connection lost while the
   // page loads): the page says so in its language instead of loading for ever
   for (const c of [
-    { name: 'game.html', language: 'fr-FR', blocked: /\.data$/, says: /^Les fichiers de Zelvanor n’ont pas pu être chargés \(.+\) : rechargez la page\.$/ },
+    { name: 'game.html', language: 'fr-FR', blocked: /\.data$/, says: /^Les fichiers de Zelvanor n’ont pas pu être chargés \(.+\)\u202f: rechargez la page\.$/ },
     { name: 'editor.html', language: 'en-GB', blocked: /zelvanor-editor(\.[0-9a-f]{12})?\.js$/, says: /^Zelvanor’s files could not be loaded \(.+\): reload the page\.$/ },
   ]) {
     const page = await openPage(c.name, { language: c.language, blocked: c.blocked });

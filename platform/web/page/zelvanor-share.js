@@ -2,8 +2,8 @@
 // recorded games dropped on the page or named by its address (?level=URL,
 // again for a pack; ?replay=URL: this site's or data:), the last game played
 // kept in the browser for download, and, once a game has ended, the offer to
-// send it to a hall of fame (this site's root, or the place on this site
-// ?hall=PATH gives). The program itself records the game and checks what it
+// send it to a hall of fame (the place on this site ?hall=PATH or the
+// site's <meta name="zelvanor-hall"> gives). The program itself records the game and checks what it
 // is offered; the page only carries files in and out. Nothing is sent unless
 // the player asks.
 'use strict';
@@ -25,6 +25,7 @@ var ZelvanorShare = (function () {
   var lineBox, downloadLink, sendButton;
   var last = null;         // { bytes, date }: the last game played here
   var offered = null;      // the recorded game being played back, its bytes
+  var afterEnd = null;     // what to do once the game in progress has ended and is kept
 
   // The page's one line: each message replaces the one before.
   function say(key, values, kind) {
@@ -54,7 +55,11 @@ var ZelvanorShare = (function () {
     if (!last) return;
     if (downloadLink.href) URL.revokeObjectURL(downloadLink.href);
     downloadLink.href = URL.createObjectURL(new Blob([last.bytes], { type: 'application/octet-stream' }));
-    var stamp = last.date.replace(/[-:]/g, '').replace('T', '-').slice(0, 13);
+    // The player's own clock names the file, as a download is named anywhere else.
+    var date = new Date(last.date);
+    var two = function (n) { return (n < 10 ? '0' : '') + n; };
+    var stamp = date.getFullYear() + two(date.getMonth() + 1) + two(date.getDate()) + '-' +
+      two(date.getHours()) + two(date.getMinutes());
     downloadLink.download = 'zelvanor-' + stamp + '.zrec';
     downloadLink.title = ZelvanorTexts.say('downloadTitle', { date: new Date(last.date).toLocaleString() });
     downloadLink.hidden = false;
@@ -109,7 +114,9 @@ var ZelvanorShare = (function () {
     } else if (answer.why === 'not-ours') {
       say(levelOnly ? 'notALevel' : 'notOurs', null, 'error');
     } else if (answer.why === 'bad-level-text') {
-      say('badLevelText', { detail: answer.detail }, 'error');
+      var at = /^(\d+)/.exec(answer.detail || '');
+      if (at) say('badLevelText', { line: at[1], detail: answer.detail }, 'error');
+      else say('emptyLevelText', null, 'error');
     } else {
       say(answer.why === 'no-room' ? 'noRoom' : 'cannotWrite', null, 'error');
     }
@@ -123,7 +130,10 @@ var ZelvanorShare = (function () {
       return;
     }
     files.sort(function (a, b) { return a[1] < b[1] ? -1 : a[1] > b[1] ? 1 : 0; });
-    for (var i = 0; i < files.length; ++i) {
+    // A recorded game among levels is told as what it is.
+    for (var i = 0; i < files.length; ++i)
+      if (nameKind(files[i][1]) === 1) return say('packHasGame', { file: files[i][1] }, 'error');
+    for (i = 0; i < files.length; ++i) {
       var checked = files[i][0].length > MaxOffered ? { kind: 'refused', why: 'not-ours' } : take(files[i][0], files[i][1], 2);
       if (checked.kind !== 'level') return say('packRefused', { file: files[i][1] || i + 1 }, 'error');
     }
@@ -146,17 +156,26 @@ var ZelvanorShare = (function () {
     if (bytes.length > MaxOffered) return say('tooLarge', null, 'error');
     var answer = take(bytes, name, levelOnly ? 1 : 0);
     if (answer.kind === 'replay') {
-      // The game in progress gives way to the recorded one, played from the start.
-      try {
-        sessionStorage.setItem(OfferedKey, base64(bytes));
-      } catch (e) {
-        return say('tooLarge', null, 'error');
-      }
-      var query = new URLSearchParams(location.search);
-      query.delete('replay');
-      query.delete('level');
-      var rest = query.toString();
-      location.assign(location.pathname + (rest ? '?' + rest : ''));
+      // The recorded game is played from the start on a fresh page.
+      var watch = function () {
+        try {
+          sessionStorage.setItem(OfferedKey, base64(bytes));
+        } catch (e) {
+          return say('tooLarge', null, 'error');
+        }
+        var query = new URLSearchParams(location.search);
+        query.delete('replay');
+        query.delete('level');
+        var rest = query.toString();
+        location.assign(location.pathname + (rest ? '?' + rest : ''));
+      };
+      if (replaying || document.body.classList.contains('over')) return watch();
+      // A game in progress is the player's: asked first, and kept either way
+      // (stopped as a closed window stops it, then watched).
+      ZelvanorPage.ask('dropAsk', 'dropYes', 'dropNo', function () {
+        afterEnd = watch;
+        Module._WebCloseGame();
+      });
     } else if (answer.kind === 'level') {
       if (answer.added) Module.zelvanorKeepSaved(answer.path);
       say(answer.added ? 'levelAdded' : 'levelThere', answer);
@@ -251,20 +270,25 @@ var ZelvanorShare = (function () {
 
   // ---- the end of a game: kept, and offered to the hall of fame
   function gameEnded() {
-    if (replaying) return;
-    var bytes;
+    var bytes = null;
     try {
-      bytes = Module.FS.readFile(LastGamePath);
+      if (!replaying) bytes = Module.FS.readFile(LastGamePath);
     } catch (e) {
-      return;  // not recorded (the recording could not be made)
+      bytes = null;  // not recorded (the recording could not be made)
+    }
+    if (!bytes) {
+      if (afterEnd) afterEnd();
+      return;
     }
     last = { bytes: new Uint8Array(bytes), date: new Date().toISOString() };
-    withStore('readwrite', function (store) { return store.put(last, 'last'); });
+    var kept = withStore('readwrite', function (store) { return store.put(last, 'last'); });
     showLastGame();
+    if (afterEnd) return kept.then(afterEnd);
     offerToHall();
   }
 
   function offerToHall() {
+    if (!hallBase) return;
     // Only a hall that answers is offered; asking whether it does sends nothing of the game.
     fetch(new URL('health', hallBase).href, { credentials: 'same-origin' }).then(function (response) {
       if (response.ok) sendButton.hidden = false;
@@ -327,12 +351,17 @@ var ZelvanorShare = (function () {
   function attach(module, program, query) {
     if (program !== 'zelvanor') return Promise.resolve();
     Module = module;
-    // Only this site's: a link must not be able to send the player's games elsewhere.
-    hallBase = new URL('/', location.href);
+    // A hall is asked after only where one is configured: by the address
+    // (?hall=PATH) or by the site (<meta name="zelvanor-hall" content="PATH">
+    // in game.html); a static host without one is never asked. Only this
+    // site's: a link must not be able to send the player's games elsewhere.
+    var meta = document.querySelector('meta[name=zelvanor-hall]');
+    var configured = query.get('hall') || (meta && meta.content) || '';
+    hallBase = null;
     try {
-      var asked = new URL(query.get('hall') || '/', location.href);
-      if (asked.origin === location.origin) hallBase = asked;
-    } catch (e) { /* the site's root */ }
+      var asked = configured ? new URL(configured, location.href) : null;
+      if (asked && asked.origin === location.origin) hallBase = asked;
+    } catch (e) { /* none */ }
     makeControls(program);
     document.addEventListener('dragover', function (event) { event.preventDefault(); });
     document.addEventListener('drop', onDrop);
