@@ -64,12 +64,25 @@ EM_JS(void, WebReplayEnded,
 // at the end and keeps it as the last game played.
 constexpr const char* LastGamePath = "/recordings/last.zrec";
 bool replaying = false;
+// A timedemo in the page (?replay=...&fast): the recorded game as fast as the
+// browser runs it, on a clock that moves only by the program's waits, with
+// nothing drawn or heard until the end, so that a test replays minutes of
+// play in seconds and the browser still gets a turn now and then.
+bool fast = false;
+double fastNowMs = 0;
 
 // The page gives --record (every game of the game's page, so the last one
 // can always be downloaded) or --replay (a recorded game it was offered).
 void StartRecordedGame(CommandLine& options, Pc& pc) {
     std::string error;
-    if (!options.replay.empty()) {
+    if (!options.timedemo.empty()) {
+        if (BeginReplay(options.timedemo, programName, true, error)) {
+            replaying = fast = true;
+            return;
+        }
+        WebReplayRefused(error.c_str());
+        options.record = LastGamePath;
+    } else if (!options.replay.empty()) {
         if (BeginReplay(options.replay, programName, false, error)) {
             replaying = true;
             // At the recorded pace, unless the address asks for another.
@@ -87,18 +100,23 @@ void StartRecordedGame(CommandLine& options, Pc& pc) {
 
 class WebHost final : public Host {
   public:
-    double NowMs() override { return ::NowMs(); }
+    double NowMs() override { return fast ? fastNowMs : ::NowMs(); }
     void OpenScreen() override { ShowCanvas(true); }
     void CloseScreen() override { ShowCanvas(false); }
     void Show(const Pc& pc, int pointerColumn, int pointerRow) override {
         DrawCanvas(pc, pointerColumn, pointerRow);
     }
+    bool ShowsPictures() override { return !fast; }
     void TakeEvents() override { YieldIfBusy(); }
-    void WaitForInput(double ms) override { SleepMs(ms); }
-    void Sleep(double ms) override { SleepMs(ms); }
+    void WaitForInput(double ms) override { Wait(ms); }
+    void Sleep(double ms) override { Wait(ms); }
     bool MousePresent() override { return true; }
-    void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
-    void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
+    void ToneStarted(uint16_t frequency) override {
+        if (!fast) StartTone(frequency);
+    }
+    void ToneStopped(double lengthMs) override {
+        if (!fast) StopTone(lengthMs);
+    }
     void TextLine(std::string_view line) override {
         WebTextLine(line.data(), static_cast<int>(line.size()));
     }
@@ -106,7 +124,8 @@ class WebHost final : public Host {
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
         RemoveInputHandlers();
-        // The last picture stays on the canvas.
+        // The last picture stays on the canvas, a timedemo's too.
+        fast = false;
         ShowPage(ShowNow);
         if (replaying) {
             RecordingEnd end;
@@ -119,6 +138,13 @@ class WebHost final : public Host {
         WebProgramEnded(exitCode);
         emscripten_force_exit(exitCode);
         __builtin_unreachable();
+    }
+
+  private:
+    static void Wait(double ms) {
+        if (!fast) return SleepMs(ms);
+        fastNowMs += std::max(ms, 0.0);
+        YieldIfBusy();  // by the real clock
     }
 };
 
