@@ -419,7 +419,7 @@ async function replaysToTheirEnds() {
     const started = Date.now();
     const warnings = [];
     const viewer = await browser.newPage();
-    viewer.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+    viewer.on('console', (message) => { if (['warn', 'warning'].includes(message.type())) warnings.push(message.text()); });
     await viewer.goto(`${base}game.html?replay=${encodeURIComponent(file)}&fast`);
     const line = await waitForLine(viewer, ['replayReached', 'replayStopped', 'replayOutOfStep', 'otherData', 'damaged'], 120);
     const seconds = ((Date.now() - started) / 1000).toFixed(1);
