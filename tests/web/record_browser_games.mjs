@@ -1,7 +1,8 @@
 // The corpus's games played in the browser (scripts/record-corpus.sh): the
-// game's page in headless Chromium, the mouse held, a hand that sweeps the
-// pointer from side to side at changing speeds and clicks now and then (the
-// serves), for a minute or more of play; then Esc, the score table, and the
+// game's page in headless Chromium, a hand that sweeps the pointer from side
+// to side at changing speeds (the mouse held) or follows the ball swaying
+// about it (no mouse held), and clicks now and then (the serves), for a
+// minute or more of play; then Esc, the score table, and the
 // game the page recorded written out as OUT/browser-NAME.zrec. The games are
 // played in real time: each run is another game.
 // Usage: node record_browser_games.mjs SITE DATA CANVAS_CHECK OUT
@@ -23,10 +24,15 @@ const autoplay = path.join(path.dirname(canvasCheck), '..', 'tools', 'zelvanor-a
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvanor-browser-games-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The games: the level typed at the password prompt, the console's codes
+// The games: the level typed at the password prompt, the ball's speed (the
+// default when not given), the console's codes
 // typed after the launch (none: a game as any player's), the seconds of play.
+// `follow`: the page holds no mouse (a browser without pointer lock), the
+// pointer is where the hand puts it over the picture, and the hand follows
+// the lowest thing that moves (the ball coming down, a capsule), swaying
+// about it; otherwise the mouse is held and the hand only sweeps.
 const games = [
-  { name: 'sweep', level: 0, codes: [], seconds: 75, seed: 7 },
+  { name: 'follow', level: 0, speed: '2.5', codes: [], seconds: 90, seed: 7, follow: true },
   { name: 'sweep-codes', level: 8, codes: ['TOSU', 'WEMI', 'HODY', 'HODY'], seconds: 75, seed: 11 },
 ];
 
@@ -108,8 +114,50 @@ function randomFrom(seed) {
   };
 }
 
+// Where the lowest thing that moved since the last look is, as a column of
+// the picture (null: nothing moved). Runs in the page.
+function lowestMoving() {
+  const pixels = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 189).data;
+  const before = window.handLastLook;
+  window.handLastLook = pixels;
+  if (!before) return null;
+  for (let y = 188; y >= 12; --y)
+    for (let x = 0; x < 320; ++x) {
+      const i = (y * 320 + x) * 4;
+      if (pixels[i] !== before[i] || pixels[i + 1] !== before[i + 1] || pixels[i + 2] !== before[i + 2]) return x;
+    }
+  return null;
+}
+
+async function sweep(page, area, random) {
+  const reach = area.width * (0.1 + 0.4 * random());
+  sweep.x = Math.min(area.x + area.width - 5, Math.max(area.x + 5, (sweep.x ?? area.x + area.width / 2) +
+    (sweep.toRight ? reach : -reach)));
+  sweep.toRight = !sweep.toRight;
+  await page.mouse.move(sweep.x, area.y + area.height / 2, { steps: 3 + Math.floor(random() * 30) });
+  await sleep(Math.floor(random() * 150));
+}
+
+async function follow(page, area, random, startedAt) {
+  const column = await page.evaluate(lowestMoving);
+  const now = Date.now();
+  if (column === null) return sleep(5);
+  // Where it will be once the page has the pointer: a look and a move take
+  // a few frames.
+  const last = follow.last;
+  follow.last = { column, now };
+  const perMs = last && now > last.now && now - last.now < 100 ? (column - last.column) / (now - last.now) : 0;
+  const ahead = column + perMs * 40;
+  // The paddle's left edge goes where the pointer is: its middle under the
+  // thing, give or take a sway of a few pixels that changes the bounces.
+  const sway = 5 * Math.sin((now - startedAt) / 700) + 2 * (random() - 0.5);
+  const x = Math.min(319, Math.max(0, ahead - 10 + sway));
+  await page.mouse.move(area.x + (x + 0.5) * area.width / 320, area.y + area.height / 2);
+}
+
 async function play(game) {
   const page = await browser.newPage();
+  if (game.follow) await page.evaluateOnNewDocument(() => { delete Element.prototype.requestPointerLock; });
   await page.setViewport({ width: 1000, height: 700 });
   await page.goto(base + 'game.html');
   await page.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
@@ -119,7 +167,7 @@ async function play(game) {
   await sleep(300);
   if (!await waitForText(page, 'NOM ?', 90, () => click(page))) throw new Error(`${game.name}: no name prompt`);
   const code = game.level ? execFileSync(autoplay, ['--code', String(game.level)], { encoding: 'utf8' }).trim() : '';
-  for (const answer of ['NAVIGA', code, '', '', '', '']) await typeLine(page, answer);
+  for (const answer of ['NAVIGA', code, game.speed || '', '', '', '']) await typeLine(page, answer);
   const title = `NIVEAU ${String(game.level || 1).padStart(3, '0')}`;
   if (!await waitForText(page, title, 30)) throw new Error(`${game.name}: no ${title}`);
   await click(page);
@@ -136,21 +184,18 @@ async function play(game) {
     await sleep(300);
   }
 
-  // The sweeps: the held mouse moves by the motion alone, so the hand goes
-  // back and forth across the canvas, each sweep at its own speed and reach.
+  // The held mouse moves by the motion alone: the hand sweeps back and forth
+  // across the canvas, each sweep at its own speed and reach. A game over on
+  // the way is clicked through to its end.
+  const over = () => page.evaluate(() => document.body.classList.contains('over'));
   const random = randomFrom(game.seed);
-  let x = area.x + area.width / 2;
-  const y = area.y + area.height / 2;
-  const end = Date.now() + game.seconds * 1000;
+  const startedAt = Date.now();
+  const end = startedAt + game.seconds * 1000;
   let nextClick = Date.now() + 1500;
-  let toRight = true;
   while (Date.now() < end) {
-    const reach = area.width * (0.1 + 0.4 * random());
-    x = Math.min(area.x + area.width - 5, Math.max(area.x + 5, x + (toRight ? reach : -reach)));
-    toRight = !toRight;
-    await page.mouse.move(x, y, { steps: 3 + Math.floor(random() * 30) });
-    await sleep(Math.floor(random() * 150));
+    await (game.follow ? follow(page, area, random, startedAt) : sweep(page, area, random));
     if (Date.now() >= nextClick) {
+      if (await over()) break;
       await click(page);  // a serve waits for it; in play it does nothing
       nextClick = Date.now() + 1000 + random() * 2000;
     }
@@ -163,9 +208,9 @@ async function play(game) {
     await page.keyboard.up('Escape');
     await click(page);
   };
-  if (!await waitForText(page, 'TABLEAU DES SCORES.', 60, tap)) throw new Error(`${game.name}: no score table`);
+  if (!await over() && !await waitForText(page, 'TABLEAU DES SCORES.', 60, tap))
+    throw new Error(`${game.name}: no score table`);
   await sleep(500);
-  const over = () => page.evaluate(() => document.body.classList.contains('over'));
   for (let i = 0; i < 10 && !(await over()); ++i) {
     await click(page);
     await sleep(1000);
