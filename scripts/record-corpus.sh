@@ -57,7 +57,7 @@ EOF
 if [ "$what" != browser ]; then
     while read -r name options; do
         echo "recording $name (the computer player)..."
-        rm -rf "$work/$name" && cp -r "$build/data" "$work/$name"
+        rm -rf "${work:?}/$name" && cp -r "$build/data" "$work/$name"
         # shellcheck disable=SC2086
         (cd "$work/$name" && "$build/tools/zelvanor-autoplay" "$work/$name.zrec" $options)
         cp "$work/$name.zrec" "$corpus/$name.zrec"
