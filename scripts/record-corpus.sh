@@ -12,7 +12,8 @@
 # hand that sweeps the pointer about (tests/web/record_browser_games.mjs);
 # they are played in real time, so each remake is another game.
 # Then demos/corpus/expected.txt gets the end of each game as the desktop
-# game's timedemo reaches it. ./test replays them all on the desktop, in the
+# game's timedemo reaches it, and each game's account of what it met
+# (zelvanor-autoplay --survey) is printed. ./test replays them all on the desktop, in the
 # browser and under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -80,6 +81,8 @@ fi
         line="$(cd "$build/data" && "$game" --timedemo "$file")"
         echo "$(basename "$file" .zrec) ${line#*score }"
         echo "$(basename "$file" .zrec): ${line#timedemo: }" >&2
+        # What the game met on the way: levels, bricks, capsules, paddles.
+        (cd "$build/data" && "$build/tools/zelvanor-autoplay" --survey "$file") >&2
     done
 } >"$corpus/expected.txt.new"
 mv "$corpus/expected.txt.new" "$corpus/expected.txt"

@@ -8,7 +8,9 @@
 //   zelvanor-autoplay OUT.zrec [--seed N] [--level N] [--speed TEXT]
 //       [--effect TEXT] [--passes N] [--console PASS CODE,CODE...]...
 //   zelvanor-autoplay --code N      prints level N's password
+//   zelvanor-autoplay --survey FILE tells what a recorded game met (run in the data)
 // Prints one line: the passes played and what the game met on the way.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -68,6 +70,63 @@ std::string CapsuleName(int kind) {
     return kind < CapsulePoints ? CapsuleNames[kind] : std::to_string((kind - 8) * 100) + " points";
 }
 
+// The game looked at after each pass of play: what changed since the last look.
+class Survey {
+  public:
+    void Look() {
+        // A new level's field and capsules are no bricks hit or capsules caught.
+        if (game.levelNumber != level_) cellsKnown_ = false;
+        // Balls that close up their slots are no speeds changed.
+        const bool speedsKnown = cellsKnown_ && game.ballCount == ballCount_;
+        ballCount_ = game.ballCount;
+        level_ = game.levelNumber;
+        seen_.levels.insert(game.levelNumber);
+        if (game.paddleMode == PaddleCannon) seen_.cannon = true;
+        if (game.paddleMode == PaddleFlying) seen_.flying = true;
+        for (int i = 1; i <= MaxShots; ++i)
+            if (game.shots[i].active) seen_.shotsFired = true;
+        for (int c = 0; c < FieldColumns; ++c)
+            for (int r = 0; r < FieldRows; ++r) {
+                const uint8_t now = game.level.cells[c][r];
+                if (cellsKnown_ && cells_[c][r] != now && cells_[c][r] != 0)
+                    seen_.brickKindsHit.insert(cells_[c][r]);
+                if (now > BrickBonus + 9) seen_.wallsMet.insert(game.levelNumber);
+                if (now != 0) seen_.brickKindsOn.insert(now);
+                cells_[c][r] = now;
+            }
+        for (int i = 1; i <= MaxCapsules; ++i) {
+            const Capsule& now = game.capsules[i];
+            if (cellsKnown_ && capsules_[i].active && !now.active) {
+                const Capsule& was = capsules_[i];
+                (was.y + was.height + was.speed < 199 ? seen_.capsulesCaught : seen_.capsulesFallen)
+                    .insert(was.kind);
+            }
+            capsules_[i] = now;
+        }
+        for (int i = 1; i <= game.ballCount; ++i) {
+            // A speed brick's change, not a serve's or another ball's slot.
+            const double speed = game.balls[i].speed, was = speeds_[i];
+            if (speedsKnown && speed != was) {
+                if (speed == std::min(was * 1.1, 2 * game.baseSpeed)) seen_.fasterMet = true;
+                if (speed == std::max(was * 0.9, game.baseSpeed / 2)) seen_.slowerMet = true;
+            }
+            speeds_[i] = game.balls[i].speed;
+        }
+        cellsKnown_ = true;
+    }
+
+    const Seen& seen() const { return seen_; }
+
+  private:
+    Seen seen_;
+    uint8_t cells_[FieldColumns][FieldRows] = {};
+    bool cellsKnown_ = false;
+    uint16_t level_ = 0;
+    uint8_t ballCount_ = 0;
+    double speeds_[MaxBalls + 1] = {};
+    Capsule capsules_[MaxCapsules + 1] = {};
+};
+
 class Autoplay {
   public:
     Autoplay(Script& script, const Plan& plan)
@@ -111,7 +170,7 @@ class Autoplay {
         player_.Turn(moment);
         if (moment != Script::HandFrame || player_.phase() != ComputerPlayer::PhasePlay)
             return true;
-        Watch();
+        survey_.Look();
         ++passes_;
         if (nextVisit_ < plan_.visits.size() && passes_ >= plan_.visits[nextVisit_].pass) {
             OpenConsole(plan_.visits[nextVisit_++].codes);
@@ -125,7 +184,7 @@ class Autoplay {
     }
 
     long passes() const { return passes_; }
-    const Seen& seen() const { return seen_; }
+    const Seen& seen() const { return survey_.seen(); }
 
   private:
     enum Stage { StageStart, StageTyping, StagePlay, StageConsole, StageEnding };
@@ -183,44 +242,6 @@ class Autoplay {
         }
     }
 
-    void Watch() {
-        // A new level's field and capsules are no bricks hit or capsules caught.
-        if (game.levelNumber != level_) cellsKnown_ = false;
-        // Balls that close up their slots are no speeds changed.
-        const bool speedsKnown = cellsKnown_ && game.ballCount == ballCount_;
-        ballCount_ = game.ballCount;
-        level_ = game.levelNumber;
-        seen_.levels.insert(game.levelNumber);
-        if (game.paddleMode == PaddleCannon) seen_.cannon = true;
-        if (game.paddleMode == PaddleFlying) seen_.flying = true;
-        for (int i = 1; i <= MaxShots; ++i)
-            if (game.shots[i].active) seen_.shotsFired = true;
-        for (int c = 0; c < FieldColumns; ++c)
-            for (int r = 0; r < FieldRows; ++r) {
-                const uint8_t now = game.level.cells[c][r];
-                if (cellsKnown_ && cells_[c][r] != now && cells_[c][r] != 0)
-                    seen_.brickKindsHit.insert(cells_[c][r]);
-                if (now > BrickBonus + 9) seen_.wallsMet.insert(game.levelNumber);
-                if (now != 0) seen_.brickKindsOn.insert(now);
-                cells_[c][r] = now;
-            }
-        for (int i = 1; i <= MaxCapsules; ++i) {
-            const Capsule& now = game.capsules[i];
-            if (cellsKnown_ && capsules_[i].active && !now.active) {
-                const Capsule& was = capsules_[i];
-                (was.y + was.height + was.speed < 199 ? seen_.capsulesCaught : seen_.capsulesFallen)
-                    .insert(was.kind);
-            }
-            capsules_[i] = now;
-        }
-        for (int i = 1; i <= game.ballCount; ++i) {
-            if (speedsKnown && game.balls[i].speed > speeds_[i]) seen_.fasterMet = true;
-            if (speedsKnown && game.balls[i].speed < speeds_[i]) seen_.slowerMet = true;
-            speeds_[i] = game.balls[i].speed;
-        }
-        cellsKnown_ = true;
-    }
-
     Script& script_;
     const Plan& plan_;
     ComputerPlayer player_;
@@ -233,13 +254,7 @@ class Autoplay {
     size_t step_ = 0;
     size_t nextVisit_ = 0;
     long passes_ = 0;
-    Seen seen_;
-    uint8_t cells_[FieldColumns][FieldRows] = {};
-    bool cellsKnown_ = false;
-    uint16_t level_ = 0;
-    uint8_t ballCount_ = 0;
-    double speeds_[MaxBalls + 1] = {};
-    Capsule capsules_[MaxCapsules + 1] = {};
+    Survey survey_;
 };
 
 [[noreturn]] void Usage(const char* why) {
@@ -311,28 +326,7 @@ std::string Listed(const std::set<int>& kinds, std::string (*name)(int)) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const Plan plan = ReadPlan(argc, argv);
-    std::string error;
-    if (!BeginRecording(plan.out, "zelvanor", ZELVANOR_VERSION, 70, error)) {
-        std::fprintf(stderr, "zelvanor-autoplay: %s\n", error.c_str());
-        return 1;
-    }
-    Script script;
-    script.Seed(plan.seed).Today(4, 1, 2027).StartTime(10, 0, 0).TimeLimitMs(4 * 3600 * 1000.0);
-    Autoplay hand(script, plan);
-    script.hand = [&](Script::HandMoment moment) { return hand.Turn(moment); };
-    const ScriptEnd end = script.Run([] {
-        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
-        RunGame();
-    });
-    if (end != ScriptEnded || script.exitCode != 0) {
-        std::fprintf(stderr,
-                     "zelvanor-autoplay: the game did not end at its score table (%d, exit %d)%s\n",
-                     int(end), script.exitCode, script.errorOutput.c_str());
-        return 1;
-    }
-    const Seen& seen = hand.seen();
+void Report(const std::string& name, long passes, const Seen& seen) {
     std::string levels;
     for (int level : seen.levels) {
         if (!levels.empty()) levels += ' ';
@@ -342,12 +336,64 @@ int main(int argc, char** argv) {
         "%s: passes of play %ld (%.0f s), score %d, levels %s; bricks on the fields: %s; hit: %s; "
         "balls sped up %s, slowed %s; walls on levels: %s; capsules caught: %s; fallen: %s; "
         "cannon %s%s; flying paddle %s\n",
-        plan.out.c_str(), hand.passes(), hand.passes() / 70.0, game.score, levels.c_str(),
+        name.c_str(), passes, passes / 70.0, game.score, levels.c_str(),
         Listed(seen.brickKindsOn, KindName).c_str(), Listed(seen.brickKindsHit, KindName).c_str(),
         seen.fasterMet ? "yes" : "no", seen.slowerMet ? "yes" : "no",
         Listed(seen.wallsMet, [](int l) { return std::to_string(l); }).c_str(),
         Listed(seen.capsulesCaught, CapsuleName).c_str(),
         Listed(seen.capsulesFallen, CapsuleName).c_str(), seen.cannon ? "yes" : "no",
         seen.shotsFired ? " (fired)" : "", seen.flying ? "yes" : "no");
+}
+
+void RunRecordedGame(Script& script) {
+    script.TimeLimitMs(4 * 3600 * 1000.0);
+    const ScriptEnd end = script.Run([] {
+        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+        RunGame();
+    });
+    if (end != ScriptEnded || script.exitCode != 0) {
+        std::fprintf(stderr,
+                     "zelvanor-autoplay: the game did not end at its score table (%d, exit %d)%s\n",
+                     int(end), script.exitCode, script.errorOutput.c_str());
+        std::exit(1);
+    }
+}
+
+// A recorded game (a browser's too) replayed here and looked at after each
+// pass of a level, for the same account of what it met.
+int SurveyRecording(const std::string& path) {
+    std::string error;
+    if (!BeginReplay(path, "zelvanor", false, error)) {
+        std::fprintf(stderr, "zelvanor-autoplay: %s\n", error.c_str());
+        return 1;
+    }
+    Script script;
+    Survey survey;
+    long passes = 0;
+    script.onFrame = [&](uint64_t) {
+        if (game.levelNumber == 0 || game.ballCount == 0) return true;
+        survey.Look();
+        ++passes;
+        return true;
+    };
+    RunRecordedGame(script);
+    Report(path, passes, survey.seen());
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--survey") return SurveyRecording(argv[2]);
+    const Plan plan = ReadPlan(argc, argv);
+    std::string error;
+    if (!BeginRecording(plan.out, "zelvanor", ZELVANOR_VERSION, 70, error)) {
+        std::fprintf(stderr, "zelvanor-autoplay: %s\n", error.c_str());
+        return 1;
+    }
+    Script script;
+    script.Seed(plan.seed).Today(4, 1, 2027).StartTime(10, 0, 0);
+    Autoplay hand(script, plan);
+    script.hand = [&](Script::HandMoment moment) { return hand.Turn(moment); };
+    RunRecordedGame(script);
+    Report(plan.out, hand.passes(), hand.seen());
     return 0;
 }
