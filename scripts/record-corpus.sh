@@ -4,7 +4,8 @@
 # demos. One command, a few minutes:
 #     scripts/record-corpus.sh              # the computer's games and the browser's
 #     scripts/record-corpus.sh computer     # only the computer's (seconds, deterministic)
-#     scripts/record-corpus.sh browser      # only the browser's (about 4 minutes)
+#     scripts/record-corpus.sh browser      # only the browser's (about 3 minutes of play,
+#                                           # and the pages built the first time)
 # The computer's games: the checker's computer player plays whole games from
 # the title on the scripted machine, the recording layer recording
 # (zelvanor-autoplay), each game the same every time for the same rules.
