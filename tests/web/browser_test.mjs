@@ -8,8 +8,11 @@
 // played here replays on the desktop game and in a hall of fame it is sent to,
 // a desktop recording and a dropped one replay in the page to their recorded
 // ends, a level dropped in (or given by the address) is played, and bad files
-// are refused in one line.
+// are refused in one line. First of all, every recorded game of demos/ and of
+// its corpus of long games replays in the page as a timedemo (&fast) to the
+// end the desktop's timedemo reaches.
 // Usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL
+//   (ZELVANOR_WEB_ONLY=replays: those replays only)
 //   SITE: the hosted site; DATA: the data it was built with; GAME: the desktop
 //   game; DEMOS: its recorded games (demos/); HALL: the zelvanor-hall program.
 import { execFileSync, spawn } from 'node:child_process';
