@@ -84,15 +84,19 @@ void Write(const std::string& path, Recording r, const std::vector<Answer>& answ
     WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-// The games recorded with the real program in a window: the scripted machine
+// The games recorded with the real program in a window, and the corpus of
+// long games (the computer player's and the browser's): the scripted machine
 // gives the game the same answers, so it reaches the same end.
 TEST(RecordedGames, DemosReplayToTheirEnds) {
     const fs::path demos = fs::path(ZELVANOR_SOURCE_DIR) / "demos";
     const fs::path data = fs::path(ZELVANOR_BINARY_DIR) / "data";
+    std::vector<fs::path> games;
+    for (const fs::path& dir : {demos, demos / "corpus"})
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == ".zrec") games.push_back(entry.path());
     int replayed = 0;
-    for (const auto& entry : fs::directory_iterator(demos)) {
-        if (entry.path().extension() != ".zrec") continue;
-        SCOPED_TRACE(entry.path().filename().string());
+    for (const fs::path& game : games) {
+        SCOPED_TRACE(game.lexically_relative(demos).string());
         TempDir dir;
         // Entry by entry: the C++ library of the Windows build refuses a
         // directory copied into one that exists.
@@ -100,7 +104,7 @@ TEST(RecordedGames, DemosReplayToTheirEnds) {
             fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
         fs::remove("zelvanor.top");
         const auto before = FilesHere();
-        Replayed r = Replay(entry.path().string(), [] { RunGame(); });
+        Replayed r = Replay(game.string(), [] { RunGame(); });
         EXPECT_EQ(r.end, ScriptEnded);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_EQ(FilesHere(), before) << "a replay changed the game's files";

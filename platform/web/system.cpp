@@ -87,12 +87,25 @@ EM_JS(void, WebReplayEnded,
 // at the end and keeps it as the last game played.
 constexpr const char* LastGamePath = "/recordings/last.zrec";
 bool replaying = false;
+// A timedemo in the page (?replay=...&fast): the recorded game as fast as the
+// browser runs it, on a clock that moves only by the program's waits, with
+// nothing drawn or heard until the end, so that a test replays minutes of
+// play in seconds and the browser still gets a turn now and then.
+bool fast = false;
+double fastNowMs = 0;
 
 // The page gives --record (every game of the game's page, so the last one
 // can always be downloaded) or --replay (a recorded game it was offered).
 void StartRecordedGame(CommandLine& options, Pc& pc) {
     std::string error;
-    if (!options.replay.empty()) {
+    if (!options.timedemo.empty()) {
+        if (BeginReplay(options.timedemo, programName, true, error)) {
+            replaying = fast = true;
+            return;
+        }
+        WebReplayRefused(error.c_str());
+        options.record = LastGamePath;
+    } else if (!options.replay.empty()) {
         if (BeginReplay(options.replay, programName, false, error)) {
             replaying = true;
             // At the recorded pace, unless the address asks for another.
@@ -117,34 +130,39 @@ void EndIfAsked() {
 
 class WebHost final : public Host {
   public:
-    double NowMs() override { return ::NowMs(); }
+    double NowMs() override { return fast ? fastNowMs : ::NowMs(); }
     void OpenScreen() override { ShowCanvas(true); }
     void CloseScreen() override { ShowCanvas(false); }
     void Show(const Pc& pc, int pointerColumn, int pointerRow) override {
         DrawCanvas(pc, pointerColumn, pointerRow);
     }
+    bool ShowsPictures() override { return !fast; }
     void TakeEvents() override {
         YieldIfBusy();
         EndIfAsked();
     }
     void WaitForInput(double ms) override {
-        SleepMs(ms);
+        Wait(ms);
         EndIfAsked();
     }
-    void Sleep(double ms) override { SleepMs(ms); }
+    void Sleep(double ms) override { Wait(ms); }
     bool MousePresent() override { return true; }
     // The time of day runs on the machine's time, which stands still while
     // the page is hidden, so a level's clock loses nothing to another tab.
     uint32_t SecondsOfDay() override {
         if (clockStartMs < 0) {
-            clockStartMs = ::NowMs();
+            clockStartMs = NowMs();
             clockStartSeconds = LocalSecondsOfDay();
         }
-        const double elapsed = std::max(0.0, ::NowMs() - clockStartMs) / 1000;
+        const double elapsed = std::max(0.0, NowMs() - clockStartMs) / 1000;
         return static_cast<uint32_t>((clockStartSeconds + static_cast<uint64_t>(elapsed)) % 86400);
     }
-    void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
-    void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
+    void ToneStarted(uint16_t frequency) override {
+        if (!fast) StartTone(frequency);
+    }
+    void ToneStopped(double lengthMs) override {
+        if (!fast) StopTone(lengthMs);
+    }
     void TextLine(std::string_view line) override {
         WebTextLine(line.data(), static_cast<int>(line.size()));
     }
@@ -152,7 +170,8 @@ class WebHost final : public Host {
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
         RemoveInputHandlers();
-        // The last picture stays on the canvas.
+        // The last picture stays on the canvas, a timedemo's too.
+        fast = false;
         ShowPage(ShowNow);
         if (replaying) {
             RecordingEnd end;
@@ -170,6 +189,11 @@ class WebHost final : public Host {
   private:
     double clockStartMs = -1;
     uint32_t clockStartSeconds = 0;
+    static void Wait(double ms) {
+        if (!fast) return SleepMs(ms);
+        fastNowMs += std::max(ms, 0.0);
+        YieldIfBusy();  // by the real clock
+    }
 };
 
 }  // namespace

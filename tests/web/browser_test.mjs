@@ -8,8 +8,11 @@
 // played here replays on the desktop game and in a hall of fame it is sent to,
 // a desktop recording and a dropped one replay in the page to their recorded
 // ends, a level dropped in (or given by the address) is played, and bad files
-// are refused in one line.
+// are refused in one line. First of all, every recorded game of demos/ and of
+// its corpus of long games replays in the page as a timedemo (&fast) to the
+// end the desktop's timedemo reaches.
 // Usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL
+//   (ZELVANOR_WEB_ONLY=replays: those replays only)
 //   SITE: the hosted site; DATA: the data it was built with; GAME: the desktop
 //   game; DEMOS: its recorded games (demos/); HALL: the zelvanor-hall program.
 import { execFileSync, spawn } from 'node:child_process';
@@ -423,6 +426,37 @@ async function pageInfo(page) {
   });
 }
 
+// The recorded games and their ends, as an expected.txt beside them lists
+// them: [name, end] pairs.
+function expectedEnds(file) {
+  if (!fs.existsSync(file)) return [];
+  return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#'))
+    .map((line) => [line.split(' ')[0], line.slice(line.indexOf(' ') + 1)]);
+}
+
+// Every recorded game of demos/ and of its corpus (games of minutes, made on
+// the desktop's build and in this browser) played back in the page as a
+// timedemo (&fast): each must reach its recorded end, so the page's
+// WebAssembly takes every ball and capsule the way the desktop game does.
+async function replaysToTheirEnds() {
+  const games = [...expectedEnds(path.join(demos, 'expected.txt')).map(([name, end]) => [`demos/${name}.zrec`, end]),
+    ...expectedEnds(path.join(demos, 'corpus', 'expected.txt')).map(([name, end]) => [`demos/corpus/${name}.zrec`, end])];
+  check(games.length > 0, `recorded games to replay in the page: ${games.length}`);
+  for (const [file, end] of games) {
+    const started = Date.now();
+    const warnings = [];
+    const viewer = await browser.newPage();
+    viewer.on('console', (message) => { if (['warn', 'warning'].includes(message.type())) warnings.push(message.text()); });
+    await viewer.goto(`${base}game.html?replay=${encodeURIComponent(file)}&fast`);
+    const line = await waitForLine(viewer, ['replayReached', 'replayStopped', 'replayOutOfStep', 'otherData', 'damaged'], 120);
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    check(line.key === 'replayReached' && endText(line.end) === end,
+          `${file} replays in the page as a timedemo to ${endText(line.end)} (recorded: ${end}) in ${seconds} s` +
+          (line.key === 'replayReached' ? '' : `: ${line.text} ${warnings.join(' ')}`));
+    await viewer.close();
+  }
+}
+
 // The desktop game's timedemo of a recording, from another directory: its line, or null.
 function desktopTimedemo(file) {
   const elsewhere = fs.mkdtempSync(path.join(scratch, 'desktop-'));
@@ -530,8 +564,21 @@ async function checkServedSite(located) {
   }
 }
 
+async function closeAll() {
+  await browser.close();
+  server.close();
+  hall.kill();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
 let failed = false;
 try {
+  await replaysToTheirEnds();
+  // ZELVANOR_WEB_ONLY=replays: the recorded games only (a build being compared).
+  if (process.env.ZELVANOR_WEB_ONLY === 'replays') {
+    await closeAll();
+    process.exit(failures > 0 ? 1 : 0);
+  }
   await checkServedSite(checkHostedSite());
 
   // ---- the game, the mouse held as a windowed browser holds it: the title,
@@ -961,9 +1008,6 @@ try {
   console.log(`FAILED: ${error.stack || error}`);
   failed = true;
 } finally {
-  await browser.close();
-  server.close();
-  hall.kill();
-  fs.rmSync(scratch, { recursive: true, force: true });
+  await closeAll();
 }
 process.exit(failed || failures > 0 ? 1 : 0);

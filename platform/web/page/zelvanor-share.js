@@ -1,6 +1,7 @@
 // The game page's sharing: levels (one, or several at once: a pack) and
 // recorded games dropped on the page or named by its address (?level=URL,
-// again for a pack; ?replay=URL: this site's or data:), the last game played
+// again for a pack; ?replay=URL: this site's or data:, played back at its pace,
+// or with &fast as a timedemo, as fast as it goes), the last game played
 // kept in the browser for download, and, once a game has ended, the offer to
 // send it to a hall of fame (the place on this site ?hall=PATH or the
 // site's <meta name="zelvanor-hall"> gives). The program itself records the game and checks what it
@@ -420,7 +421,9 @@ var ZelvanorShare = (function () {
     return replay.then(function (file) {
       replaying = !!file;
       offered = file ? file.bytes : null;
-      module.arguments = (file ? ['--replay', OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
+      // &fast: a timedemo, the game played back as fast as the browser goes.
+      var replayOption = query.has('fast') ? '--timedemo' : '--replay';
+      module.arguments = (file ? [replayOption, OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
       module.preRun = module.preRun || [];
       module.preRun.push(function () {
         try { module.FS.mkdir('/recordings'); } catch (e) { /* already there */ }
