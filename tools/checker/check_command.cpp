@@ -46,9 +46,9 @@ std::string Encode(const LevelReport& r) {
     out << r.runs << '\t' << r.firstSeed << '\t' << r.cleared << '\t' << r.medianSeconds << '\t'
         << r.worstSeconds << '\t' << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit
         << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps
-        << '\t' << r.orbitRuns << '\t' << r.stalledRuns << '\t' << r.distinctRuns << '\t'
-        << r.difficulty << '\t' << r.ghosts << '\t' << r.ghostOrbits << '\t' << r.ghostFrozen
-        << '\t' << r.ghostUnsettled;
+        << '\t' << r.orbitRuns << '\t' << r.frozenRuns << '\t' << r.stalledRuns << '\t'
+        << r.distinctRuns << '\t' << r.difficulty << '\t' << r.ghosts << '\t' << r.ghostOrbits
+        << '\t' << r.ghostFrozen << '\t' << r.ghostUnsettled;
     for (const CellMarks* marks : {&r.orbitCells, &r.ghostCells, &r.frozenCells}) {
         out << '\t';
         for (const auto& column : marks->met)
@@ -65,9 +65,9 @@ bool Decode(const std::string& line, LevelReport& r) {
     std::string cells[3];
     if (!(in >> r.runs >> r.firstSeed >> r.cleared >> r.medianSeconds >> r.worstSeconds >>
           r.medianServe >> r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >>
-          r.trappedRuns >> r.timeUps >> r.orbitRuns >> r.stalledRuns >> r.distinctRuns >>
-          r.difficulty >> r.ghosts >> r.ghostOrbits >> r.ghostFrozen >> r.ghostUnsettled >>
-          cells[0] >> cells[1] >> cells[2]))
+          r.trappedRuns >> r.timeUps >> r.orbitRuns >> r.frozenRuns >> r.stalledRuns >>
+          r.distinctRuns >> r.difficulty >> r.ghosts >> r.ghostOrbits >> r.ghostFrozen >>
+          r.ghostUnsettled >> cells[0] >> cells[1] >> cells[2]))
         return false;
     CellMarks* marks[3] = {&r.orbitCells, &r.ghostCells, &r.frozenCells};
     for (int m = 0; m < 3; ++m) {
@@ -260,8 +260,9 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
                 if (r.ghostFrozen > 0) err << " (" << r.ghostFrozen << " frozen in place)";
                 err << ", ";
             }
-            err << "in " << r.orbitRuns << " of " << r.runs << " runs, off the cells (row,column) "
-                << CellList(r.orbitCells) << "\n";
+            err << "in " << r.orbitRuns << " of " << r.runs << " runs";
+            if (r.frozenRuns > 0) err << " (" << r.frozenRuns << " frozen in place)";
+            err << ", off the cells (row,column) " << CellList(r.orbitCells) << "\n";
             ++failed;
         }
         for (const std::string& warning : r.warnings)

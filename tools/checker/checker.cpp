@@ -54,7 +54,7 @@ struct Stillness {
     bool Pass() {
         bool moved = std::memcmp(cells, game.level.cells, sizeof cells) != 0;
         for (int i = 1; i <= game.ballCount && !moved; ++i)
-            moved = game.balls[i].y + game.balls[i].height >= game.paddleY - 2;
+            moved = NearPaddle(game.balls[i], game.paddleY);
         if (moved)
             Reset();
         else
@@ -124,6 +124,10 @@ uint64_t Mix(uint64_t hash, const void* data, size_t size) {
 
 }  // namespace
 
+bool NearPaddle(const Ball& ball, uint16_t paddleY) {
+    return ball.y + ball.height + std::max(ball.speed, 2.0) >= paddleY;
+}
+
 RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uint32_t seed,
                     const std::function<void()>& firstPlay) {
     RunResult result;
@@ -186,6 +190,7 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
             if (stillness.still >= StalledSeconds * PassesPerSecond) result.stalled = true;
             if (const uint64_t period = orbit.Pass(!moved && game.timeLeft > 0)) {
                 ++result.orbits;
+                if (period <= uint64_t(FrozenPasses)) ++result.frozen;
                 for (int i = 1; i <= game.ballCount; ++i) {
                     Ball ball = game.balls[i];
                     for (uint64_t step = 0; step < period; ++step)
@@ -225,10 +230,7 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
     return result;
 }
 
-namespace {
-
-// The orbit search over the level's opening field, on the scripted machine
-// (MoveBall draws on the pages when it plays a cycle again).
+// On the scripted machine: MoveBall draws on the pages when it plays a cycle again.
 void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                        LevelReport& report) {
     OrbitSearch search;
@@ -250,7 +252,9 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
     if (CountDestructible(level) == 0) return;  // cleared as it starts
     report.ghosts = search.ghosts;
     report.ghostUnsettled = search.unsettled;
+    int unconfirmed = 0;
     for (const Orbit& orbit : search.orbits) {
+        if (!orbit.confirmed) ++unconfirmed;
         // It circles while a brick is left when a brick to destroy lies where
         // no probe reads, from the paddle round the cycle; one that must be
         // gone for the way to be open may be the last.
@@ -277,7 +281,13 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                       orbit.ball.angle, orbit.period);
         report.frozenExample = words;
     }
+    if (unconfirmed > 0)
+        report.warnings.push_back(std::to_string(unconfirmed) +
+                                  " orbits of the ghosts that MoveBall does not play again: the "
+                                  "checker's ghosts and the game part ways");
 }
+
+namespace {
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -334,6 +344,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.trappedRuns += r.trapped ? 1 : 0;
         report.timeUps += r.timeUps;
         report.orbitRuns += r.orbits > 0 ? 1 : 0;
+        report.frozenRuns += r.frozen > 0 ? 1 : 0;
         report.stalledRuns += r.stalled ? 1 : 0;
         fewestLeft = std::min<int>(fewestLeft, CountDestructible(r.end));
         for (int c = 0; c < FieldColumns; ++c)
@@ -376,8 +387,9 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     } else {
         circles += " ";
     }
-    circles += "in " + std::to_string(report.orbitRuns) + " runs, off the cells (row,column) " +
-               CellList(report.orbitCells);
+    circles += "in " + std::to_string(report.orbitRuns) + " runs";
+    if (report.frozenRuns > 0) circles += " (" + std::to_string(report.frozenRuns) + " frozen)";
+    circles += ", off the cells (row,column) " + CellList(report.orbitCells);
     auto because = [&](VerdictCause cause, int count, const std::string& words) {
         report.cause = cause;
         report.causeCount = count;
@@ -406,7 +418,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     } else if (report.Circles()) {
         report.outcome = OutcomeCircles;
         report.cause = CauseCircles;
-        report.causeCount = report.orbitRuns;
+        report.causeCount = report.orbitRuns;  // 0 when only the ghosts found it
         report.verdict = circles;
     } else if (report.cleared * 2 < report.runs) {
         report.outcome = OutcomeHard;

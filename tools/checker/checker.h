@@ -11,6 +11,7 @@
 
 #include "levels/level.h"
 #include "tools/checker/foresight.h"
+#include "tools/checker/orbits.h"
 
 struct CheckSettings {
     int runs = 10;
@@ -39,6 +40,7 @@ struct RunResult {
     // field unchanged and no paddle between: they circle until TIME UP. The
     // clock is then run on to it, as nothing else can happen.
     int orbits = 0;
+    int frozen = 0;            // of them, cycles of at most FrozenPasses: the ball stands still
     CellMarks orbitCells;      // the cells the circling balls bounce off
     uint64_t fingerprint = 0;  // of how the run went, to tell alike runs apart
     LevelRecord end;           // the field as the run left it
@@ -93,6 +95,7 @@ struct LevelReport {
     int trappedRuns = 0;
     int timeUps = 0;       // over all runs
     int orbitRuns = 0;     // runs in which the ball circled
+    int frozenRuns = 0;    // of them, runs in which it stood frozen in place
     int stalledRuns = 0;   // runs with StalledSeconds of standing still
     int distinctRuns = 0;  // different ends (time, field, score, lives) among the runs
     CellMarks orbitCells;  // over all runs, and of the ghosts' orbits
@@ -129,6 +132,20 @@ std::string CellList(const CellMarks& cells);
 constexpr double DifficultyDip = 6;
 
 LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
+
+// The orbit search of CheckLevel alone: ghost balls over the bricks of the
+// level that stay, with every brick to destroy taken away, since the runs may
+// have broken any of them. An orbit counts while some brick to destroy lies
+// where no probe of the ghost reads, from the paddle round the cycle: that
+// brick can be the one left. Fills the report's ghost figures and cells.
+void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
+                       LevelReport& report);
+
+// Whether a ball is at the paddle, for the checker's watch of still play: its
+// box within one step (its speed) of the paddle's top. Sampled once a pass, a
+// fast ball is never seen nearer: at 10 pixels a pass its lowest sample may
+// end 3 pixels above the paddle.
+bool NearPaddle(const Ball& ball, uint16_t paddleY);
 
 // The table: one row a level, in the order given. "game" is the median time
 // of a cleared game, every serve from the first launch; "serve" the median
