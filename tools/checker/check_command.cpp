@@ -279,3 +279,37 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     return failed ? 1 : 0;
 }
+
+int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.empty()) {
+        err << "usage: zelvanor-levels orbits FILE...\n"
+               "  the orbit search alone: ghost balls from the paddle over each level's bricks\n"
+               "  that stay, at ball speed 5\n";
+        return 2;
+    }
+    std::vector<LevelRecord> levels(arguments.size());
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string error;
+        if (!ReadLevelForCheck(arguments[i], levels[i], error)) {
+            err << error << "\n";
+            return 1;
+        }
+    }
+    int failed = 0;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        LevelReport r;
+        SearchLevelOrbits(levels[i], CheckSettings{}, r);
+        out << arguments[i] << ": \"" << LevelName(levels[i]) << "\" " << r.ghosts << " ghosts, "
+            << r.ghostOrbits << " orbits, " << r.ghostFrozen << " frozen, " << r.ghostUnsettled
+            << " unsettled";
+        if (r.ghostOrbits > 0) {
+            out << ", off the cells (row,column) " << CellList(r.ghostCells);
+            ++failed;
+        }
+        if (r.ghostFrozen > 0) out << "; frozen off " << CellList(r.frozenCells);
+        out << "\n";
+        for (const std::string& warning : r.warnings)
+            err << arguments[i] << " warning: " << warning << "\n";
+    }
+    return failed ? 1 : 0;
+}
