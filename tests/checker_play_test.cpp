@@ -213,11 +213,14 @@ TEST(CheckLevel, JudgesAsTheGamePlays) {
         {"walls and nothing to break", Level(60, {"................", "aaaa....aaaa4444"}), 3,
          false, "ok", "nothing to break", ""},
         {"a row of bricks", Level(100, Easy), 3, false, "ok", "", ""},
-        // Only the slot on the right lets a ball up, and every launch finds it.
+        // Only the slot on the right lets a ball up, and every run's launch
+        // finds the brick; but a ball can circle above the wall's right end
+        // for ever without reaching it, which the ghosts find.
         {"one brick above a slotted wall",
          Level(60,
                {"................", "................", "1...............", "aaaaaaaaaaaaaaa."}),
-         3, false, "ok", "the 3 runs ended in only 1 different ways", ""},
+         3, false, "BALL CAN CIRCLE: 3 orbits of ghosts, in 0 runs",
+         "the 3 runs ended in only 1 different ways", "4,15"},
     };
     CheckSettings settings;
     settings.runs = 3;

@@ -281,25 +281,37 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
 }
 
 int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) {
-        err << "usage: zelvanor-levels orbits FILE...\n"
+    CheckSettings settings;
+    settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> files = arguments;
+    double threads = 0;
+    if (files.size() >= 2 && files[0] == "--jobs") {
+        if (!ParseNumber(files[1], 1, 64, threads) || threads != std::floor(threads)) {
+            err << "zelvanor-levels orbits: --jobs wants a whole number from 1 to 64\n";
+            return 2;
+        }
+        settings.threads = int(threads);
+        files.erase(files.begin(), files.begin() + 2);
+    }
+    if (files.empty()) {
+        err << "usage: zelvanor-levels orbits [--jobs J] FILE...\n"
                "  the orbit search alone: ghost balls from the paddle over each level's bricks\n"
-               "  that stay, at ball speed 5\n";
+               "  that stay, at ball speed 5, in J threads (default: one a core)\n";
         return 2;
     }
-    std::vector<LevelRecord> levels(arguments.size());
-    for (size_t i = 0; i < arguments.size(); ++i) {
+    std::vector<LevelRecord> levels(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
         std::string error;
-        if (!ReadLevelForCheck(arguments[i], levels[i], error)) {
+        if (!ReadLevelForCheck(files[i], levels[i], error)) {
             err << error << "\n";
             return 1;
         }
     }
     int failed = 0;
-    for (size_t i = 0; i < arguments.size(); ++i) {
+    for (size_t i = 0; i < files.size(); ++i) {
         LevelReport r;
-        SearchLevelOrbits(levels[i], CheckSettings{}, r);
-        out << arguments[i] << ": \"" << LevelName(levels[i]) << "\" " << r.ghosts << " ghosts, "
+        SearchLevelOrbits(levels[i], settings, r);
+        out << files[i] << ": \"" << LevelName(levels[i]) << "\" " << r.ghosts << " ghosts, "
             << r.ghostOrbits << " orbits, " << r.ghostFrozen << " frozen, " << r.ghostUnsettled
             << " unsettled";
         if (r.ghostOrbits > 0) {
@@ -309,7 +321,7 @@ int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, 
         if (r.ghostFrozen > 0) out << "; frozen off " << CellList(r.frozenCells);
         out << "\n";
         for (const std::string& warning : r.warnings)
-            err << arguments[i] << " warning: " << warning << "\n";
+            err << files[i] << " warning: " << warning << "\n";
     }
     return failed ? 1 : 0;
 }

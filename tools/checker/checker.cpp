@@ -233,6 +233,7 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
 // On the scripted machine: MoveBall draws on the pages when it plays a cycle again.
 void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                        LevelReport& report) {
+    if (CountDestructible(level) == 0) return;  // cleared as it starts: nothing can circle
     OrbitSearch search;
     Script script;
     script.Run([&] {
@@ -242,27 +243,22 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
         game.paddleHeight = 5;
         game.paddleX = 150;
         game.paddleY = 190;
-        // The bricks that stay, alone: see CheckLevel.
-        for (auto& column : game.level.cells)
-            for (uint8_t& kind : column)
-                if (IsDestructible(kind)) kind = BrickEmpty;
+        // The bricks that stay, alone: see SearchLevelOrbits in checker.h.
+        CellMarks takenAway;
+        for (int c = 0; c < FieldColumns; ++c)
+            for (int row = 0; row < FieldRows; ++row)
+                if (IsDestructible(game.level.cells[c][row])) {
+                    game.level.cells[c][row] = BrickEmpty;
+                    takenAway.met[c][row] = true;
+                }
         game.bricksLeft = 0;
-        search = SearchOrbits();
+        search = SearchOrbits(&takenAway, settings.threads);
     });
-    if (CountDestructible(level) == 0) return;  // cleared as it starts
     report.ghosts = search.ghosts;
     report.ghostUnsettled = search.unsettled;
     int unconfirmed = 0;
     for (const Orbit& orbit : search.orbits) {
         if (!orbit.confirmed) ++unconfirmed;
-        // It circles while a brick is left when a brick to destroy lies where
-        // no probe reads, from the paddle round the cycle; one that must be
-        // gone for the way to be open may be the last.
-        bool brickLeft = false;
-        for (int c = 0; c < FieldColumns; ++c)
-            for (int row = 0; row < FieldRows; ++row)
-                brickLeft |= IsDestructible(level.cells[c][row]) && !orbit.probed.met[c][row];
-        if (!brickLeft) continue;
         ++report.ghostOrbits;
         if (orbit.frozen) ++report.ghostFrozen;
         for (int c = 0; c < FieldColumns; ++c)

@@ -20,6 +20,7 @@ struct CheckSettings {
     uint8_t effect = 50;       // the paddle effect (EFFET)
     int lives = 3;             // a new game's
     bool searchOrbits = true;  // ghost balls sent from the paddle (orbits.h)
+    int threads = 1;           // the orbit search's
 };
 
 // How one run went. A run is a game on the one level: it ends when the last

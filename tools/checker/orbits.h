@@ -60,6 +60,10 @@ std::vector<double> GhostSpeeds(const LevelRecord& level, double baseSpeed, int 
 // every speed of GhostSpeeds(depth 2), every whole x from which a ball resting
 // on the paddle's top can leave and every angle the paddle gives (148 to 236).
 // Each ghost runs until it meets a brick a hit would change, reaches the
-// paddle's line, or comes back to a state it had: an orbit. Each orbit found
-// is played again by MoveBall on the game state, which it leaves as it was.
-OrbitSearch SearchOrbits();
+// paddle's line, or comes back to a state it had: an orbit. `takenAway`, when
+// given, marks the bricks to destroy that were taken off the field: an orbit
+// is kept only when one of them lies where no probe of a ghost's way to it
+// reads, as that brick can be the one left. Each orbit kept is played again
+// by MoveBall on the game state, which it leaves as it was. `threads` share
+// out the ghosts; the result is the same for any number.
+OrbitSearch SearchOrbits(const CellMarks* takenAway = nullptr, int threads = 1);
