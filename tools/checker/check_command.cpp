@@ -225,7 +225,6 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
 #ifdef _WIN32
     // Windows has no fork: the levels are checked here, one after another.
     const int workers = 1;
-    (void)jobs;
 #else
     const int workers = std::min(int(jobs), int(files.size()));
 #endif
@@ -237,6 +236,8 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         }
 #endif
     } else {
+        // One level at a time here: its orbit search may take the cores asked for.
+        settings.threads = int(jobs);
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string file = reports[i].file;
             reports[i] = CheckLevel(levels[i], settings);
