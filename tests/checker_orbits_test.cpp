@@ -153,6 +153,37 @@ TEST(OrbitSearch, NamesTheCirclingLevelsWithTheirCells) {
     }
 }
 
+// Level 47's ball circles in rare runs between the wall of row 1 and the
+// chest's right wall, back and forth along one line: a cycle it enters after
+// a bounce off a brick, which no ghost from the paddle comes to. The ghosts
+// off the bricks find it; a level without walls stays clean.
+TEST(OrbitSearch, GhostsOffTheBricksFindWhatThePaddleDoesNot) {
+    struct Case {
+        const char* file;
+        bool bounces;
+        bool circles;
+    };
+    const Case cases[] = {
+        {"047.txt", false, false},
+        {"047.txt", true, true},
+        {"001.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.bounces ? " with bounces" : ""));
+        CheckSettings settings;
+        settings.bounces = c.bounces;
+        LevelReport report;
+        SearchLevelOrbits(Fixture(c.file), settings, report);
+        EXPECT_EQ(report.ghostOrbits > 0, c.circles);
+        EXPECT_EQ(report.ghostBounceOrbits, c.bounces ? report.ghostOrbits : 0);
+        if (c.circles) {
+            // The cells the runs' circling ball bounced off.
+            EXPECT_TRUE(report.ghostCells.met[10][0]) << CellList(report.ghostCells);
+            EXPECT_TRUE(report.ghostCells.met[15][5]) << CellList(report.ghostCells);
+        }
+    }
+}
+
 // An orbit counts only while a brick to destroy can be left where the ball
 // never goes. Above a wall with a slot at its right end, a ball can circle
 // off the wall's last cell: while the one brick lies far from there it can

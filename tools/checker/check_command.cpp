@@ -286,8 +286,14 @@ int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, 
     settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::string> files = arguments;
     double threads = 0;
-    if (files.size() >= 2 && files[0] == "--jobs") {
-        if (!ParseNumber(files[1], 1, 64, threads) || threads != std::floor(threads)) {
+    while (!files.empty() && (files[0] == "--jobs" || files[0] == "--bounces")) {
+        if (files[0] == "--bounces") {
+            settings.bounces = true;
+            files.erase(files.begin());
+            continue;
+        }
+        if (files.size() < 2 || !ParseNumber(files[1], 1, 64, threads) ||
+            threads != std::floor(threads)) {
             err << "zelvanor-levels orbits: --jobs wants a whole number from 1 to 64\n";
             return 2;
         }
@@ -295,9 +301,10 @@ int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, 
         files.erase(files.begin(), files.begin() + 2);
     }
     if (files.empty()) {
-        err << "usage: zelvanor-levels orbits [--jobs J] FILE...\n"
+        err << "usage: zelvanor-levels orbits [--jobs J] [--bounces] FILE...\n"
                "  the orbit search alone: ghost balls from the paddle over each level's bricks\n"
-               "  that stay, at ball speed 5, in J threads (default: one a core)\n";
+               "  that stay, at ball speed 5, in J threads (default: one a core); --bounces:\n"
+               "  from each brick to destroy too, as a ball leaves a brick it broke\n";
         return 2;
     }
     std::vector<LevelRecord> levels(files.size());
@@ -313,8 +320,9 @@ int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, 
         LevelReport r;
         SearchLevelOrbits(levels[i], settings, r);
         out << files[i] << ": \"" << LevelName(levels[i]) << "\" " << r.ghosts << " ghosts, "
-            << r.ghostOrbits << " orbits, " << r.ghostFrozen << " frozen, " << r.ghostUnsettled
-            << " unsettled";
+            << r.ghostOrbits << " orbits";
+        if (settings.bounces) out << " (" << r.ghostBounceOrbits << " found only off bricks)";
+        out << ", " << r.ghostFrozen << " frozen, " << r.ghostUnsettled << " unsettled";
         if (r.ghostOrbits > 0) {
             out << ", off the cells (row,column) " << CellList(r.ghostCells);
             ++failed;

@@ -252,7 +252,7 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                     takenAway.met[c][row] = true;
                 }
         game.bricksLeft = 0;
-        search = SearchOrbits(&takenAway, settings.threads);
+        search = SearchOrbits(&takenAway, settings.threads, settings.bounces);
     });
     report.ghosts = search.ghosts;
     report.ghostUnsettled = search.unsettled;
@@ -260,6 +260,7 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
     for (const Orbit& orbit : search.orbits) {
         if (!orbit.confirmed) ++unconfirmed;
         ++report.ghostOrbits;
+        if (orbit.afterBounce) ++report.ghostBounceOrbits;
         if (orbit.frozen) ++report.ghostFrozen;
         for (int c = 0; c < FieldColumns; ++c)
             for (int row = 0; row < FieldRows; ++row)

@@ -21,6 +21,7 @@ struct CheckSettings {
     int lives = 3;             // a new game's
     bool searchOrbits = true;  // ghost balls sent from the paddle (orbits.h)
     int threads = 1;           // the orbit search's
+    bool bounces = false;      // the orbit search's ghosts off bricks too (`orbits --bounces`)
 };
 
 // How one run went. A run is a game on the one level: it ends when the last
@@ -105,6 +106,8 @@ struct LevelReport {
     // ghosts still flying, neither repeating nor leaving, when given up.
     int ghosts = 0;
     int ghostOrbits = 0;
+    int ghostBounceOrbits =
+        0;  // of them, found only by ghosts off a brick (CheckSettings::bounces)
     int ghostFrozen = 0;
     int ghostUnsettled = 0;
     CellMarks ghostCells;

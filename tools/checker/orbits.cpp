@@ -197,64 +197,100 @@ void Keep(std::vector<Orbit>& orbits, std::map<CycleKey, size_t>& index, const O
     }
 }
 
+// One ghost from `launch`; `bounced`, when given, is the brick taken away
+// that it has just bounced off, gone with that hit.
+void Follow(Task& task, std::map<CycleKey, size_t>& index, const Ball& launch,
+            const CellMarks* takenAway, const int* bounced) {
+    ++task.ghosts;
+    // Brent's cycle finding: the state saved at each power of two of steps
+    // is compared with every later step.
+    Ball ghost = launch, saved = launch;
+    int power = 1, length = 0, period = 0;
+    for (int step = 0; step < GhostSteps && period == 0; ++step) {
+        if (StepGhost(ghost) != GhostFlying) return;
+        ++length;
+        if (Same(ghost, saved)) {
+            period = length;
+        } else if (length == power) {
+            saved = ghost;
+            power *= 2;
+            length = 0;
+        }
+    }
+    if (period == 0) {
+        ++task.unsettled;
+        return;
+    }
+    // Round the cycle once: its least state names it, and its cells.
+    Orbit orbit;
+    orbit.launch = launch;
+    orbit.period = period;
+    orbit.frozen = period <= FrozenPasses;
+    orbit.ball = saved;
+    Ball b = saved;
+    for (int step = 0; step < period; ++step) {
+        StepGhost(b, &orbit.cells);
+        if (Less(b, orbit.ball)) orbit.ball = b;
+    }
+    // The way there and once round, every cell a probe reads.
+    b = launch;
+    for (int step = 0; step < GhostSteps && !Same(b, saved); ++step)
+        StepGhost(b, nullptr, &orbit.probed);
+    for (int step = 0; step < period; ++step) StepGhost(b, nullptr, &orbit.probed);
+    if (bounced) {
+        orbit.probed.met[bounced[0]][bounced[1]] = true;
+        orbit.afterBounce = true;
+    }
+    Keep(task.orbits, index, orbit, takenAway);
+}
+
 // Every ghost of one ball kind at one speed.
-void RunTask(Task& task, const CellMarks* takenAway) {
+void RunTask(Task& task, const CellMarks* takenAway, bool fromBricks) {
     std::map<CycleKey, size_t> index;
     const uint8_t size = SizeOf(task.kind);
     for (int x = 0; x <= 319 - size; ++x)
-        for (int angle = 148; angle <= 236; ++angle) {
-            ++task.ghosts;
-            const Ball launch{
-                double(x), double(game.paddleY - size), task.speed, uint8_t(angle), size, size,
-                task.kind};
-            // Brent's cycle finding: the state saved at each power of two of
-            // steps is compared with every later step.
-            Ball ghost = launch, saved = launch;
-            int power = 1, length = 0, period = 0;
-            bool flying = true;
-            for (int step = 0; step < GhostSteps; ++step) {
-                if (StepGhost(ghost) != GhostFlying) {
-                    flying = false;
-                    break;
+        for (int angle = 148; angle <= 236; ++angle)
+            Follow(task, index,
+                   Ball{double(x), double(game.paddleY - size), task.speed, uint8_t(angle), size,
+                        size, task.kind},
+                   takenAway, nullptr);
+    if (!fromBricks || !takenAway) return;
+    // Off each face of each brick taken away, the ball's centre a pixel out
+    // from it, at every whole pixel along it, moving away at every angle a
+    // ball can have (the paddle's and their mirror images: 20 to 108 steps
+    // off the horizontal, either way).
+    for (int c = 0; c < FieldColumns; ++c)
+        for (int r = 0; r < FieldRows; ++r) {
+            if (!takenAway->met[c][r]) continue;
+            const int brick[2] = {c, r};
+            const double left = 20.0 * c, top = 10.0 * (r + 1), half = size / 2;
+            for (int angle = 0; angle < 256; ++angle) {
+                if (angle % 128 < 20 || angle % 128 > 108) continue;
+                const double cos = Cos(uint8_t(angle)), sin = Sin(uint8_t(angle));
+                const auto from = [&](double x, double y) {
+                    // Outside the field, or with its centre inside a brick
+                    // that stays, is no place a ball comes from.
+                    if (x < 0 || x > 319 - size || y < 10 || y > game.paddleY - size) return;
+                    if (CellKindAt(PixelOf(x + half), PixelOf(y + half)) != BrickEmpty) return;
+                    Follow(task, index,
+                           Ball{x, y, task.speed, uint8_t(angle), size, size, task.kind}, takenAway,
+                           brick);
+                };
+                for (double x = left - size; x <= left + 20; ++x) {
+                    if (sin > 0) from(x, top + 10 - half);
+                    if (sin < 0) from(x, top - half - 1);
                 }
-                ++length;
-                if (Same(ghost, saved)) {
-                    period = length;
-                    break;
-                }
-                if (length == power) {
-                    saved = ghost;
-                    power *= 2;
-                    length = 0;
+                for (double y = top - size; y <= top + 10; ++y) {
+                    if (cos > 0) from(left + 20 - half, y);
+                    if (cos < 0) from(left - half - 1, y);
                 }
             }
-            if (period == 0) {
-                if (flying) ++task.unsettled;
-                continue;
-            }
-            // Round the cycle once: its least state names it, and its cells.
-            Orbit orbit;
-            orbit.launch = launch;
-            orbit.period = period;
-            orbit.frozen = period <= FrozenPasses;
-            orbit.ball = saved;
-            Ball b = saved;
-            for (int step = 0; step < period; ++step) {
-                StepGhost(b, &orbit.cells);
-                if (Less(b, orbit.ball)) orbit.ball = b;
-            }
-            // The way there and once round, every cell a probe reads.
-            b = launch;
-            for (int step = 0; step < GhostSteps && !Same(b, saved); ++step)
-                StepGhost(b, nullptr, &orbit.probed);
-            for (int step = 0; step < period; ++step) StepGhost(b, nullptr, &orbit.probed);
-            Keep(task.orbits, index, orbit, takenAway);
         }
 }
 
 }  // namespace
 
-OrbitSearch SearchOrbits(const CellMarks* takenAway, int threads) {
+OrbitSearch SearchOrbits(const CellMarks* takenAway, int threads, bool fromBricks) {
     const bool speedBricks = HasSpeedBricks(game.level);
     const std::vector<double> speeds = GhostSpeeds(game.level, game.baseSpeed, 2);
     std::vector<Task> tasks;
@@ -273,7 +309,8 @@ OrbitSearch SearchOrbits(const CellMarks* takenAway, int threads) {
     // The ghosts only read the game state; the tasks are shared out in turn.
     std::atomic<size_t> next{0};
     const auto work = [&] {
-        for (size_t i = next++; i < tasks.size(); i = next++) RunTask(tasks[i], takenAway);
+        for (size_t i = next++; i < tasks.size(); i = next++)
+            RunTask(tasks[i], takenAway, fromBricks);
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < std::min<int>(threads, int(tasks.size())); ++t) helpers.emplace_back(work);

@@ -33,13 +33,14 @@ enum GhostEnd : uint8_t {
 GhostEnd StepGhost(Ball& ball, CellMarks* marks = nullptr, CellMarks* probed = nullptr);
 
 struct Orbit {
-    Ball launch;     // the ghost that found it, as it left the paddle
+    Ball launch;     // the ghost that found it, as it left the paddle or a brick
     Ball ball;       // the least state of its cycle (kind, speed, angle, x, y)
     int period = 0;  // passes
     bool frozen = false;
-    bool confirmed = false;  // MoveBall itself, on the game state, brings the ball back
-    CellMarks cells;         // the cells its probes meet round the cycle
-    CellMarks probed;        // every cell under a probe, from the paddle round the cycle
+    bool confirmed = false;    // MoveBall itself, on the game state, brings the ball back
+    CellMarks cells;           // the cells its probes meet round the cycle
+    CellMarks probed;          // every cell under a probe, from the launch round the cycle
+    bool afterBounce = false;  // launched off a brick taken away (`fromBricks`)
 };
 
 struct OrbitSearch {
@@ -66,4 +67,14 @@ std::vector<double> GhostSpeeds(const LevelRecord& level, double baseSpeed, int 
 // reads, as that brick can be the one left. Each orbit kept is played again
 // by MoveBall on the game state, which it leaves as it was. `threads` share
 // out the ghosts; the result is the same for any number.
-OrbitSearch SearchOrbits(const CellMarks* takenAway = nullptr, int threads = 1);
+//
+// `fromBricks` adds ghosts launched off each face of each brick taken away,
+// as a ball leaves a brick it has just broken: a ball can come to a cycle
+// after its last hit of a brick rather than from the paddle. The brick they
+// leave counts as gone. They leave from inside the field and from empty
+// cells only, but nothing proves that a ball can come to that face at that
+// angle (a face inside a pocket of walls may be out of every ball's reach):
+// what they add is an upper bound, for a designer to look at, not a verdict.
+// About twenty times the ghosts.
+OrbitSearch SearchOrbits(const CellMarks* takenAway = nullptr, int threads = 1,
+                         bool fromBricks = false);
