@@ -268,15 +268,17 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                     report.ghostCells.met[c][row] = true;
                     if (orbit.frozen) report.frozenCells.met[c][row] = true;
                 }
-        if (!orbit.frozen || !report.frozenExample.empty()) continue;
+        // One of each, the first found, to see for oneself.
+        std::string& example = orbit.frozen ? report.frozenExample : report.orbitExample;
+        if (!example.empty()) continue;
         const char* kinds[] = {"small", "normal", "big"};
         char words[200];
         std::snprintf(words, sizeof words,
-                      "a %s ball at x %.2f, y %.2f, speed %.4g, angle %d, back in place every %d "
-                      "passes",
+                      "a %s ball at x %.2f, y %.2f, speed %.4g, angle %d, back %s every %d passes",
                       kinds[orbit.ball.kind % 3], orbit.ball.x, orbit.ball.y, orbit.ball.speed,
-                      orbit.ball.angle, orbit.period);
-        report.frozenExample = words;
+                      orbit.ball.angle, orbit.frozen ? "in place" : "there", orbit.period);
+        example = words;
+        if (!orbit.frozen) example += ", off the cells (row,column) " + CellList(orbit.cells);
     }
     if (unconfirmed > 0)
         report.warnings.push_back(std::to_string(unconfirmed) +
@@ -429,6 +431,8 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     }
     if (report.Circles() && report.verdict.find("CIRCLE") == std::string::npos)
         report.warnings.push_back(circles);
+    if (!report.orbitExample.empty())
+        report.warnings.push_back("a ball that circles, for one: " + report.orbitExample);
     if (report.ghostFrozen > 0)
         report.warnings.push_back("the ball can stand frozen off the cells (row,column) " +
                                   CellList(report.frozenCells) + ": " + report.frozenExample);

@@ -113,6 +113,7 @@ struct LevelReport {
     CellMarks ghostCells;
     CellMarks frozenCells;
     std::string frozenExample;  // one frozen ball, to see it for oneself
+    std::string orbitExample;   // one ball of the other orbits
     double difficulty = 0;      // see Difficulty()
     std::string verdict;
     VerdictOutcome outcome = OutcomeOk;
