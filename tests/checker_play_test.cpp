@@ -368,6 +368,12 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
          "BALL CAN CIRCLE",
          "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
          "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
+        // The same through the worker processes' pipes.
+        {{"--runs", "2", "--jobs", "2", "easy.txt", "pocket.txt"},
+         1,
+         "   83571      9  BALL CAN CIRCLE: 9 orbits of ghosts, in 2 runs",
+         "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
+         "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
         {{"--runs", "1", "walls.txt"}, 0, "1/1", "walls.txt: \"ESSAI\" warning: nothing to break"},
         // In that order the second level is far easier than the first.
         {{"--runs", "2", "short-time.txt", "easy.txt"}, 0, "2/2", ""},
