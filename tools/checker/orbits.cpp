@@ -38,12 +38,15 @@ void ChangeSpeed(double& speed, uint8_t kind) {
 bool Probe(Ball& ball, double px, double py, bool horizontal, CellMarks* marks, CellMarks* probed) {
     const int16_t x = PixelOf(px);
     const int16_t y = PixelOf(py);
-    if (probed && x >= 0 && x < 320 && y >= 10 && y < 200) probed->met[x / 20][y / 10 - 1] = true;
+    // The cell as CellKindAt finds it: division rounds toward zero, so a point
+    // up to 19 pixels left of the field reads column 0.
+    const int column = x / 20, row = y / 10;
+    if (probed && column >= 0 && column < FieldColumns && row >= 1 && row <= FieldRows)
+        probed->met[column][row - 1] = true;
     const uint8_t kind = CellKindAt(x, y);
     if (kind == BrickEmpty) return true;
     if (IsDestructible(kind)) return false;
-    // Only a cell of the field reads as non-empty: x / 20 is 0 to 15, y / 10 is 1 to 19.
-    if (marks) marks->met[x / 20][y / 10 - 1] = true;
+    if (marks) marks->met[column][row - 1] = true;  // only a cell of the field reads as non-empty
     ChangeSpeed(ball.speed, kind);
     if (ball.kind != BallBig)
         ball.angle = horizontal ? uint8_t(128 - ball.angle) : uint8_t(-ball.angle);
