@@ -205,16 +205,22 @@ TEST(CheckLevel, JudgesAsTheGamePlays) {
         {"48 four-hit bricks, 130 s a serve", Level(130, FourHits), 3, true, "tight time", "", ""},
         {"the first level of the pack, 20 s a serve", Level(20, FirstLevel), 3, true, "tight time",
          "", ""},
+        // The runs find the corner's circle; the ghosts also find balls
+        // trapped above the long wall while a top corner's brick is left.
         {"a pocket in the top right corner", Level(60, Pocket), 3, true,
-         "BALL CAN CIRCLE in 3 runs", "", "2,16 4,14"},
+         "BALL CAN CIRCLE: 9 orbits of ghosts, in 3 runs", "",
+         "2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14"},
         {"walls and nothing to break", Level(60, {"................", "aaaa....aaaa4444"}), 3,
          false, "ok", "nothing to break", ""},
         {"a row of bricks", Level(100, Easy), 3, false, "ok", "", ""},
-        // Only the slot on the right lets a ball up, and every launch finds it.
+        // Only the slot on the right lets a ball up, and every run's launch
+        // finds the brick; but a ball can circle above the wall's right end
+        // for ever without reaching it, which the ghosts find.
         {"one brick above a slotted wall",
          Level(60,
                {"................", "................", "1...............", "aaaaaaaaaaaaaaa."}),
-         3, false, "ok", "the 3 runs ended in only 1 different ways", ""},
+         3, false, "BALL CAN CIRCLE: 3 orbits of ghosts, in 0 runs",
+         "the 3 runs ended in only 1 different ways", "4,15"},
     };
     CheckSettings settings;
     settings.runs = 3;
@@ -284,6 +290,21 @@ TEST(CheckLevel, RunsDiffer) {
     for (const std::string& w : r.warnings) ADD_FAILURE() << w;
 }
 
+// The runs start at the first seed asked for: a run the table reports can be
+// played again alone.
+TEST(CheckLevel, RunsStartAtTheFirstSeed) {
+    const LevelRecord level = Level(100, Easy);
+    CheckSettings settings;
+    settings.runs = 1;
+    for (uint32_t seed : {1u, 5u, 4000000000u}) {
+        SCOPED_TRACE(seed);
+        settings.firstSeed = seed;
+        const LevelReport r = CheckLevel(level, settings);
+        EXPECT_EQ(r.firstSeed, seed);
+        EXPECT_EQ(r.worstServe, PlayLevel(level, settings, seed).longestServe);
+    }
+}
+
 TEST(CheckLevel, DifficultyGrowsWithWhatAPlayerFeels) {
     LevelReport easy;
     easy.runs = 10;
@@ -345,8 +366,14 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"--runs", "2", "pocket.txt"},
          1,
          "BALL CAN CIRCLE",
-         "pocket.txt: \"ESSAI\" ball can circle: in 2 of 2 runs, off the cells (row,column) 2,16 "
-         "4,14\n"},
+         "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
+         "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
+        // The same through the worker processes' pipes.
+        {{"--runs", "2", "--jobs", "2", "easy.txt", "pocket.txt"},
+         1,
+         "   83571      9  BALL CAN CIRCLE: 9 orbits of ghosts, in 2 runs",
+         "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
+         "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
         {{"--runs", "1", "walls.txt"}, 0, "1/1", "walls.txt: \"ESSAI\" warning: nothing to break"},
         // In that order the second level is far easier than the first.
         {{"--runs", "2", "short-time.txt", "easy.txt"}, 0, "2/2", ""},
@@ -360,7 +387,15 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"missing.lvl"}, 1, "", "missing.lvl: cannot read the file\n"},
         {{"folder.txt"}, 1, "", "folder.txt: cannot read the file\n"},
         {{"folder"}, 1, "", "folder: cannot read the file\n"},
-        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a whole number from 1 to 1000\n"},
+        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a whole number from 1 to 100000\n"},
+        {{"--runs", "2", "--seed", "1545", "easy.txt"}, 0, "seeds 1545 to 1546\n", ""},
+        {{"--runs", "3", "--jobs", "2", "--seed", "7", "easy.txt", "niveau.031"},
+         0,
+         "seeds 7 to 9\n",
+         ""},
+        {{"--runs", "2", "easy.txt"}, 0, "seeds 1 to 2\n", ""},
+        {{"--seed", "0", "easy.txt"}, 2, "", "--seed wants a whole number from 1 to 4000000000\n"},
+        {{"--seed", "4000000001", "easy.txt"}, 2, "", "--seed wants a whole number"},
         {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number from 0.1 to 100\n"},
         {{"--effect", "300", "easy.txt"}, 2, "", "--effect wants a whole number from 0 to 255\n"},
         {{"--fast", "easy.txt"}, 2, "", "unknown option --fast"},

@@ -7,6 +7,7 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -17,11 +18,16 @@
 namespace {
 
 const char* const Usage =
-    "usage: zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] [--rising]\n"
-    "                             FILE...\n"
-    "  plays each level N times (default 10) with the computer player, at ball speed S\n"
+    "usage: zelvanor-levels check [--runs N] [--seed F] [--speed S] [--effect E] [--jobs J]\n"
+    "                             [--rising] FILE...\n"
+    "  plays each level N times (default 10) with the computer player, with the seeds\n"
+    "  F to F+N-1 (default 1), at ball speed S\n"
     "  (default 5) and paddle effect E (default 50), in J processes (default: one a core);\n"
     "  --rising: the levels, in the order given, must rise in difficulty\n";
+
+// The seeds stay below 2^32 for the largest first seed and number of runs.
+constexpr double MaxRuns = 100000;
+constexpr double MaxFirstSeed = 4000000000;
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
     char* end = nullptr;
@@ -32,16 +38,22 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
 
 #ifndef _WIN32
 // A report through a pipe: one line of fields separated by tabs, the cells
-// where the ball circles as 0s and 1s, then the verdict and the warnings.
+// where the ball circles (in the runs and the ghosts' orbits together, the
+// ghosts', the frozen balls') as 0s and 1s, then the verdict and the warnings.
 std::string Encode(const LevelReport& r) {
     std::ostringstream out;
     out.precision(17);
-    out << r.runs << '\t' << r.cleared << '\t' << r.medianSeconds << '\t' << r.worstSeconds << '\t'
-        << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit << '\t' << r.ballsLost
-        << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps << '\t' << r.orbitRuns
-        << '\t' << r.stalledRuns << '\t' << r.distinctRuns << '\t' << r.difficulty << '\t';
-    for (const auto& column : r.orbitCells.met)
-        for (bool met : column) out << (met ? '1' : '0');
+    out << r.runs << '\t' << r.firstSeed << '\t' << r.cleared << '\t' << r.medianSeconds << '\t'
+        << r.worstSeconds << '\t' << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit
+        << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps
+        << '\t' << r.orbitRuns << '\t' << r.frozenRuns << '\t' << r.stalledRuns << '\t'
+        << r.distinctRuns << '\t' << r.difficulty << '\t' << r.ghosts << '\t' << r.ghostOrbits
+        << '\t' << r.ghostFrozen << '\t' << r.ghostUnsettled;
+    for (const CellMarks* marks : {&r.orbitCells, &r.ghostCells, &r.frozenCells}) {
+        out << '\t';
+        for (const auto& column : marks->met)
+            for (bool met : column) out << (met ? '1' : '0');
+    }
     out << '\t' << r.verdict;
     for (const std::string& warning : r.warnings) out << '\t' << warning;
     out << '\n';
@@ -50,14 +62,19 @@ std::string Encode(const LevelReport& r) {
 
 bool Decode(const std::string& line, LevelReport& r) {
     std::istringstream in(line);
-    std::string cells;
-    if (!(in >> r.runs >> r.cleared >> r.medianSeconds >> r.worstSeconds >> r.medianServe >>
-          r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >> r.trappedRuns >> r.timeUps >>
-          r.orbitRuns >> r.stalledRuns >> r.distinctRuns >> r.difficulty >> cells) ||
-        cells.size() != sizeof r.orbitCells.met)
+    std::string cells[3];
+    if (!(in >> r.runs >> r.firstSeed >> r.cleared >> r.medianSeconds >> r.worstSeconds >>
+          r.medianServe >> r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >>
+          r.trappedRuns >> r.timeUps >> r.orbitRuns >> r.frozenRuns >> r.stalledRuns >>
+          r.distinctRuns >> r.difficulty >> r.ghosts >> r.ghostOrbits >> r.ghostFrozen >>
+          r.ghostUnsettled >> cells[0] >> cells[1] >> cells[2]))
         return false;
-    for (size_t i = 0; i < cells.size(); ++i)
-        r.orbitCells.met[i / FieldRows][i % FieldRows] = cells[i] == '1';
+    CellMarks* marks[3] = {&r.orbitCells, &r.ghostCells, &r.frozenCells};
+    for (int m = 0; m < 3; ++m) {
+        if (cells[m].size() != sizeof r.orbitCells.met) return false;
+        for (size_t i = 0; i < cells[m].size(); ++i)
+            marks[m]->met[i / FieldRows][i % FieldRows] = cells[m][i] == '1';
+    }
     in.get();
     std::getline(in, r.verdict, '\t');
     std::string warning;
@@ -137,7 +154,8 @@ bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings&
 
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CheckSettings settings;
-    double runs = settings.runs, speed = settings.speed, effect = settings.effect;
+    double runs = settings.runs, seed = settings.firstSeed, speed = settings.speed,
+           effect = settings.effect;
     double jobs = std::max(1u, std::thread::hardware_concurrency());
     struct Option {
         const char* name;
@@ -147,7 +165,8 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         const char* range;
     };
     const Option options[] = {
-        {"--runs", &runs, 1, 1000, true, "a whole number from 1 to 1000"},
+        {"--runs", &runs, 1, MaxRuns, true, "a whole number from 1 to 100000"},
+        {"--seed", &seed, 1, MaxFirstSeed, true, "a whole number from 1 to 4000000000"},
         {"--speed", &speed, 0.1, 100, false, "a number from 0.1 to 100"},
         {"--effect", &effect, 0, 255, true, "a whole number from 0 to 255"},
         {"--jobs", &jobs, 1, 64, true, "a whole number from 1 to 64"},
@@ -174,7 +193,7 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         double value = 0;
         if (i + 1 >= arguments.size() ||
             !ParseNumber(arguments[i + 1], option->low, option->high, value) ||
-            (option->whole && value != double(int(value)))) {
+            (option->whole && value != std::floor(value))) {
             err << "zelvanor-levels check: " << a << " wants " << option->range << "\n";
             return 2;
         }
@@ -182,6 +201,7 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         ++i;
     }
     settings.runs = int(runs);
+    settings.firstSeed = uint32_t(seed);
     settings.speed = speed;
     settings.effect = uint8_t(effect);
     if (files.empty()) {
@@ -205,7 +225,6 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
 #ifdef _WIN32
     // Windows has no fork: the levels are checked here, one after another.
     const int workers = 1;
-    (void)jobs;
 #else
     const int workers = std::min(int(jobs), int(files.size()));
 #endif
@@ -217,6 +236,8 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         }
 #endif
     } else {
+        // One level at a time here: its orbit search may take the cores asked for.
+        settings.threads = int(jobs);
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string file = reports[i].file;
             reports[i] = CheckLevel(levels[i], settings);
@@ -234,8 +255,15 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
             err << level << " cannot be cleared: no run of " << r.runs << " cleared it\n";
             ++failed;
         } else if (r.Circles()) {
-            err << level << " ball can circle: in " << r.orbitRuns << " of " << r.runs
-                << " runs, off the cells (row,column) " << CellList(r.orbitCells) << "\n";
+            err << level << " ball can circle: ";
+            if (r.ghostOrbits > 0) {
+                err << r.ghostOrbits << " orbits of " << r.ghosts << " ghosts";
+                if (r.ghostFrozen > 0) err << " (" << r.ghostFrozen << " frozen in place)";
+                err << ", ";
+            }
+            err << "in " << r.orbitRuns << " of " << r.runs << " runs";
+            if (r.frozenRuns > 0) err << " (" << r.frozenRuns << " frozen in place)";
+            err << ", off the cells (row,column) " << CellList(r.orbitCells) << "\n";
             ++failed;
         }
         for (const std::string& warning : r.warnings)
@@ -249,6 +277,60 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
             ++failed;
         }
         if (!hardest || r.difficulty > hardest->difficulty) hardest = &r;
+    }
+    return failed ? 1 : 0;
+}
+
+int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    CheckSettings settings;
+    settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> files = arguments;
+    double threads = 0;
+    while (!files.empty() && (files[0] == "--jobs" || files[0] == "--bounces")) {
+        if (files[0] == "--bounces") {
+            settings.bounces = true;
+            files.erase(files.begin());
+            continue;
+        }
+        if (files.size() < 2 || !ParseNumber(files[1], 1, 64, threads) ||
+            threads != std::floor(threads)) {
+            err << "zelvanor-levels orbits: --jobs wants a whole number from 1 to 64\n";
+            return 2;
+        }
+        settings.threads = int(threads);
+        files.erase(files.begin(), files.begin() + 2);
+    }
+    if (files.empty()) {
+        err << "usage: zelvanor-levels orbits [--jobs J] [--bounces] FILE...\n"
+               "  the orbit search alone: ghost balls from the paddle over each level's bricks\n"
+               "  that stay, at ball speed 5, in J threads (default: one a core); --bounces:\n"
+               "  from each brick to destroy too, as a ball leaves a brick it broke\n";
+        return 2;
+    }
+    std::vector<LevelRecord> levels(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        if (!ReadLevelForCheck(files[i], levels[i], error)) {
+            err << error << "\n";
+            return 1;
+        }
+    }
+    int failed = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        LevelReport r;
+        SearchLevelOrbits(levels[i], settings, r);
+        out << files[i] << ": \"" << LevelName(levels[i]) << "\" " << r.ghosts << " ghosts, "
+            << r.ghostOrbits << " orbits";
+        if (settings.bounces) out << " (" << r.ghostBounceOrbits << " found only off bricks)";
+        out << ", " << r.ghostFrozen << " frozen, " << r.ghostUnsettled << " unsettled";
+        if (r.ghostOrbits > 0) {
+            out << ", off the cells (row,column) " << CellList(r.ghostCells);
+            ++failed;
+        }
+        if (r.ghostFrozen > 0) out << "; frozen off " << CellList(r.frozenCells);
+        out << "\n";
+        for (const std::string& warning : r.warnings)
+            err << files[i] << " warning: " << warning << "\n";
     }
     return failed ? 1 : 0;
 }
