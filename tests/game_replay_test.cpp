@@ -238,6 +238,69 @@ TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
                   std::to_string(passes[strays - 1]) + ")\n");
 }
 
+// A game played on a doctored level, its recording's header then set back to
+// the shipped level's size and checksum: the bytes the game read travel in
+// the recording, and a replay that played them would end at the doctored
+// game's score on the shipped data. The replay reads the viewer's own copy
+// and stops at the first read that differs, naming the file. (Pictures are
+// read from the viewer's disk by their reader itself.)
+TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
+    TempDir dir;
+    TwoLevels();
+    WriteBlankSpriteSheet();
+    const std::string name = LevelFileName(1);
+    const std::vector<uint8_t> shipped = ReadFileBytes(name);
+    // Another name on its title: the game plays on as on the shipped level.
+    LevelRecord level{};
+    LevelFromBytes(shipped.data(), level);
+    SetLevelName(level, "FAUX");
+    std::vector<uint8_t> doctored = shipped;
+    LevelToBytes(level, doctored.data());
+    WriteFileBytes(name, doctored);
+    const std::string recording = dir.path + "/game.zrec";
+    std::string error;
+    ASSERT_TRUE(BeginRecording(recording, "zelvanor", ZELVANOR_VERSION, 70, error)) << error;
+    ResetGameState();
+    Script s;
+    WholeGame(s);
+    ASSERT_EQ(s.Run([] {
+        SetGameSummary();
+        RunGame();
+    }),
+              ScriptEnded);
+    ASSERT_EQ(s.exitCode, 0) << s.errorOutput;
+    fs::remove("zelvanor.top");
+
+    // The shipped level back, and the header made to name it.
+    WriteFileBytes(name, shipped);
+    Recording forged = Read(recording);
+    bool named = false;
+    for (DataFile& file : forged.data) {
+        if (file.name != name) continue;
+        file.size = uint32_t(shipped.size());
+        file.checksum = Checksum(shipped.data(), shipped.size());
+        named = true;
+    }
+    ASSERT_TRUE(named);
+    const std::string forgedPath = dir.path + "/forged.zrec";
+    Write(forgedPath, forged, Answers(forged));
+
+    const auto before = FilesHere();
+    ResetGameState();
+    Replayed r = Replay(forgedPath, [] { RunGame(); });
+    EXPECT_EQ(r.end, ScriptEnded);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + name +
+                                      " differs from the one the game was played on\n");
+    EXPECT_EQ(FilesHere(), before);
+
+    // On the doctored level it was played on, the same recording replays.
+    WriteFileBytes(name, doctored);
+    ResetGameState();
+    r = Replay(recording, [] { RunGame(); });
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+}
+
 // The score table only, with the player and score of a finished game.
 void TableOnly() {
     ResetGameState();

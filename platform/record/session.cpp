@@ -579,6 +579,16 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
     return recorded;
 }
 
+bool ReadsViewersCopy(std::string_view name) {
+    if (!IsReplaying() || session.finished) return false;
+    const DataFile* file = FindData(name);
+    return file && file->present;
+}
+
+void StopOnOtherData(std::string_view name) {
+    Stop(Shown(name) + " differs from the one the game was played on" + VersionNote());
+}
+
 void StopReplay(const std::string& why) {
     Stop(OutOfStep() + why + VersionNote());
 }
