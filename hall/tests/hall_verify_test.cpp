@@ -11,6 +11,8 @@
 #include "hall/packs.h"
 #include "hall/tests/games.h"
 #include "hall/worker.h"
+#include "levels/level.h"
+#include "platform/record/recording.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -125,6 +127,43 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
         EXPECT_FALSE(v.reason.empty());
         EXPECT_EQ(v.reason.find('\n'), std::string::npos);
     }
+}
+
+// A game played on a doctored level 1, its header then made to name the
+// pack's own level: the pack is found by the header, but the replay reads the
+// pack's level, and the game the recording carries is refused.
+TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
+    TempDir dir;
+    fs::copy(Data, "doctored", fs::copy_options::recursive);
+    const std::string levelName = "niveaux/niveau.001";
+    const std::vector<uint8_t> shipped = ReadFileBytes(Data + "/" + levelName);
+    ASSERT_EQ(shipped.size(), size_t(LevelRecordSize));
+    LevelRecord level{};
+    LevelFromBytes(shipped.data(), level);
+    for (int c = 0; c < FieldColumns; ++c) Cell(level, c, 12) = 3;
+    std::vector<uint8_t> doctored(shipped.size());
+    LevelToBytes(level, doctored.data());
+    WriteFileBytes("doctored/" + levelName, doctored);
+
+    std::string error;
+    const auto played = RecordShortGame(dir.path + "/doctored", "FAUX", 160, error);
+    ASSERT_FALSE(played.empty()) << error;
+    static uint32_t shippedSize;
+    static uint64_t shippedChecksum;
+    shippedSize = uint32_t(shipped.size());
+    shippedChecksum = Checksum(shipped.data(), shipped.size());
+    const auto forged = Rewritten(played, [](Recording& r) {
+        for (DataFile& file : r.data)
+            if (file.name == "niveaux/niveau.001") {
+                file.size = shippedSize;
+                file.checksum = shippedChecksum;
+            }
+    });
+    const Verified v = Verify(forged);
+    EXPECT_EQ(v.refusal, RefusalOutOfStep) << RefusalCode(v.refusal) << ": " << v.reason;
+    EXPECT_EQ(v.reason,
+              "zelvanor: game: niveaux/niveau.001 differs from the one the game was "
+              "played on");
 }
 
 // Whatever the worker does, the answer is a refusal of that game, in time.
