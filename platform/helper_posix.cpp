@@ -76,8 +76,12 @@ bool LaunchHelper(std::string_view program, const std::vector<std::string>& argu
         started = access(name.c_str(), X_OK) == 0 && Spawn(name, argv, false, ends);
     } else {
         const std::string beside = ProgramDirectory().string() + "/" + name;
-        started = (access(beside.c_str(), X_OK) == 0 && Spawn(beside, argv, false, ends)) ||
-                  Spawn(name, argv, true, ends);
+        started = access(beside.c_str(), X_OK) == 0 && Spawn(beside, argv, false, ends);
+#ifdef ZELVANOR_BUILD_HELPERS
+        const std::string built = std::string(ZELVANOR_BUILD_HELPERS) + "/" + name;
+        if (!started) started = access(built.c_str(), X_OK) == 0 && Spawn(built, argv, false, ends);
+#endif
+        if (!started) started = Spawn(name, argv, true, ends);
     }
     close(ends[1]);
     if (!started) {

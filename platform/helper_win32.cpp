@@ -53,7 +53,8 @@ bool IsFile(const std::wstring& path) {
 }
 
 // The program's file: a name with a directory as it is; a bare name beside
-// this program first, then on the PATH. ".exe" is added where it is missing.
+// this program first, then where a build tree keeps it, then on the PATH. ".exe" is added where it
+// is missing.
 std::wstring ProgramFile(const std::string& name) {
     std::wstring wide = Wide(name);
     const auto dot = wide.find_last_of(L'.');
@@ -63,6 +64,10 @@ std::wstring ProgramFile(const std::string& name) {
     if (separator != std::wstring::npos) return IsFile(wide) ? wide : std::wstring();
     const std::wstring beside = (ProgramDirectory() / wide).wstring();
     if (IsFile(beside)) return beside;
+#ifdef ZELVANOR_BUILD_HELPERS
+    const std::wstring built = Wide(ZELVANOR_BUILD_HELPERS) + L"\\" + wide;
+    if (IsFile(built)) return built;
+#endif
     wchar_t found[MAX_PATH];
     const DWORD length = SearchPathW(nullptr, wide.c_str(), nullptr, MAX_PATH, found, nullptr);
     return length > 0 && length < MAX_PATH ? std::wstring(found, length) : std::wstring();

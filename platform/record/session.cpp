@@ -529,6 +529,11 @@ AnswerKind PeekAnswer() {
     return session.reader ? session.reader->Peek().kind : AnswerEnd;
 }
 
+const Answer& PeekWholeAnswer() {
+    static const Answer none;
+    return session.reader ? session.reader->Peek() : none;
+}
+
 Answer TakeAnswer(AnswerKind kind) {
     if (!session.reader || session.finished) {
         // The end was reached already (a program's last words): nothing more to give.

@@ -70,6 +70,9 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
 [[noreturn]] void StopReplay(const std::string& why);
 // Replaying: the kind of the next recorded answer, without taking it.
 AnswerKind PeekAnswer();
+// Replaying: the next recorded answer whole, without taking it (of kind
+// AnswerEnd when there is none).
+const Answer& PeekWholeAnswer();
 
 // Replaying: whether the game reads `name` from the viewer's own copy, a
 // data file the recording names as there when it was played (a level, a
