@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/files/wide.h"
 #include "platform/pc/answers.h"
 #include "platform/platform.h"
 #include "platform/program_directory.h"
+#include "platform/record/recording.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ struct Helper {
     HANDLE process = nullptr;
     HANDLE output = nullptr;  // the read end of its standard output
     std::string gathered;
+    std::string name;  // as it was asked for, for a message
 };
 Helper helper;
 
@@ -110,6 +113,7 @@ bool LaunchHelper(std::string_view program, const std::vector<std::string>& argu
     helper.process = started.hProcess;
     helper.output = readEnd;
     helper.gathered.clear();
+    helper.name = std::string(program);
     return true;
 }
 
@@ -129,11 +133,19 @@ bool HelperFinished(std::string& output) {
             got == 0)
             break;
         helper.gathered.append(buffer, got);
+        if (helper.gathered.size() > MaxHelperOutputBytes) break;
     }
+    const bool overflowed = helper.gathered.size() > MaxHelperOutputBytes;
+    if (overflowed) TerminateProcess(helper.process, 1);
     CloseHandle(helper.output);
     WaitForSingleObject(helper.process, INFINITE);
     CloseHandle(helper.process);
     output.swap(helper.gathered);
+    if (overflowed) {
+        PlatformError(helper.name + ": more than " + std::to_string(MaxHelperOutputBytes) +
+                      " bytes of output, more than a helper program writes: its answer is dropped");
+        output.clear();
+    }
     helper = Helper{};
     return true;
 }

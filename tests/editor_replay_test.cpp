@@ -315,6 +315,56 @@ TEST_F(EditorReplay, TheCheckerIsKeptByItsRoleAndReplaysAnywhere) {
     EndSession();
 }
 
+// The checker's output in recorded pieces, one of 64 KB marked "more to
+// come" and repeated 2^30 times by a run: 70 KB of file asking for 64 GB. The
+// replay stops once the output passes what a live helper is given.
+TEST_F(EditorReplay, ARunOfHelperOutputCannotFillTheMemory) {
+    const std::string path = Record({"editor-verdict", CheckAndLeave, false});
+    Recording recorded;
+    const std::vector<Answer> answers = AnswersOf(path, recorded);
+    size_t ended = answers.size();
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].kind == AnswerHelperEnded && answers[i].value == 1) ended = i;
+    ASSERT_LT(ended, answers.size());
+
+    AnswerWriter writer;
+    for (size_t i = 0; i < ended; ++i) writer.Put(answers[i]);
+    const uint64_t repeats = 1ull << 30;
+    Recording hostile = recorded;
+    hostile.answerCount = writer.Count() + 1 + repeats;
+    hostile.body = writer.Finish();
+    hostile.body.pop_back();  // the end, put back after the run
+    hostile.body.push_back(AnswerHelperEnded);
+    PutVarint(hostile.body, 2);  // more to come
+    PutVarint(hostile.body, MaxAnswerBytes);
+    hostile.body.insert(hostile.body.end(), MaxAnswerBytes, 'x');
+    hostile.body.push_back(0x80);  // a run of period 1
+    PutVarint(hostile.body, repeats);
+    hostile.body.push_back(AnswerEnd);
+    const std::vector<uint8_t> out = EncodeRecording(hostile);
+    if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {
+        std::vector<uint8_t> seed{0};
+        seed.insert(seed.end(), out.begin(), out.end());
+        WriteFileBytes(std::string(seeds) + "/found-editor-helper-run", seed);
+    }
+
+    std::string error;
+    ASSERT_TRUE(BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error))
+        << error;
+    editor = EditorState{};
+    Script s;
+    s.TimeLimitMs(1e12);
+    EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_NE(s.errorOutput.find("zelvanor-editor: hand.zrec: out of step at "), std::string::npos)
+        << s.errorOutput;
+    EXPECT_NE(s.errorOutput.find("the helper program's output goes past 1048576 bytes, more than "
+                                 "a live one is given"),
+              std::string::npos)
+        << s.errorOutput;
+    EndSession();
+}
+
 // The pointer's answers pushed past the screen, as a hand-made file may: the
 // replay is refused before the editor paints anything.
 TEST_F(EditorReplay, APointerOffTheScreenIsRefused) {

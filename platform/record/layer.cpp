@@ -184,12 +184,15 @@ class Replayer final : public Answers {
         if (!ReplayHolds(AnswerHelperEnded)) return true;
         Answer piece = TakeAnswer(AnswerHelperEnded);
         if (piece.value == 0) return false;
-        while (piece.value == 2) {
+        for (;;) {
+            if (piece.bytes.size() > MaxHelperOutputBytes - output.size())
+                StopReplay("the helper program's output goes past " +
+                           std::to_string(MaxHelperOutputBytes) +
+                           " bytes, more than a live one is given");
             output += piece.bytes;
+            if (piece.value != 2) return true;
             piece = TakeAnswer(AnswerHelperEnded);
         }
-        output += piece.bytes;
-        return true;
     }
 
   private:

@@ -131,6 +131,10 @@ constexpr size_t MaxNameBytes = 4096;
 constexpr size_t MaxDataFiles = 4096;
 constexpr size_t MaxAnswerBytes = 65536;
 constexpr size_t MaxRecordingBytes = 256u << 20;
+// What one helper program's output may hold, live or replayed: the level
+// checker writes a few KB. A run of recorded pieces would otherwise ask a
+// replay for many GB.
+constexpr size_t MaxHelperOutputBytes = 1u << 20;
 
 // Reads a whole recording from a byte buffer: the header, every answer (each
 // checked for its form, none played), the end and the closing checksum. On a
