@@ -108,6 +108,66 @@ TEST(RecordedGames, DemosReplayToTheirEnds) {
     EXPECT_GT(replayed, 0);
 }
 
+// A recorded game whose wait for the button's release at the title goes on:
+// 2^39 idle turns (a few bytes of run, hours of a processor's time under
+// --timedemo) are refused before the game starts; two hours of idle turns of
+// a minute each stop the replay in one line at the title.
+TEST(RecordedGames, AWaitLongerThanTheLongestGameIsRefused) {
+    TempDir dir;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELVANOR_BINARY_DIR) / "data"))
+        fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
+    fs::remove("zelvanor.top");
+    const Recording demo = Read(ZELVANOR_SOURCE_DIR "/demos/esc.zrec");
+    const std::vector<Answer> answers = Answers(demo);
+    size_t wait = 0;  // the buttons, then an idle turn
+    while (wait + 1 < answers.size() &&
+           !(answers[wait].kind == AnswerButtons && answers[wait + 1].kind == AnswerIdle))
+        ++wait;
+    ASSERT_LT(wait + 1, answers.size());
+    const std::vector<Answer> before(answers.begin(), answers.begin() + long(wait)),
+        after(answers.begin() + long(wait), answers.end());
+    const Answer buttons = answers[wait];
+
+    // The run written by hand: a writer would take a while over 2^40 answers.
+    AnswerWriter writer;
+    for (const Answer& a : before) writer.Put(a);
+    writer.Put(buttons);
+    writer.Put({AnswerIdle, 12});
+    Recording endless = demo;
+    const uint64_t turns = 1ull << 39;
+    endless.answerCount = writer.Count() + 2 * (turns - 1);
+    endless.body = writer.Finish();
+    endless.body.pop_back();
+    endless.body.push_back(0x81);  // a run of period 2
+    for (uint64_t left = 2 * (turns - 1);; left >>= 7) {
+        endless.body.push_back(uint8_t(left >= 0x80 ? (left & 0x7f) | 0x80 : left));
+        if (left < 0x80) break;
+    }
+    endless.body.push_back(AnswerEnd);
+    const std::vector<uint8_t> bytes = EncodeRecording(endless);
+    EXPECT_LT(bytes.size(), 5000u);
+    WriteFileBytes(dir.path + "/endless.zrec", bytes);
+    std::string error;
+    EXPECT_FALSE(BeginReplay(dir.path + "/endless.zrec", "zelvanor", false, error));
+    EXPECT_EQ(error, dir.path + "/endless.zrec: more than " + std::to_string(MaxRecordedAnswers) +
+                         " answers, more than the longest game holds");
+    EndSession();
+
+    std::vector<Answer> idling = before;
+    for (int i = 0; i < 120; ++i) {
+        idling.push_back(buttons);
+        idling.push_back({AnswerIdle, 60000});
+    }
+    idling.insert(idling.end(), after.begin(), after.end());
+    Write(dir.path + "/idling.zrec", demo, idling);
+    Replayed r = Replay(dir.path + "/idling.zrec", [] { RunGame(); });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(LastLine(r.errors), "zelvanor: " + dir.path +
+                                      "/idling.zrec: out of step at 0 s of play (pass 12): the "
+                                      "game has idled more than 7142 s, longer than the longest "
+                                      "game\n");
+}
+
 class RecordedHere : public testing::Test {
   protected:
     void SetUp() override {

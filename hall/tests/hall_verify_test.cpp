@@ -116,9 +116,9 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
          Rewritten(demo, [](Recording& r) { r.data[0].checksum ^= 1; }), 500000,
          RefusalUnknownData},
         {"longer than the hall replays", demo, 100, RefusalTooLong},
-        // An endless game that claims to be short: the replay itself is bounded.
+        // A long game that claims to be short: the replay stops at the claimed end.
         {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.frames = 50; }),
-         100, RefusalTooLong},
+         100, RefusalOutOfStep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

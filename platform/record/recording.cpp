@@ -435,6 +435,12 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
                 return false;
             }
             count += runCount;
+            // Counted as they come: a body of runs cannot go round the count.
+            if (count > MaxRecordedAnswers) {
+                error = "more than " + std::to_string(MaxRecordedAnswers) +
+                        " answers, more than the longest game holds";
+                return false;
+            }
             continue;
         }
         if (answer.kind == AnswerEnd) break;
@@ -519,6 +525,11 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
     end.pageChecksum = in.Fixed(8);
     if (in.failed || in.Left() != 0 || how > EndByWindow) {
         error = "malformed end";
+        return false;
+    }
+    if (end.frames > MaxRecordedPasses) {
+        error = "a game of " + std::to_string(end.frames) + " passes, longer than the " +
+                std::to_string(MaxRecordedPasses) + " of the longest game";
         return false;
     }
     if (!CheckBody(out.body, out.format, out.answerCount, error)) return false;

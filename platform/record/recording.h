@@ -131,6 +131,15 @@ constexpr size_t MaxNameBytes = 4096;
 constexpr size_t MaxDataFiles = 4096;
 constexpr size_t MaxAnswerBytes = 65536;
 constexpr size_t MaxRecordingBytes = 256u << 20;
+// The longest game a recording may hold: about two hours of play at 70
+// passes a second. A few bytes of runs can stand for 2^40 answers, hours of
+// a processor's time under --timedemo: a recording past these is refused
+// before it is replayed, and a replay whose runs take it past them stops.
+constexpr uint32_t MaxRecordedPasses = 500000;
+// Games give 5 to 9 answers a pass, the waits at the prompts included.
+constexpr uint64_t MaxRecordedAnswers = 64ull * MaxRecordedPasses;
+// The time a game of that many passes lasts, idled all along.
+constexpr uint64_t MaxRecordedIdleMs = uint64_t(MaxRecordedPasses) * 1000 / 70;
 // What one helper program's output may hold, live or replayed: the level
 // checker writes a few KB. A run of recorded pieces would otherwise ask a
 // replay for many GB.

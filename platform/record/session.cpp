@@ -56,6 +56,7 @@ struct Session {
     uint16_t screenLevel = 0;
     uint32_t alikeFrame = 0;
     uint64_t bytesRead = 0;  // replaying: what the recorded reads have given so far
+    uint64_t idleMs = 0;     // replaying: the recorded idle time given so far
     std::chrono::steady_clock::time_point start;
 };
 
@@ -556,7 +557,22 @@ Answer TakeAnswer(AnswerKind kind) {
     if (answer.kind != kind)
         Stop(OutOfStep() + "the game asks for " + AnswerKindName(kind) +
              " where the recording holds " + AnswerKindName(answer.kind) + VersionNote());
-    if (kind == AnswerFrame) ++session.frames;
+    if (kind == AnswerFrame) {
+        ++session.frames;
+        // The recorded end is at its pass count: a game past it never reaches
+        // it, and a run of frames would otherwise go on for ever.
+        if (session.frames > session.recording.end.frames)
+            Stop(OutOfStep() + "the game goes on past the " +
+                 std::to_string(session.recording.end.frames) + " passes of the recorded game" +
+                 VersionNote());
+    }
+    if (kind == AnswerIdle) {
+        session.idleMs += answer.value;
+        if (session.idleMs > MaxRecordedIdleMs)
+            Stop(OutOfStep() + "the game has idled more than " +
+                 std::to_string(MaxRecordedIdleMs / 1000) + " s, longer than the longest game" +
+                 VersionNote());
+    }
     // A run repeats a read's bytes without their taking room in the file, so a
     // few bytes of a hand-made one could feed a program that keeps what it
     // reads (the editor's backup before a save in place) until the memory
