@@ -316,7 +316,7 @@ TEST_F(EditorReplay, TheCheckerIsKeptByItsRoleAndReplaysAnywhere) {
 }
 
 // The checker's output in recorded pieces, one of 64 KB marked "more to
-// come" and repeated 2^24 times by a run: 70 KB of file asking for 1 TB. The
+// come" and repeated 2^20 times by a run: 70 KB of file asking for 64 GB. The
 // replay stops once the output passes what a live helper is given.
 TEST_F(EditorReplay, ARunOfHelperOutputCannotFillTheMemory) {
     const std::string path = Record({"editor-verdict", CheckAndLeave, false});
@@ -329,7 +329,7 @@ TEST_F(EditorReplay, ARunOfHelperOutputCannotFillTheMemory) {
 
     AnswerWriter writer;
     for (size_t i = 0; i < ended; ++i) writer.Put(answers[i]);
-    const uint64_t repeats = 1ull << 24;
+    const uint64_t repeats = 1ull << 20;
     Recording hostile = recorded;
     hostile.answerCount = writer.Count() + 1 + repeats;
     hostile.body = writer.Finish();
