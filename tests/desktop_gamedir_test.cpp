@@ -83,7 +83,9 @@ TEST_F(GameDirSetUp, ArgumentsIntoTheGameDirectoryAreNamesInIt) {
     fs::create_directories(game / "niveaux");
     fs::create_directories(work / "elsewhere");
     std::ofstream(game / "niveaux" / "niveau.031") << "level";
+#ifndef _WIN32
     fs::create_directory_symlink(game, work / "link");
+#endif
     const std::string at = game.string(), outside = (work / "elsewhere" / "niveau.031").string();
     struct Case {
         std::string argument;
@@ -94,7 +96,9 @@ TEST_F(GameDirSetUp, ArgumentsIntoTheGameDirectoryAreNamesInIt) {
         {at, "."},
         {at + "/niveaux/../niveaux/niveau.031", "niveaux/niveau.031"},
         {"../game/niveaux/niveau.031", "niveaux/niveau.031"},
+#ifndef _WIN32
         {(work / "link" / "niveaux" / "niveau.031").string(), "niveaux/niveau.031"},
+#endif
         {"niveaux/niveau.031", "niveaux/niveau.031"},
         {"31", "31"},
         {"", ""},

@@ -830,11 +830,13 @@ try {
     { what: 'a picture', name: 'tamizo.pcx', bytes: fs.readFileSync(path.join(data, 'tamizo.pcx')), key: 'notOurs' },
     { what: 'a level text with a fault', name: 'faux.txt', bytes: Buffer.from('NAME: X\nTIME: 0\n'), key: 'badLevelText' },
     { what: 'an empty file', name: 'vide', bytes: Buffer.alloc(0), key: 'notOurs' },
+    { what: 'a game longer than the longest', name: 'longue.zrec', key: 'tooLong',
+      bytes: fs.readFileSync(path.join(demos, '..', 'fuzz', 'corpus', 'recording', 'passes-past-longest')).subarray(1) },
   ];
   for (const bad of refusals) {
     await clearLine(page);
     await dropFile(page, bad.name, bad.bytes);
-    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'levelAdded', 'levelThere'], 10);
+    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'tooLong', 'levelAdded', 'levelThere'], 10);
     const still = await page.evaluate(() => window.notReloaded === true && !document.body.classList.contains('over'));
     check(line.key === bad.key && line.shown && !line.text.includes('\n') && /rien n’a été changé/.test(line.text) && still,
           `${bad.what} is refused in one French line, the game going on: ${line.text}`);

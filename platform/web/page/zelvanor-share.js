@@ -82,6 +82,7 @@ var ZelvanorShare = (function () {
     if (/: a recording of /.test(detail)) return say('otherProgram', null, 'error');
     if (/recording format/.test(detail)) return say('otherVersion', null, 'error');
     if (/too large/.test(detail)) return say('tooLarge', null, 'error');
+    if (/the longest game/.test(detail)) return say('tooLong', null, 'error');
     say('damaged', null, 'error');
   }
 
