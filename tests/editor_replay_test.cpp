@@ -425,7 +425,7 @@ TEST_F(EditorReplay, ARunOfReadsCannotFillTheMemory) {
     for (size_t i = 0; i < backupRead; ++i) writer.Put(answers[i]);
     const uint64_t repeats = 1'000'000;
     Recording hostile = recorded;
-    hostile.answerCount = writer.Count() + 1 + repeats;
+    hostile.answerCount = writer.Count() + 2 + repeats;
     hostile.body = writer.Finish();
     hostile.body.pop_back();                 // the end, put back after the run
     hostile.body.push_back(AnswerFileRead);  // up to n bytes, all 4096 given
@@ -435,6 +435,14 @@ TEST_F(EditorReplay, ARunOfReadsCannotFillTheMemory) {
     hostile.body.insert(hostile.body.end(), 4096, 'X');
     hostile.body.push_back(0x80);  // a run of period 1
     PutVarint(hostile.body, repeats);
+    // The save's create after it, as in the recorded session: the level is a
+    // file the editor writes, whose reads are the recorded ones.
+    const std::string level1 = "niveaux/niveau.001";
+    hostile.body.push_back(AnswerFileCreate);
+    PutVarint(hostile.body, 0);
+    PutVarint(hostile.body, IoOk);
+    PutVarint(hostile.body, level1.size());
+    hostile.body.insert(hostile.body.end(), level1.begin(), level1.end());
     hostile.body.push_back(AnswerEnd);
     const std::vector<uint8_t> out = EncodeRecording(hostile);
     if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {

@@ -298,12 +298,12 @@ TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
                   std::to_string(passes[strays - 1]) + ")\n");
 }
 
-// A game played on a doctored level, its recording's header then set back to
-// the shipped level's size and checksum: the bytes the game read travel in
-// the recording, and a replay that played them would end at the doctored
-// game's score on the shipped data. The replay reads the viewer's own copy
-// and stops at the first read that differs, naming the file. (Pictures are
-// read from the viewer's disk by their reader itself.)
+// A game played on a doctored level, its recording's header then made to
+// fit the shipped data: the bytes the game read travel in the recording, and
+// a replay that played them would end at the doctored game's score on the
+// shipped data. The replay reads the viewer's own copy and stops at the
+// first read that differs, naming the file. (Pictures are read from the
+// viewer's disk by their reader itself.)
 TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
     TempDir dir;
     TwoLevels();
@@ -331,33 +331,57 @@ TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
     ASSERT_EQ(s.exitCode, 0) << s.errorOutput;
     fs::remove("zelvanor.top");
 
-    // The shipped level back, and the header made to name it.
-    WriteFileBytes(name, shipped);
-    Recording forged = Read(recording);
-    bool named = false;
-    for (DataFile& file : forged.data) {
-        if (file.name != name) continue;
-        file.size = uint32_t(shipped.size());
-        file.checksum = Checksum(shipped.data(), shipped.size());
-        named = true;
-    }
-    ASSERT_TRUE(named);
-    const std::string forgedPath = dir.path + "/forged.zrec";
-    Write(forgedPath, forged, Answers(forged));
+    enum Forgery { NamesTheShippedLevel, LeavesTheLevelOut, SaysThereWasNone };
+    struct Case {
+        const char* name;
+        Forgery forgery;
+        const char* says;
+    } cases[] = {
+        {"the header names the shipped level", NamesTheShippedLevel,
+         " differs from the one the game was played on"},
+        {"the header leaves the level out", LeavesTheLevelOut, ""},
+        // A pack without the level: the header says there was none either.
+        {"the header says there was no such level", SaysThereWasNone,
+         " differs from the one the game was played on"},
+    };
+    const Recording played = Read(recording);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(name, shipped);
+        Recording forged = played;
+        std::vector<DataFile> data;
+        for (DataFile file : forged.data) {
+            if (file.name == name && c.forgery == LeavesTheLevelOut) continue;
+            if (file.name == name && c.forgery == NamesTheShippedLevel) {
+                file.size = uint32_t(shipped.size());
+                file.checksum = Checksum(shipped.data(), shipped.size());
+            }
+            if (file.name == name && c.forgery == SaysThereWasNone) file = DataFile{name};
+            data.push_back(file);
+        }
+        ASSERT_NE(data, forged.data);
+        forged.data = data;
+        if (c.forgery == SaysThereWasNone) fs::remove(name);
+        const std::string forgedPath = dir.path + "/forged.zrec";
+        Write(forgedPath, forged, Answers(forged));
 
-    const auto before = FilesHere();
-    ResetGameState();
-    Replayed r = Replay(forgedPath, [] { RunGame(); });
-    EXPECT_EQ(r.end, ScriptEnded);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + name +
-                                      " differs from the one the game was played on\n");
-    EXPECT_EQ(FilesHere(), before);
+        const auto before = FilesHere();
+        ResetGameState();
+        Replayed r = Replay(forgedPath, [] { RunGame(); });
+        EXPECT_EQ(r.end, ScriptEnded);
+        EXPECT_EQ(r.exitCode, 1);
+        const std::string says =
+            c.forgery == LeavesTheLevelOut
+                ? "out of step: the game reads " + name + ", which the recorded game never read"
+                : name + c.says;
+        EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + says + "\n");
+        EXPECT_EQ(FilesHere(), before);
+    }
 
     // On the doctored level it was played on, the same recording replays.
     WriteFileBytes(name, doctored);
     ResetGameState();
-    r = Replay(recording, [] { RunGame(); });
+    Replayed r = Replay(recording, [] { RunGame(); });
     EXPECT_EQ(r.exitCode, 0) << r.errors;
 }
 

@@ -105,11 +105,13 @@ void FileOpen(DosFile& file, std::string_view name, uint16_t recordSize) {
         file.mode = ModeRead;
         file.name = std::string(name);
         const Answer answer = TakeAnswerTo(AnswerFileOpen, 0, &name);
-        if (answer.result == IoOk && ReadsViewersCopy(name)) {
+        NoteDataRead(name);
+        if (ReadsViewersCopy(name)) {
             operationFailure = IoOk;
             OpenOnDisk(file, name, recordSize);
-            if (operationFailure != IoOk) StopOnOtherData(name);
-            return;
+            // Absent here as it was then: the recorded failure follows.
+            if ((operationFailure == IoOk) != (answer.result == IoOk)) StopOnOtherData(name);
+            if (operationFailure == IoOk) return;
         }
         Replayed(answer, "opening", name);
         return;

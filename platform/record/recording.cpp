@@ -466,6 +466,29 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
 
 }  // namespace
 
+std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body) {
+    // Runs only repeat answers met before them: they are passed over.
+    Source in{body.data(), body.data() + body.size()};
+    uint32_t lastValue[32] = {};
+    std::vector<std::string> names;
+    for (;;) {
+        Answer answer;
+        int period = 0;
+        uint64_t runCount = 0;
+        if (!DecodeOne(in, lastValue, answer, period, runCount)) break;
+        if (period > 0) continue;
+        if (answer.kind == AnswerEnd) break;
+        lastValue[answer.kind] = answer.value;
+        if (answer.kind == AnswerFileCreate) names.push_back(answer.bytes);
+        if (answer.kind == AnswerFileRename) {
+            const size_t zero = answer.bytes.find('\0');
+            names.push_back(answer.bytes.substr(0, zero));
+            if (zero != std::string::npos) names.push_back(answer.bytes.substr(zero + 1));
+        }
+    }
+    return names;
+}
+
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error) {
     out = Recording{};
     if (!data || size < sizeof Magic || std::memcmp(data, Magic, sizeof Magic) != 0) {

@@ -150,6 +150,11 @@ constexpr size_t MaxHelperOutputBytes = 1u << 20;
 // cut, corrupted or foreign buffer returns false and says why in `error`.
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error);
 
+// The names a parsed body's answers create or rename (both names of a
+// rename): the files the recorded game wrote itself, which its header leaves
+// out of its data.
+std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body);
+
 // The bytes of a recording file.
 std::vector<uint8_t> EncodeRecording(const Recording& recording);
 

@@ -46,7 +46,8 @@ struct Session {
     Recording recording;
     AnswerWriter writer;
     std::unique_ptr<AnswerReader> reader;
-    std::set<std::string> created;
+    std::set<std::string>
+        created;  // recording: the files the game wrote; replaying: the recorded game's
     double idleCarry = 0;
     uint32_t draws = 0;  // random numbers drawn since the last frame
     uint32_t frames = 0;
@@ -487,6 +488,8 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session.path = path;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
+    for (std::string& name : NamesWritten(session.recording.body))
+        session.created.insert(std::move(name));
     session.timed = timed;
     session.mode = ModeReplaying;
     session.start = std::chrono::steady_clock::now();
@@ -601,9 +604,7 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
 }
 
 bool ReadsViewersCopy(std::string_view name) {
-    if (!IsReplaying() || session.finished) return false;
-    const DataFile* file = FindData(name);
-    return file && file->present;
+    return IsReplaying() && !session.finished && FindData(name);
 }
 
 void StopOnOtherData(std::string_view name) {
@@ -644,7 +645,9 @@ void NoteDataRead(std::string_view name) {
     if (session.mode == ModeOff || session.finished) return;
     if (IsRecording()) {
         if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
-    } else if (!FindData(name)) {
+    } else if (!FindData(name) && !session.created.count(std::string(name))) {
+        // Neither data nor a file the recorded game wrote: a header that leaves
+        // a level out would otherwise have its recorded bytes played.
         Stop("out of step: the game reads " + Shown(name) + ", which the recorded game never read" +
              VersionNote());
     }

@@ -75,9 +75,9 @@ AnswerKind PeekAnswer();
 const Answer& PeekWholeAnswer();
 
 // Replaying: whether the game reads `name` from the viewer's own copy, a
-// data file the recording names as there when it was played (a level, a
-// picture), never one the recorded game wrote. Its bytes must then be the
-// recorded ones: a recording's bytes are never played in its place.
+// data file the recording names (a level, a picture), never one the recorded
+// game wrote. What it gives must then be what the recorded game was given: a
+// recording's bytes are never played in its place.
 bool ReadsViewersCopy(std::string_view name);
 // Replaying: the viewer's copy of a data file is not what the recorded game
 // read: one line on stderr naming the file, exit code 1.
