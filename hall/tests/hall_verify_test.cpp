@@ -152,18 +152,34 @@ TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
     static uint64_t shippedChecksum;
     shippedSize = uint32_t(shipped.size());
     shippedChecksum = Checksum(shipped.data(), shipped.size());
-    const auto forged = Rewritten(played, [](Recording& r) {
-        for (DataFile& file : r.data)
-            if (file.name == "niveaux/niveau.001") {
-                file.size = shippedSize;
-                file.checksum = shippedChecksum;
-            }
-    });
-    const Verified v = Verify(forged);
-    EXPECT_EQ(v.refusal, RefusalOutOfStep) << RefusalCode(v.refusal) << ": " << v.reason;
-    EXPECT_EQ(v.reason,
-              "zelvanor: game: niveaux/niveau.001 differs from the one the game was "
-              "played on");
+    struct Case {
+        const char* name;
+        void (*forge)(Recording&);
+        const char* reason;
+    } cases[] = {
+        {"the header names the pack's level",
+         [](Recording& r) {
+             for (DataFile& file : r.data)
+                 if (file.name == "niveaux/niveau.001") {
+                     file.size = shippedSize;
+                     file.checksum = shippedChecksum;
+                 }
+         },
+         "zelvanor: game: niveaux/niveau.001 differs from the one the game was played on"},
+        {"the header leaves the level out",
+         [](Recording& r) {
+             std::erase_if(r.data,
+                           [](const DataFile& f) { return f.name == "niveaux/niveau.001"; });
+         },
+         "zelvanor: game: out of step: the game reads niveaux/niveau.001, which the recorded game "
+         "never read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verified v = Verify(Rewritten(played, c.forge));
+        EXPECT_EQ(v.refusal, RefusalOutOfStep) << RefusalCode(v.refusal) << ": " << v.reason;
+        EXPECT_EQ(v.reason, c.reason);
+    }
 }
 
 // Whatever the worker does, the answer is a refusal of that game, in time.
