@@ -148,6 +148,10 @@ TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
     std::string error;
     const auto played = RecordShortGame(dir.path + "/doctored", "FAUX", 160, error);
     ASSERT_FALSE(played.empty()) << error;
+    // On the pack it was played on, the game is the hall's.
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    const Verified own = VerifyInWorker(played, dir.path + "/doctored", WorkerLimits{});
+    EXPECT_EQ(own.refusal, RefusalNone) << own.reason;
     static uint32_t shippedSize;
     static uint64_t shippedChecksum;
     shippedSize = uint32_t(shipped.size());
