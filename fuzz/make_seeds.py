@@ -214,7 +214,13 @@ def recording_seeds():
     put("recording", "format-1", [0] + recording([0], 0, fmt=1))
     put("recording", "other-version", [0] + recording([0], 0, fmt=6))
     put("recording", "other-program", [0] + recording([0], 0, program=b"zelvanor-editor"))
-    # Runs at their limits: the longest run and the longest period; one more is refused.
+    # The longest game by its passes and by its answers; one more is refused.
+    longest, answers = 500000, 64 * 500000
+    put("recording", "passes-longest", [0] + recording([0], 0, end=[0] + varint(0) + varint(longest) + fixed(0, 4) + varint(0) + [0] + fixed(0, 8)))
+    put("recording", "passes-past-longest", [0] + recording([0], 0, end=[0] + varint(0) + varint(longest + 1) + fixed(0, 4) + varint(0) + [0] + fixed(0, 8)))
+    put("recording", "answers-longest", [0] + recording([4, 5] + [0x80] + varint(answers - 1) + [0], answers))
+    put("recording", "answers-past-longest", [0] + recording([4, 5] + [0x80] + varint(answers) + [0], answers + 1))
+    # Runs at their limits: the longest run (past the longest game's answers) and the longest period; one more is refused.
     put("recording", "run-longest", [0] + recording([4, 5] + [0x80] + varint(2 ** 40) + [0], 2 ** 40 + 1))
     put("recording", "run-too-long", [0] + recording([4, 5] + [0x80] + varint(2 ** 40 + 1) + [0], 2 ** 40 + 2))
     sixteen = []
@@ -249,6 +255,11 @@ def recording_seeds():
     put("recording", "format-5-status-8-bytes",
         [0] + recording([13, 0, 26] + varint(5) + [30, 0] + text(status(0, 1, 3, 9)[:8]) + [0], 3, fmt=5))
     put("recording", "format-4-status", [0] + recording([13, 0, 26] + varint(5) + [30, 0] + text(status(0, 1, 3, 9)) + [0], 3, fmt=4))
+    # The first level's bytes changed in the read the game recorded (a read of
+    # a 358-byte record, kind 19): the replay reads the data's own level.
+    read = bytes([19, 0, 0]) + bytes(varint(358))
+    at = esc.index(read) + len(read) + 10
+    put("recording", "esc-level-differs", [1] + list(esc[:at]) + [esc[at] ^ 0x01] + list(esc[at + 1:]))
     # Format 3 games, with the screen's checksums along them.
     for name in ("explode", "speed", "walls"):
         game = open(os.path.join(HERE, "..", "demos", name + ".zrec"), "rb").read()

@@ -193,7 +193,8 @@ void IoCheck();
 // ---------------------------------------------------------------- helper programs
 // Starts another program of the installation with `arguments`, without a
 // shell, and returns at once. A `program` without '/' is looked for beside
-// this program's own file, then on the PATH. One at a time: false when it
+// this program's own file, then where a build tree keeps its helpers, then
+// on the PATH. A recording keeps the program by its name alone. One at a time: false when it
 // cannot be started, when one still runs, and on a machine that starts none.
 bool StartHelper(std::string_view program, const std::vector<std::string>& arguments);
 // Never waits: false while the helper runs; true once it has ended, with its

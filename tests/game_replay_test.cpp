@@ -113,6 +113,66 @@ TEST(RecordedGames, DemosReplayToTheirEnds) {
     EXPECT_GT(replayed, 0);
 }
 
+// A recorded game whose wait for the button's release at the title goes on:
+// 2^39 idle turns (a few bytes of run, hours of a processor's time under
+// --timedemo) are refused before the game starts; two hours of idle turns of
+// a minute each stop the replay in one line at the title.
+TEST(RecordedGames, AWaitLongerThanTheLongestGameIsRefused) {
+    TempDir dir;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELVANOR_BINARY_DIR) / "data"))
+        fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
+    fs::remove("zelvanor.top");
+    const Recording demo = Read(ZELVANOR_SOURCE_DIR "/demos/esc.zrec");
+    const std::vector<Answer> answers = Answers(demo);
+    size_t wait = 0;  // the buttons, then an idle turn
+    while (wait + 1 < answers.size() &&
+           !(answers[wait].kind == AnswerButtons && answers[wait + 1].kind == AnswerIdle))
+        ++wait;
+    ASSERT_LT(wait + 1, answers.size());
+    const std::vector<Answer> before(answers.begin(), answers.begin() + long(wait)),
+        after(answers.begin() + long(wait), answers.end());
+    const Answer buttons = answers[wait];
+
+    // The run written by hand: a writer would take a while over 2^40 answers.
+    AnswerWriter writer;
+    for (const Answer& a : before) writer.Put(a);
+    writer.Put(buttons);
+    writer.Put({AnswerIdle, 12});
+    Recording endless = demo;
+    const uint64_t turns = 1ull << 39;
+    endless.answerCount = writer.Count() + 2 * (turns - 1);
+    endless.body = writer.Finish();
+    endless.body.pop_back();
+    endless.body.push_back(0x81);  // a run of period 2
+    for (uint64_t left = 2 * (turns - 1);; left >>= 7) {
+        endless.body.push_back(uint8_t(left >= 0x80 ? (left & 0x7f) | 0x80 : left));
+        if (left < 0x80) break;
+    }
+    endless.body.push_back(AnswerEnd);
+    const std::vector<uint8_t> bytes = EncodeRecording(endless);
+    EXPECT_LT(bytes.size(), 5000u);
+    WriteFileBytes(dir.path + "/endless.zrec", bytes);
+    std::string error;
+    EXPECT_FALSE(BeginReplay(dir.path + "/endless.zrec", "zelvanor", false, error));
+    EXPECT_EQ(error, dir.path + "/endless.zrec: more than " + std::to_string(MaxRecordedAnswers) +
+                         " answers, more than the longest game holds");
+    EndSession();
+
+    std::vector<Answer> idling = before;
+    for (int i = 0; i < 120; ++i) {
+        idling.push_back(buttons);
+        idling.push_back({AnswerIdle, 60000});
+    }
+    idling.insert(idling.end(), after.begin(), after.end());
+    Write(dir.path + "/idling.zrec", demo, idling);
+    Replayed r = Replay(dir.path + "/idling.zrec", [] { RunGame(); });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(LastLine(r.errors), "zelvanor: " + dir.path +
+                                      "/idling.zrec: out of step at 0 s of play (pass 12): the "
+                                      "game has idled more than 7142 s, longer than the longest "
+                                      "game\n");
+}
+
 class RecordedHere : public testing::Test {
   protected:
     void SetUp() override {
@@ -251,6 +311,93 @@ TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
                   "out of step at pass " + std::to_string(passes[strays]) +
                   ": the screen's checksum " + sums + " (it still was the recorded one at pass " +
                   std::to_string(passes[strays - 1]) + ")\n");
+}
+
+// A game played on a doctored level, its recording's header then made to
+// fit the shipped data: the bytes the game read travel in the recording, and
+// a replay that played them would end at the doctored game's score on the
+// shipped data. The replay reads the viewer's own copy and stops at the
+// first read that differs, naming the file. (Pictures are read from the
+// viewer's disk by their reader itself.)
+TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
+    TempDir dir;
+    TwoLevels();
+    WriteBlankSpriteSheet();
+    const std::string name = LevelFileName(1);
+    const std::vector<uint8_t> shipped = ReadFileBytes(name);
+    // Another name on its title: the game plays on as on the shipped level.
+    LevelRecord level{};
+    LevelFromBytes(shipped.data(), level);
+    SetLevelName(level, "FAUX");
+    std::vector<uint8_t> doctored = shipped;
+    LevelToBytes(level, doctored.data());
+    WriteFileBytes(name, doctored);
+    const std::string recording = dir.path + "/game.zrec";
+    std::string error;
+    ASSERT_TRUE(BeginRecording(recording, "zelvanor", ZELVANOR_VERSION, 70, error)) << error;
+    ResetGameState();
+    Script s;
+    WholeGame(s);
+    ASSERT_EQ(s.Run([] {
+        SetGameSummary();
+        RunGame();
+    }),
+              ScriptEnded);
+    ASSERT_EQ(s.exitCode, 0) << s.errorOutput;
+    fs::remove("zelvanor.top");
+
+    enum Forgery { NamesTheShippedLevel, LeavesTheLevelOut, SaysThereWasNone };
+    struct Case {
+        const char* name;
+        Forgery forgery;
+        const char* says;
+    } cases[] = {
+        {"the header names the shipped level", NamesTheShippedLevel,
+         " differs from the one the game was played on"},
+        {"the header leaves the level out", LeavesTheLevelOut, ""},
+        // A pack without the level: the header says there was none either.
+        {"the header says there was no such level", SaysThereWasNone,
+         " differs from the one the game was played on"},
+    };
+    const Recording played = Read(recording);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(name, shipped);
+        Recording forged = played;
+        std::vector<DataFile> data;
+        for (DataFile file : forged.data) {
+            if (file.name == name && c.forgery == LeavesTheLevelOut) continue;
+            if (file.name == name && c.forgery == NamesTheShippedLevel) {
+                file.size = uint32_t(shipped.size());
+                file.checksum = Checksum(shipped.data(), shipped.size());
+            }
+            if (file.name == name && c.forgery == SaysThereWasNone) file = DataFile{name};
+            data.push_back(file);
+        }
+        ASSERT_NE(data, forged.data);
+        forged.data = data;
+        if (c.forgery == SaysThereWasNone) fs::remove(name);
+        const std::string forgedPath = dir.path + "/forged.zrec";
+        Write(forgedPath, forged, Answers(forged));
+
+        const auto before = FilesHere();
+        ResetGameState();
+        Replayed r = Replay(forgedPath, [] { RunGame(); });
+        EXPECT_EQ(r.end, ScriptEnded);
+        EXPECT_EQ(r.exitCode, 1);
+        const std::string says =
+            c.forgery == LeavesTheLevelOut
+                ? "out of step: the game reads " + name + ", which the recorded game never read"
+                : name + c.says;
+        EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + says + "\n");
+        EXPECT_EQ(FilesHere(), before);
+    }
+
+    // On the doctored level it was played on, the same recording replays.
+    WriteFileBytes(name, doctored);
+    ResetGameState();
+    Replayed r = Replay(recording, [] { RunGame(); });
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
 }
 
 // The score table only, with the player and score of a finished game.

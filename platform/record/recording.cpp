@@ -515,6 +515,12 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
                 return false;
             }
             count += runCount;
+            // Counted as they come: a body of runs cannot go round the count.
+            if (count > MaxRecordedAnswers) {
+                error = "more than " + std::to_string(MaxRecordedAnswers) +
+                        " answers, more than the longest game holds";
+                return false;
+            }
             continue;
         }
         if (answer.kind == AnswerEnd) break;
@@ -539,6 +545,29 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
 }
 
 }  // namespace
+
+std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body) {
+    // Runs only repeat answers met before them: they are passed over.
+    Source in{body.data(), body.data() + body.size()};
+    uint32_t lastValue[32] = {};
+    std::vector<std::string> names;
+    for (;;) {
+        Answer answer;
+        int period = 0;
+        uint64_t runCount = 0;
+        if (!DecodeOne(in, lastValue, answer, period, runCount)) break;
+        if (period > 0) continue;
+        if (answer.kind == AnswerEnd) break;
+        lastValue[answer.kind] = answer.value;
+        if (answer.kind == AnswerFileCreate) names.push_back(answer.bytes);
+        if (answer.kind == AnswerFileRename) {
+            const size_t zero = answer.bytes.find('\0');
+            names.push_back(answer.bytes.substr(0, zero));
+            if (zero != std::string::npos) names.push_back(answer.bytes.substr(zero + 1));
+        }
+    }
+    return names;
+}
 
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error) {
     out = Recording{};
@@ -600,6 +629,11 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
     end.pageChecksum = in.Fixed(8);
     if (in.failed || in.Left() != 0 || how > EndByWindow) {
         error = "malformed end";
+        return false;
+    }
+    if (end.frames > MaxRecordedPasses) {
+        error = "a game of " + std::to_string(end.frames) + " passes, longer than the " +
+                std::to_string(MaxRecordedPasses) + " of the longest game";
         return false;
     }
     if (!CheckBody(out.body, out.format, out.answerCount, error)) return false;

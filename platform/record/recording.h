@@ -188,11 +188,29 @@ constexpr size_t MaxNameBytes = 4096;
 constexpr size_t MaxDataFiles = 4096;
 constexpr size_t MaxAnswerBytes = 65536;
 constexpr size_t MaxRecordingBytes = 256u << 20;
+// The longest game a recording may hold: about two hours of play at 70
+// passes a second. A few bytes of runs can stand for 2^40 answers, hours of
+// a processor's time under --timedemo: a recording past these is refused
+// before it is replayed, and a replay whose runs take it past them stops.
+constexpr uint32_t MaxRecordedPasses = 500000;
+// Games give 5 to 9 answers a pass, the waits at the prompts included.
+constexpr uint64_t MaxRecordedAnswers = 64ull * MaxRecordedPasses;
+// The time a game of that many passes lasts, idled all along.
+constexpr uint64_t MaxRecordedIdleMs = uint64_t(MaxRecordedPasses) * 1000 / 70;
+// What one helper program's output may hold, live or replayed: the level
+// checker writes a few KB. A run of recorded pieces would otherwise ask a
+// replay for many GB.
+constexpr size_t MaxHelperOutputBytes = 1u << 20;
 
 // Reads a whole recording from a byte buffer: the header, every answer (each
 // checked for its form, none played), the end and the closing checksum. On a
 // cut, corrupted or foreign buffer returns false and says why in `error`.
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error);
+
+// The names a parsed body's answers create or rename (both names of a
+// rename): the files the recorded game wrote itself, which its header leaves
+// out of its data.
+std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body);
 
 // The bytes of a recording file.
 std::vector<uint8_t> EncodeRecording(const Recording& recording);

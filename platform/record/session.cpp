@@ -47,7 +47,8 @@ struct Session {
     Recording recording;
     AnswerWriter writer;
     std::unique_ptr<AnswerReader> reader;
-    std::set<std::string> created;
+    std::set<std::string>
+        created;  // recording: the files the game wrote; replaying: the recorded game's
     double idleCarry = 0;
     uint32_t draws = 0;  // random numbers drawn since the last frame
     uint32_t frames = 0;
@@ -65,6 +66,7 @@ struct Session {
     bool timeStarted = false;  // recording: the machine's time at the first answer
     double startMs = 0;
     uint64_t bytesRead = 0;  // replaying: what the recorded reads have given so far
+    uint64_t idleMs = 0;     // replaying: the recorded idle time given so far
     std::chrono::steady_clock::time_point start;
 };
 
@@ -667,6 +669,8 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session.path = path;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
+    for (std::string& name : NamesWritten(session.recording.body))
+        session.created.insert(std::move(name));
     session.timed = timed;
     session.mode = ModeReplaying;
     session.start = std::chrono::steady_clock::now();
@@ -714,6 +718,11 @@ AnswerKind PeekAnswer() {
     return session.reader ? session.reader->Peek().kind : AnswerEnd;
 }
 
+const Answer& PeekWholeAnswer() {
+    static const Answer none;
+    return session.reader ? session.reader->Peek() : none;
+}
+
 Answer TakeAnswer(AnswerKind kind) {
     if (!session.reader || session.finished) {
         // The end was reached already (a program's last words): nothing more to give.
@@ -736,7 +745,20 @@ Answer TakeAnswer(AnswerKind kind) {
     if (answer.kind != kind)
         OutOfStep("the game asks for " + std::string(AnswerKindName(kind)) +
                   " where the recording holds " + AnswerKindName(answer.kind));
-    if (kind == AnswerFrame) ++session.frames;
+    if (kind == AnswerFrame) {
+        ++session.frames;
+        // The recorded end is at its pass count: a game past it never reaches
+        // it, and a run of frames would otherwise go on for ever.
+        if (session.frames > session.recording.end.frames)
+            OutOfStep("the game goes on past the " + std::to_string(session.recording.end.frames) +
+                      " passes of the recorded game");
+    }
+    if (kind == AnswerIdle) {
+        session.idleMs += answer.value;
+        if (session.idleMs > MaxRecordedIdleMs)
+            OutOfStep("the game has idled more than " + std::to_string(MaxRecordedIdleMs / 1000) +
+                      " s, longer than the longest game");
+    }
     // A run repeats a read's bytes without their taking room in the file, so a
     // few bytes of a hand-made one could feed a program that keeps what it
     // reads (the editor's backup before a save in place) until the memory
@@ -774,6 +796,14 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
     return recorded;
 }
 
+bool ReadsViewersCopy(std::string_view name) {
+    return IsReplaying() && !session.finished && FindData(name);
+}
+
+void StopOnOtherData(std::string_view name) {
+    Stop(Shown(name) + " differs from the one the game was played on" + VersionNote());
+}
+
 void StopReplay(const std::string& why) {
     OutOfStep(why);
 }
@@ -808,7 +838,9 @@ void NoteDataRead(std::string_view name) {
     if (session.mode == ModeOff || session.finished) return;
     if (IsRecording()) {
         if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
-    } else if (!FindData(name)) {
+    } else if (!FindData(name) && !session.created.count(std::string(name))) {
+        // Neither data nor a file the recorded game wrote: a header that leaves
+        // a level out would otherwise have its recorded bytes played.
         OutOfStep("the game reads " + Shown(name) + ", which the recorded game never read");
     }
 }

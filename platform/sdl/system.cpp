@@ -114,7 +114,13 @@ void PlatformStart(int argc, char** argv, const char* programName) {
     EnterGameDirectory(m.options, m.programName);
     StartRecordedGame();
     Pc& pc = ThePc();
+    // A path into the game directory as the name in it: a recording names no
+    // directory of the machine it was made on.
+    std::error_code ec;
+    const std::filesystem::path gameDir = std::filesystem::current_path(ec);
     pc.arguments = m.options.rest;
+    if (!ec)
+        for (std::string& argument : pc.arguments) argument = InGameDirectory(argument, gameDir);
     pc.rate = m.options.rate;
     // The timedemo runs on a machine of its own: no window, no sound, no waits.
     if (!m.options.timedemo.empty()) SetHost(&TimedemoHost());

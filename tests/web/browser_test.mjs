@@ -70,7 +70,8 @@ const server = http.createServer((request, response) => {
     return;
   }
   const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-  const root = name.startsWith('demos/') ? path.resolve(demos, '..') : site;
+  // /made/ serves the recordings this test makes.
+  const root = name.startsWith('demos/') ? path.resolve(demos, '..') : name.startsWith('made/') ? scratch : site;
   const file = path.join(root, name || 'index.html');
   if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
     response.writeHead(404);
@@ -395,6 +396,22 @@ async function waitForLine(page, keys, seconds) {
 
 async function clearLine(page) {
   await page.evaluate(() => { document.getElementById('share-line').dataset.key = ''; });
+}
+
+// A recording whose first level read gives other bytes than the level it
+// names (whose name, size and checksum its header still gives): a byte of the
+// recorded read of a 358-byte record (kind 19) changed, the closing checksum
+// made again.
+function forgedLevelRead(recording) {
+  const read = Buffer.from([19, 0, 0, 0xe6, 0x02]);
+  const forged = Buffer.from(recording);
+  const at = forged.indexOf(read);
+  if (at < 0) return null;
+  forged[at + read.length + 10] ^= 1;
+  let hash = 14695981039346656037n;
+  for (const byte of forged.subarray(0, forged.length - 8)) hash = ((hash ^ BigInt(byte)) * 1099511628211n) & 0xffffffffffffffffn;
+  forged.writeBigUInt64LE(hash, forged.length - 8);
+  return forged;
 }
 
 // A replay's end as demos/expected.txt and the timedemo's line give it.
@@ -846,6 +863,17 @@ try {
   }
   await viewer.close();
 
+  // A recording that carries its own level under the data's: the page reads its
+  // own level, and the replay stops at the read, naming the file.
+  const forged = forgedLevelRead(fs.readFileSync(path.join(demos, 'esc.zrec')));
+  fs.mkdirSync(path.join(scratch, 'made'), { recursive: true });
+  if (forged) fs.writeFileSync(path.join(scratch, 'made', 'autre.zrec'), forged);
+  const forgedViewer = await openPage('game.html?replay=made/autre.zrec');
+  const forgedLine = await waitForLine(forgedViewer, ['replayReached', 'replayStopped', 'replayOutOfStep', 'otherData', 'damaged'], 90);
+  check(forged && forgedLine.key === 'otherData' && forgedLine.text.includes('niveaux/niveau.001'),
+        `a recording carrying another level under the data's name is stopped in one line: ${forgedLine.text}`);
+  await forgedViewer.close();
+
   // Esc stops a replay, as on the desktop; a replay is never kept as the last game.
   const stopped = await openPage('game.html?replay=demos/timeup.zrec');
   await sleep(2000);
@@ -883,11 +911,13 @@ try {
     { what: 'a picture', name: 'tamizo.pcx', bytes: fs.readFileSync(path.join(data, 'tamizo.pcx')), key: 'notOurs' },
     { what: 'a level text with a fault', name: 'faux.txt', bytes: Buffer.from('NAME: X\nTIME: 0\n'), key: 'badLevelText' },
     { what: 'an empty file', name: 'vide', bytes: Buffer.alloc(0), key: 'notOurs' },
+    { what: 'a game longer than the longest', name: 'longue.zrec', key: 'tooLong',
+      bytes: fs.readFileSync(path.join(demos, '..', 'fuzz', 'corpus', 'recording', 'passes-past-longest')).subarray(1) },
   ];
   for (const bad of refusals) {
     await clearLine(page);
     await dropFile(page, bad.name, bad.bytes);
-    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'levelAdded', 'levelThere'], 10);
+    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'tooLong', 'levelAdded', 'levelThere'], 10);
     const still = await page.evaluate(() => window.notReloaded === true && !document.body.classList.contains('over'));
     check(line.key === bad.key && line.shown && !line.text.includes('\n') && /rien n’a été changé/.test(line.text) && still,
           `${bad.what} is refused in one French line, the game going on: ${line.text}`);

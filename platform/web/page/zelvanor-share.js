@@ -21,6 +21,7 @@ var ZelvanorShare = (function () {
   var Module = null;
   var running = false;     // the program has started: it can take files
   var replaying = false;
+  var lastError = '';     // the program's last line on stderr
   var waiting = [];        // files offered before the program started
   var hallBase = null;
   var lineBox, downloadLink, sendButton;
@@ -88,6 +89,7 @@ var ZelvanorShare = (function () {
     if (/: a recording of /.test(detail)) return say('otherProgram', null, 'error');
     if (/recording format/.test(detail)) return say('otherVersion', null, 'error');
     if (/too large/.test(detail)) return say('tooLarge', null, 'error');
+    if (/the longest game/.test(detail)) return say('tooLong', null, 'error');
     say('damaged', null, 'error');
   }
 
@@ -352,6 +354,12 @@ var ZelvanorShare = (function () {
   function attach(module, program, query) {
     if (program !== 'zelvanor') return Promise.resolve();
     Module = module;
+    // The program's last line on stderr: why a replay stopped.
+    var printed = module.printErr;
+    module.printErr = function (text) {
+      lastError = text;
+      if (printed) printed(text);
+    };
     // A hall is asked after only where one is configured: by the address
     // (?hall=PATH) or by the site (<meta name="zelvanor-hall" content="PATH">
     // in game.html); a static host without one is never asked. Only this
@@ -396,8 +404,12 @@ var ZelvanorShare = (function () {
     module.zelvanorReplayEnded = function (end) {
       // Stopped by the viewer (Esc), or by the replay's own check (its line is
       // in the program's text, as on the desktop).
+      // A level here that is not the one the game was played on is told as
+      // other data, as at the start.
+      var other = / (\S+) differs from the one the game was played on/.exec(lastError);
       if (end.reached) say('replayReached', end);
       else if (end.exitCode === 0) say('replayStopped');
+      else if (other) say('otherData', { file: other[1] }, 'error');
       else say('replayOutOfStep', null, 'error');
       lineBox.dataset.end = JSON.stringify(end);
     };
