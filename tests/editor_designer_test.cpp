@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -324,16 +325,37 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         {"sealed", Sealed, "VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES",
          "RESOLU 0/10 MEDIANE   S LIMITE 60 S INTOUCHEES 1", true},
     };
+#ifndef _WIN32
+    // The checker found first on the PATH holds back until the cell is
+    // painted, so that the paint comes while it plays however fast it is.
+    // (Under Wine a program's start alone outlasts the few frames.)
+    KeptEnvironment path({"PATH"});
+    const std::string held = dir.path + "/held";
+    std::filesystem::create_directory(held);
+    WriteFileBytes(held + "/zelvanor-levels",
+                   "#!/bin/sh\n"
+                   "i=0\n"
+                   "while [ ! -e \"" +
+                       held +
+                       "/open\" ] && [ $i -lt 6000 ]; do\n"
+                       "    sleep 0.1\n"
+                       "    i=$((i + 1))\n"
+                       "done\n"
+                       "exec \"" ZELVANOR_LEVELS_PROGRAM "\" \"$@\"\n");
+    std::filesystem::permissions(held + "/zelvanor-levels", std::filesystem::perms::owner_all);
+    setenv("PATH", (held + ":" + std::getenv("PATH")).c_str(), 1);
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         editor = EditorState{};
         WriteFileBytes(LevelFileName(31), std::string(c.level.begin(), c.level.end()));
+#ifndef _WIN32
+        std::filesystem::remove(held + "/open");
+#endif
         Script s;
         s.Arguments({"31"});
         KeepEach(s);
         ClickAt(s, 85, 5);  // kind 2
-        // The clicks follow F6 within a few frames: the checker, another
-        // program, takes far longer than that whatever the machine's speed.
         s.ExtendedKey(ScanF6).After(30);
         ClickAt(s, 310, 185);  // under the strip: nothing
         ClickAt(s, 310, 175);  // column 15, row 17, painted while the checker plays
@@ -342,6 +364,10 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         s.onFrame = [&](uint64_t) {
             if (editor.checking) {
                 paintedWhileChecking |= Cell(editor.level, 15, 17) == 2;
+#ifndef _WIN32
+                if (paintedWhileChecking && !FileExists(held + "/open"))
+                    WriteFileBytes(held + "/open", "");
+#endif
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             return true;
