@@ -505,6 +505,17 @@ level_file_holds() {
     grep -Eq '^\.\.11111\.{9}$' <<<"$shown" || { fail "$file lacks the painted row"; return 1; }
 }
 
+# After a save the window tells the level's number and code until a click.
+saved_lines() {
+    local number
+    number=$(printf '%03d' "$1")
+    see $STEP "text:0:181:NIVEAU $number ENREGISTRE" "text:0:187:PASSWORD : $("$xwindow" code "$1")" ||
+        return 1
+    "$xwindow" wait "$wid" 500 "notext:0:181:NIVEAU $number" >/dev/null 2>&1 &&
+        { fail "the saved lines went by themselves"; return 1; }
+    return 0
+}
+
 # Three saves in a row take the numbers after the pack's last level.
 editor_saves() {
     fresh
@@ -515,7 +526,8 @@ editor_saves() {
     for n in 1 2 3; do
         name="CHATEAU $n"
         stdout_says="^saved level $((10#$last + n)) as niveaux/niveau\.[0-9]+, level code [A-Z]+\$"
-        to_editing "$name" $((100 * n)) 5 && paint && click 3 && ends_with 0 &&
+        to_editing "$name" $((100 * n)) 5 && paint && click 3 && saved_lines $((10#$last + n)) &&
+            click && ends_with 0 &&
             level_file_holds "$(printf '%03d' $((10#$last + n)))" "$name" $((100 * n)) || return 1
     done
 }
@@ -601,7 +613,7 @@ editor_designer() {
     keys F6
     verdict_shows "text:0:193:VERDICT : " "text:0:187:RESOLU " || return 1
     stdout_says='^saved level 1 in place as niveaux/niveau\.001, level code [A-Z]+; the previous version is kept as niveaux/niveau\.001\.bak$'
-    click 3 && ends_with 0 && level_file_holds 001 SOURCE 90 || return 1
+    click 3 && saved_lines 1 && keys space && ends_with 0 && level_file_holds 001 SOURCE 90 || return 1
     cmp -s "$dir/.original" "$dir/niveaux/niveau.001.bak" || { fail "the backup is not the level as it was"; return 1; }
 }
 
