@@ -160,7 +160,10 @@ void OpenWindow() {
                                 height, flags);
     if (!m.window) VideoFailure("cannot open the game's window");
     m.fullscreen = m.options.fullscreen;
-    std::string title = m.programName == "zelvanor" ? "Zelvanor" : m.programName;
+    // As the menus name them (the desktop entries, the Windows folder's notes).
+    std::string title = m.programName == "zelvanor"          ? "Zelvanor"
+                        : m.programName == "zelvanor-editor" ? "Zelvanor Level Editor"
+                                                             : m.programName;
     SDL_SetWindowTitle(m.window, title.c_str());
     SDL_SetWindowMinimumSize(m.window, 320, 200);
     CreatePresenter(m);

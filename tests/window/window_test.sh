@@ -590,6 +590,9 @@ editor_designer() {
 
     start "$editor" 1 || return 1
     see $STEP "text:0:0:NIVEAU 001 : ENTREE GARDE CHAQUE VALEUR" "text:0:10:SOURCE" || return 1
+    # Titled as the menus name it.
+    [ "$(xdotool getwindowname "$wid")" = "Zelvanor Level Editor" ] ||
+        { fail "the editor's window is titled '$(xdotool getwindowname "$wid")'"; return 1; }
     keys Return Return Return
     see $STEP "text:21:2:000" "text:168:181:F1 AIDE F2 NOUVEAU NIVEAU" || return 1
     paint || return 1
