@@ -388,33 +388,16 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         {"sealed", Sealed, "VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES",
          "RESOLU 0/10 MEDIANE   S LIMITE 60 S INTOUCHEES 1", true},
     };
-#ifndef _WIN32
-    // The checker found first on the PATH holds back until the cell is
-    // painted, so that the paint comes while it plays however fast it is.
-    // (Under Wine a program's start alone outlasts the few frames.)
-    KeptEnvironment path({"PATH"});
-    const std::string held = dir.path + "/held";
-    std::filesystem::create_directory(held);
-    WriteFileBytes(held + "/zelvanor-levels",
-                   "#!/bin/sh\n"
-                   "i=0\n"
-                   "while [ ! -e \"" +
-                       held +
-                       "/open\" ] && [ $i -lt 6000 ]; do\n"
-                       "    sleep 0.1\n"
-                       "    i=$((i + 1))\n"
-                       "done\n"
-                       "exec \"" ZELVANOR_LEVELS_PROGRAM "\" \"$@\"\n");
-    std::filesystem::permissions(held + "/zelvanor-levels", std::filesystem::perms::owner_all);
-    setenv("PATH", (held + ":" + std::getenv("PATH")).c_str(), 1);
-#endif
+    // The level tool beside the tests holds back until the cell is painted,
+    // so that the paint comes while the checker plays however fast it is.
+    KeptEnvironment gate({"ZELVANOR_HELD_GATE"});
+    const std::string open = dir.path + "/open";
+    setenv("ZELVANOR_HELD_GATE", open.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         editor = EditorState{};
         WriteFileBytes(LevelFileName(31), std::string(c.level.begin(), c.level.end()));
-#ifndef _WIN32
-        std::filesystem::remove(held + "/open");
-#endif
+        std::filesystem::remove(open);
         Script s;
         s.Arguments({"31"});
         KeepEach(s);
@@ -427,10 +410,7 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         s.onFrame = [&](uint64_t) {
             if (editor.checking) {
                 paintedWhileChecking |= Cell(editor.level, 15, 17) == 2;
-#ifndef _WIN32
-                if (paintedWhileChecking && !FileExists(held + "/open"))
-                    WriteFileBytes(held + "/open", "");
-#endif
+                if (paintedWhileChecking && !FileExists(open)) WriteFileBytes(open, "");
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             return true;
