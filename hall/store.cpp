@@ -180,3 +180,8 @@ bool DatabaseAnswers(Database& db) {
     std::vector<SqlRow> rows;
     return db.Run("SELECT 1", {}, &rows, error) && rows.size() == 1;
 }
+
+bool DatabaseWrites(Database& db, std::string& error) {
+    return db.Run("UPDATE packs SET name = name WHERE id = (SELECT MIN(id) FROM packs)", {},
+                  nullptr, error);
+}
