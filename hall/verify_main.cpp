@@ -14,9 +14,17 @@
 
 namespace {
 
+// A limit that cannot be set stops the worker: a replay runs bounded or not at all.
 void Limit(int resource, rlim_t value) {
     rlimit limit{value, value};
-    setrlimit(resource, &limit);
+    rlimit now{};
+    // Under a lower limit of the server's (systemd's LimitCPU=...), that one holds.
+    if (getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY && now.rlim_max < value)
+        limit = {now.rlim_max, now.rlim_max};
+    if (setrlimit(resource, &limit) != 0) {
+        std::perror("zelvanor-hall-verify: setrlimit");
+        _exit(2);
+    }
 }
 
 // The address sanitizer reserves terabytes of address space: a memory limit
