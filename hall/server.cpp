@@ -32,6 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 // Headers above this are refused (431) by the connection's memory pool.
 constexpr size_t ConnectionMemory = 16 * 1024;
+// A body a little too large is read past and answered 413 at its end, so
+// that the client, still sending, can read the answer; beyond this it is
+// cut off.
+constexpr size_t MaxReadPast = 4 * MaxGameBytes;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -262,23 +266,19 @@ class Hall {
             return x.discarded > MaxGameBytes ? MHD_NO : MHD_YES;
         }
         if (*uploadSize != 0) {
+            // A body is counted as it comes, whether it gave its length or not.
             if (!x.tooLarge && x.body.size() + *uploadSize <= MaxGameBytes) {
                 x.body.append(upload, *uploadSize);
             } else if (!x.tooLarge) {
-                // A body without a length (chunked) is counted as it comes.
                 x.tooLarge = true;
+                x.discarded = x.body.size();
                 x.body.clear();
                 x.body.shrink_to_fit();
                 TooLarge(x);
             }
+            if (x.tooLarge) x.discarded += *uploadSize;
             *uploadSize = 0;
-            // The rest of a body too large is not read: the answer goes out and
-            // the connection closes.
-            if (x.tooLarge) {
-                x.unread = true;
-                return Send(c, x);
-            }
-            return MHD_YES;
+            return x.discarded > MaxReadPast ? MHD_NO : MHD_YES;
         }
         if (x.answered) return Send(c, x);
         PostGame(c, x);
@@ -384,7 +384,8 @@ class Hall {
             return Send(c, x);
         }
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
-        if (length && std::strtoull(length, nullptr, 10) > MaxGameBytes) {
+        const unsigned long long announced = length ? std::strtoull(length, nullptr, 10) : 0;
+        if (announced > MaxReadPast) {
             x.tooLarge = true;
             x.unread = true;
             TooLarge(x);
@@ -398,11 +399,12 @@ class Hall {
         const char* wanted = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "pack");
         if (wanted && *wanted && !IsHex(wanted, 16))
             return Error(x, 400, "bad-pack", "a pack id is 16 hex digits");
+        // The id names in the log even a game refused unread.
+        x.gameId = Sha256Hex(bytes.data(), bytes.size());
         RecordingClaims claims;
         std::string error;
         if (!ReadClaims(bytes.data(), bytes.size(), claims, error))
             return Refuse(x, RefusalDamaged, error);
-        x.gameId = Sha256Hex(bytes.data(), bytes.size());
         x.pack = FindPack(packs_, claims.files, wanted ? wanted : "");
         if (!x.pack)
             return Refuse(x, RefusalUnknownData,
