@@ -527,8 +527,19 @@ class Hall {
         std::string error;
         if (!DatabaseAnswers(*db_))
             return Error(x, 503, "database", "the database does not answer");
-        // A database that answers but cannot keep a game is no better.
-        if (!DatabaseWrites(*db_, error)) {
+        // A database that answers but cannot keep a game is no better. The
+        // write is a synced commit: made once a second at most, however often
+        // the probe is asked, so that asking cannot load the disk.
+        bool writes = true;
+        {
+            std::lock_guard<std::mutex> hold(healthLock_);
+            if (Clock::now() - lastWriteCheck_ >= std::chrono::seconds(1)) {
+                lastWrites_ = DatabaseWrites(*db_, error);
+                lastWriteCheck_ = Clock::now();
+            }
+            writes = lastWrites_;
+        }
+        if (!writes) {
             std::fprintf(stderr, "zelvanor-hall: health: the database cannot write: %s\n",
                          error.c_str());
             return Error(x, 503, "storage", "the database cannot store games");
@@ -665,6 +676,9 @@ class Hall {
     std::vector<Pack> packs_;
     std::unique_ptr<Database> db_;
     std::string page_, pagePolicy_;
+    std::mutex healthLock_;
+    Clock::time_point lastWriteCheck_{};
+    bool lastWrites_ = false;
     Metrics metrics_;
     std::mutex lock_;
     std::condition_variable ready_;

@@ -667,6 +667,8 @@ TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
     EXPECT_EQ(health->status, 200);
 
     hall.LimitFiles(1024);
+    // The probe writes once a second at most.
+    sleep(1);
     health = hall.Client().Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 503) << health->body;
@@ -676,6 +678,7 @@ TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
     EXPECT_EQ(res->status, 503) << res->body;
 
     hall.LiftFileLimit();
+    sleep(1);
     health = hall.Client().Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200) << health->body;
