@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -75,6 +76,7 @@ struct Start {
     std::vector<std::string> extra;
     std::string log;       // its stderr; empty: the test's
     rlim_t fileLimit = 0;  // bytes; 0: none
+    std::string program;   // empty: HallProgram()
     bool waitForPort = true;
 };
 
@@ -91,9 +93,10 @@ class HallProcess {
     }
 
     HallProcess(const std::string& database, const Start& start) {
-        std::vector<std::string> args = {HallProgram(), "--listen",  "127.0.0.1:0",
-                                         "--database",  database,    "--pack",
-                                         Data,          "--workers", "2"};
+        const std::string program = start.program.empty() ? HallProgram() : start.program;
+        std::vector<std::string> args = {program,      "--listen",  "127.0.0.1:0",
+                                         "--database", database,    "--pack",
+                                         Data,         "--workers", "2"};
         args.insert(args.end(), start.extra.begin(), start.extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -114,7 +117,7 @@ class HallProcess {
             rlimit limited{start.fileLimit, before.rlim_max};
             setrlimit(RLIMIT_FSIZE, &limited);
         }
-        posix_spawn(&pid, HallProgram(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         if (start.fileLimit) setrlimit(RLIMIT_FSIZE, &before);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
@@ -706,6 +709,26 @@ TEST_F(Hall, StartedOnAFullDiskItWaitsThenServes) {
     auto health = hall.Client().Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
+}
+
+// A game whose replay outlasts the read timeout is still answered: waiting
+// for its worker is no silence of the client's. (The server copied beside a
+// worker that takes its time.)
+TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
+    const std::string program = dir.path + "/zelvanor-hall";
+    std::filesystem::copy_file(HallProgram(), program);
+    WriteFileBytes(dir.path + "/zelvanor-hall-verify",
+                   std::string("#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 -\n"));
+    chmod((dir.path + "/zelvanor-hall-verify").c_str(), 0755);
+    chmod(program.c_str(), 0755);
+    Start start = HallProcess::Started({"--read-timeout", "1"});
+    start.program = program;
+    HallProcess hall(database, start);
+    ASSERT_GT(hall.port, 0);
+    auto res = hall.Client().Post("/games", Body(FreshGame()), "application/octet-stream");
+    ASSERT_TRUE(res) << "closed while the replay ran";
+    EXPECT_EQ(res->status, 201) << res->body;
+    EXPECT_NE(res->body.find("\"score\":4321"), std::string::npos) << res->body;
 }
 
 // What the program says and how it ends, for each way of starting it wrong.
