@@ -257,7 +257,7 @@ class Hall {
         Exchange& x = **context;
         if (!x.postGame) {
             if (*uploadSize == 0) {
-                Route(c, x);
+                Route(x);
                 return Send(c, x);
             }
             // No other page takes a body: it is read past, up to the size of a game.
@@ -488,7 +488,7 @@ class Hall {
         MHD_resume_connection(c);
     }
 
-    void Route(MHD_Connection* c, Exchange& x) {
+    void Route(Exchange& x) {
         const std::string& p = x.path;
         const bool get = x.method == "GET" || x.method == "HEAD";
         const bool known = p == "/" || p == "/packs" || p == "/health" || p == "/metrics" ||
@@ -520,7 +520,6 @@ class Hall {
         }
         if (p.rfind("/packs/", 0) == 0) return Scores(p.substr(7, 16), x);
         Recording(p.substr(7), x);
-        (void)c;
     }
 
     void Health(Exchange& x) {
