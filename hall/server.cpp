@@ -9,6 +9,7 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -785,6 +786,16 @@ int RunHall(const HallOptions& options) {
     signal(SIGPIPE, SIG_IGN);
     // A file grown past its limit is a failed write, which the database reports.
     signal(SIGXFSZ, SIG_IGN);
+
+    // Each connection is a descriptor: the soft limit (often 1024) would stop
+    // accepting before --connections does.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        const rlim_t wanted = rlim_t(options.connections) + 256;
+        files.rlim_cur =
+            files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     bool stopped = false;
     std::unique_ptr<Database> db = OpenStore(options, packs, stopping, stopped);
