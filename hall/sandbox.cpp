@@ -5,11 +5,13 @@
 #include "hall/sandbox.h"
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +22,46 @@
 
 extern char** environ;
 
-bool ConfineWorker(std::string& error) {
+namespace {
+
+// Landlock: files read beneath the pack's directory only, so that even the
+// reads left by the filter reach no other file (the server's database).
+// A kernel without it leaves the filter alone, which still refuses every
+// change; false only when a kernel that has it refuses the rules.
+bool ReadOnlyBeneath(const char* dir, std::string& error) {
+    const long abi =
+        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) return true;
+    landlock_ruleset_attr ruleset{};
+    ruleset.handled_access_fs = (1ull << 13) - 1;           // every right of the first version
+    if (abi >= 2) ruleset.handled_access_fs |= 1ull << 13;  // refer
+    if (abi >= 3) ruleset.handled_access_fs |= 1ull << 14;  // truncate
+    const int rules = int(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
+    if (rules < 0) {
+        error = std::string("landlock: ") + std::strerror(errno);
+        return false;
+    }
+    landlock_path_beneath_attr beneath{};
+    beneath.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+    beneath.parent_fd = open(dir, O_PATH | O_CLOEXEC);
+    const bool ok =
+        beneath.parent_fd >= 0 &&
+        syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0 &&
+        syscall(SYS_landlock_restrict_self, rules, 0) == 0;
+    if (!ok) error = std::string("landlock: ") + std::strerror(errno);
+    if (beneath.parent_fd >= 0) close(beneath.parent_fd);
+    close(rules);
+    return ok;
+}
+
+}  // namespace
+
+bool ConfineWorker(const char* packDir, std::string& error) {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         error = std::string("no_new_privs: ") + std::strerror(errno);
         return false;
     }
+    if (!ReadOnlyBeneath(packDir, error)) return false;
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
     if (!filter) {
         error = "seccomp_init failed";
@@ -156,7 +193,10 @@ std::string TryForbidden(const std::string& what) {
     const std::string path = colon == std::string::npos ? "" : what.substr(colon + 1);
     errno = 0;
     bool done = false;
-    if (action == "write") {
+    if (action == "read") {
+        const int fd = open(path.c_str(), O_RDONLY);
+        done = fd >= 0;
+    } else if (action == "write") {
         const int fd = open(path.c_str(), O_RDWR);
         done = fd >= 0;
     } else if (action == "create") {

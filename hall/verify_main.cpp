@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     // From here the worker can only read and answer: a recording that takes
     // the game over still cannot touch the server's files or reach anything.
     std::string error;
-    if (!ConfineWorker(error)) {
+    if (!ConfineWorker(".", error)) {
         std::fprintf(stderr, "zelvanor-hall-verify: %s\n", error.c_str());
         return 2;
     }

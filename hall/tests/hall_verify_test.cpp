@@ -3,6 +3,8 @@
 // its reason; a worker that hangs, dies or babbles refusing its game only;
 // packs told apart by their files.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -163,13 +165,16 @@ TEST(Verify, TheWorkerCanDoNothingButReplay) {
     TempDir dir;
     WriteFileBytes("hall.sqlite", std::string("the server's database"));
     const std::string target = dir.path + "/hall.sqlite";
-    const std::string actions[] = {
+    std::vector<std::string> actions = {
         "write:" + target,    "create:" + dir.path + "/new",
         "truncate:" + target, "rename:" + target,
         "unlink:" + target,   "socket",
         "unix-socket",        "fork",
         "exec:/bin/true",     "kill:" + std::to_string(getpid()),
     };
+    // Reads outside the pack are refused where the kernel has Landlock.
+    if (syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u) >= 1)
+        actions.push_back("read:" + target);
     for (const std::string& action : actions) {
         SCOPED_TRACE(action);
         const std::string command = "ZELVANOR_HALL_VERIFY_TRY='" + action + "' " +
