@@ -42,7 +42,7 @@ if [ "$have" -lt "$valid" ]; then
 fi
 for port in 8123 8124; do
     "$build/hall/zelvanor-hall" --listen 127.0.0.1:$port --database "$ZELVANOR_HALL_DATABASE" \
-        --pack "$data" --threads 64 >"$work/out.$port" 2>"$work/log.$port" &
+        --pack "$data" >"$work/out.$port" 2>"$work/log.$port" &
     pids+=($!)
 done
 for port in 8123 8124; do

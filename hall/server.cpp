@@ -109,6 +109,14 @@ std::string Printable(const std::string& text, size_t most) {
     return out;
 }
 
+// A reason as the log quotes it: its spaces kept, no quote or control byte.
+std::string Quoted(const std::string& text, size_t most) {
+    std::string out;
+    for (unsigned char c : text.substr(0, most))
+        out += c < 0x20 || c == 0x7f || c == '"' ? '?' : char(c);
+    return out;
+}
+
 std::string GameJson(const GameRow& row, Stored stored, const int64_t* place) {
     return "{\"stored\":" + std::string(stored == StoredNew ? "\"new\"" : "\"already\"") +
            ",\"id\":" + JsonText(row.id) + ",\"pack\":" + JsonText(row.pack) +
@@ -615,7 +623,7 @@ class Hall {
         line += ms;
         if (!x.gameId.empty()) line += " game=" + x.gameId;
         if (!x.refusal.empty())
-            line += " refused=" + x.refusal + " why=\"" + Printable(x.reason, 300) + "\"";
+            line += " refused=" + x.refusal + " why=\"" + Quoted(x.reason, 300) + "\"";
         if (!answered) line += " (closed before its answer)";
         std::fprintf(stderr, "%s\n", line.c_str());
     }
