@@ -42,7 +42,7 @@ if [ "$have" -lt "$valid" ]; then
 fi
 for port in 8123 8124; do
     "$build/hall/zelvanor-hall" --listen 127.0.0.1:$port --database "$ZELVANOR_HALL_DATABASE" \
-        --pack "$data" --threads 64 >"$work/out.$port" 2>"$work/log.$port" &
+        --pack "$data" >"$work/out.$port" 2>"$work/log.$port" &
     pids+=($!)
 done
 for port in 8123 8124; do
@@ -58,12 +58,12 @@ echo "database: $stored games (rows, distinct ids); $expected valid games sent"
 ticks=$(getconf CLK_TCK)
 replays=0
 for port in 8123 8124; do
-    replays=$((replays + $(curl -s http://127.0.0.1:$port/metrics | awk '/^zelvanor_hall_verify_seconds_count/ { print $2 }')))
+    replays=$((replays + $(curl -s http://127.0.0.1:$port/metrics | awk '/^zelvanor_hall_replay_seconds_count/ { print $2 }')))
 done
 awk -v t="$ticks" -v n="$replays" '{ cpu += ($14 + $15 + $16 + $17) / t }
     END { printf "cpu: servers and workers %.1f s for %d replays: %.1f ms a replay\n", cpu, n, 1000 * cpu / n }' \
     /proc/${pids[0]}/stat /proc/${pids[1]}/stat
 for port in 8123 8124; do
     echo "server $port: $(wc -l <"$work/log.$port") log lines; $(curl -s http://127.0.0.1:$port/metrics |
-        awk '/^zelvanor_hall_verify_seconds_(sum|count)/ { printf "%s %s  ", $1, $2 }')"
+        awk '/^zelvanor_hall_replay_seconds_(sum|count)/ { printf "%s %s  ", $1, $2 }')"
 done

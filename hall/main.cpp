@@ -28,13 +28,18 @@ const char* const Usage =
     "  --pack DIR           a directory of game data; may be given again (default:\n"
     "                       the shipped data)\n"
     "  --workers N          replays at once (the number of cores)\n"
-    "  --threads N          requests at once (16)\n"
+    "  --threads N          threads serving connections, each many at once (4)\n"
+    "  --connections N      connections open at once (1024)\n"
+    "  --connections-per-address N  of them from one address (no limit of its own)\n"
+    "  --queue N            games waiting for a replay; more are answered 503 (256)\n"
     "  --max-passes N       the longest game replayed, in passes (500000)\n"
     "  --cpu-seconds N      a replay's CPU time (20)\n"
     "  --wall-seconds N     a replay's wall time (30)\n"
     "  --memory-mb N        a replay's memory (1024)\n"
     "  --read-timeout N     seconds a silent client is waited for (10)\n"
     "  --player-page URL    the browser game page, which plays ?replay=URL (/jouer/)\n"
+    "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client;\n"
+    "                       may be given again (none: the peer's address is logged)\n"
     "\n"
     "Sending:\n"
     "  --to URL             the hall (http://127.0.0.1:8023)\n"
@@ -134,12 +139,20 @@ int main(int argc, char** argv) {
             options.packDirs.push_back(value);
         } else if (arg == "--player-page") {
             options.playerPage = value;
+        } else if (arg == "--trusted-proxy") {
+            options.trustedProxies.push_back(value);
         } else if (!Number(value, 1, 1000000000, n)) {
             return Fail("unknown option or bad number: " + arg + " " + value);
         } else if (arg == "--workers") {
             options.workers = int(std::min(n, 256L));
         } else if (arg == "--threads") {
-            options.threads = int(std::min(n, 1024L));
+            options.threads = int(std::min(n, 64L));
+        } else if (arg == "--connections") {
+            options.connections = int(std::min(n, 100000L));
+        } else if (arg == "--connections-per-address") {
+            options.connectionsPerAddress = int(std::min(n, 100000L));
+        } else if (arg == "--queue") {
+            options.queue = int(std::min(n, 100000L));
         } else if (arg == "--max-passes") {
             options.limits.maxPasses = uint32_t(n);
         } else if (arg == "--cpu-seconds") {

@@ -2,6 +2,7 @@
 // both engines.
 #include "hall/store.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace {
@@ -179,4 +180,20 @@ bool DatabaseAnswers(Database& db) {
     std::string error;
     std::vector<SqlRow> rows;
     return db.Run("SELECT 1", {}, &rows, error) && rows.size() == 1;
+}
+
+bool DatabaseWrites(Database& db, std::string& error) {
+    // A row that changes at each probe: a write of the same bytes is skipped
+    // by SQLite and would pass on a full disk. The table is no part of the
+    // games' schema, made by the first probe of each server.
+    static std::atomic<bool> made{false};
+    if (!made && !db.Run("CREATE TABLE IF NOT EXISTS hall_health (id INTEGER PRIMARY KEY,"
+                         " probes INTEGER NOT NULL)",
+                         {}, nullptr, error))
+        return false;
+    made = true;
+    return db.Run(
+        "INSERT INTO hall_health (id, probes) VALUES (1, 1) ON CONFLICT (id)"
+        " DO UPDATE SET probes = (hall_health.probes + 1) % 1000000",
+        {}, nullptr, error);
 }

@@ -87,3 +87,5 @@ bool FindGame(Database& db, const std::string& id, GameRow& row, bool& found, st
 bool GameRecording(Database& db, const std::string& id, std::vector<uint8_t>& recording,
                    bool& found, std::string& error);
 bool DatabaseAnswers(Database& db);
+// A write committed (a pack's row rewritten as it is): false on a full disk.
+bool DatabaseWrites(Database& db, std::string& error);

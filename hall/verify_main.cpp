@@ -9,13 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "hall/sandbox.h"
 #include "hall/worker.h"
 
 namespace {
 
+// A limit that cannot be set stops the worker: a replay runs bounded or not at all.
 void Limit(int resource, rlim_t value) {
     rlimit limit{value, value};
-    setrlimit(resource, &limit);
+    rlimit now{};
+    // Under a lower limit of the server's (systemd's LimitCPU=...), that one holds.
+    if (getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY && now.rlim_max < value)
+        limit = {now.rlim_max, now.rlim_max};
+    if (setrlimit(resource, &limit) != 0) {
+        std::perror("zelvanor-hall-verify: setrlimit");
+        _exit(2);
+    }
 }
 
 // The address sanitizer reserves terabytes of address space: a memory limit
@@ -52,6 +61,18 @@ int main(int argc, char** argv) {
         std::perror("zelvanor-hall-verify: the pack's directory");
         return 2;
     }
+    // From here the worker can only read and answer: a recording that takes
+    // the game over still cannot touch the server's files or reach anything.
+    std::string error;
+    if (!ConfineWorker(".", error)) {
+        std::fprintf(stderr, "zelvanor-hall-verify: %s\n", error.c_str());
+        return 2;
+    }
+    if (const char* what = std::getenv("ZELVANOR_HALL_VERIFY_TRY")) {
+        std::printf("%s\n", TryForbidden(what).c_str());
+        std::fflush(stdout);
+        _exit(0);
+    }
     std::vector<uint8_t> recording;
     uint8_t buffer[65536];
     for (ssize_t got; (got = read(0, buffer, sizeof buffer)) != 0;) {
@@ -62,5 +83,7 @@ int main(int argc, char** argv) {
     const std::string answer =
         WorkerAnswer(ReplayHere(recording.data(), recording.size(), maxPasses));
     std::fwrite(answer.data(), 1, answer.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    // Ended without the exit handlers: the leak checker's, under the
+    // sanitizers, would start a tracing process the filter refuses.
+    _exit(std::fflush(stdout) == 0 ? 0 : 2);
 }

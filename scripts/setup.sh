@@ -13,9 +13,11 @@ case "${1:-}" in
     play | web | test) profile="$1"; shift ;;
 esac
 
-# The compiler, the window and sound library, and the hall's HTTP library and
+# The compiler, the window and sound library, and the hall's HTTP libraries
+# (libmicrohttpd serves, cpp-httplib sends), its worker's seccomp library and
 # its two databases' client libraries.
-packages=(g++ cmake make pkg-config libsdl2-dev libcpp-httplib-dev libsqlite3-dev libpq-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libmicrohttpd-dev libcpp-httplib-dev libseccomp-dev
+    libsqlite3-dev libpq-dev)
 # The browser pages: Emscripten, and node to make the hosted site and serve it.
 if [ "$profile" = web ] || [ "$profile" = test ]; then
     packages+=(emscripten nodejs)

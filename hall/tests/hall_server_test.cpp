@@ -5,12 +5,14 @@
 // The database is ZELVANOR_HALL_DATABASE (PostgreSQL, from run_postgres.sh)
 // or a fresh SQLite file.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +32,10 @@
 extern char** environ;
 
 namespace {
+
+// A server may answer a body too large before it has read it all: the
+// client's write then fails, which is no reason to end the tests.
+const bool sigpipeIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 const std::string Data = ZELVANOR_BINARY_DIR "/data";
 const std::string Demos = ZELVANOR_SOURCE_DIR "/demos";
@@ -57,15 +63,41 @@ std::string Body(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The program under test: the build's, or ZELVANOR_HALL_PROGRAM (another
+// build's, to see a test fail on it).
+const char* HallProgram() {
+    const char* other = std::getenv("ZELVANOR_HALL_PROGRAM");
+    return other ? other : HALL_PROGRAM;
+}
+
+// How a HallProcess starts: its log in a file, its files limited in size
+// (a disk that takes no more), its port not waited for.
+struct Start {
+    std::vector<std::string> extra;
+    std::string log;       // its stderr; empty: the test's
+    rlim_t fileLimit = 0;  // bytes; 0: none
+    std::string program;   // empty: HallProgram()
+    bool waitForPort = true;
+};
+
 // One zelvanor-hall, started on a free port of 127.0.0.1.
 class HallProcess {
   public:
-    HallProcess(const std::string& database, std::vector<std::string> extra = {},
-                std::string program = HALL_PROGRAM) {
+    HallProcess(const std::string& database, std::vector<std::string> extra = {})
+        : HallProcess(database, Started(std::move(extra))) {}
+
+    static Start Started(std::vector<std::string> extra) {
+        Start start;
+        start.extra = std::move(extra);
+        return start;
+    }
+
+    HallProcess(const std::string& database, const Start& start) {
+        const std::string program = start.program.empty() ? HallProgram() : start.program;
         std::vector<std::string> args = {program,      "--listen",  "127.0.0.1:0",
                                          "--database", database,    "--pack",
                                          Data,         "--workers", "2"};
-        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), start.extra.begin(), start.extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -75,20 +107,49 @@ class HallProcess {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (!start.log.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, start.log.c_str(),
+                                             O_WRONLY | O_CREAT | O_APPEND, 0644);
+        // The limit is the child's: set here around the spawn, which it inherits.
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        if (start.fileLimit) {
+            rlimit limited{start.fileLimit, before.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limited);
+        }
         posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        if (start.fileLimit) setrlimit(RLIMIT_FSIZE, &before);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
-        std::string line;
-        pollfd fd{out[0], POLLIN, 0};
-        char c;
-        while (line.find('\n') == std::string::npos && poll(&fd, 1, 60000) > 0 &&
-               read(out[0], &c, 1) == 1)
-            line += c;
-        close(out[0]);
-        const size_t colon = line.rfind(':');
-        if (colon != std::string::npos) port = std::atoi(line.c_str() + colon + 1);
+        output = out[0];
+        if (start.waitForPort) WaitForPort(60000);
     }
-    ~HallProcess() { Stop(SIGTERM); }
+    ~HallProcess() {
+        Stop(SIGTERM);
+        if (output >= 0) close(output);
+    }
+
+    // The port from the line the server prints once it listens.
+    bool WaitForPort(int ms) {
+        pollfd fd{output, POLLIN, 0};
+        char c;
+        while (line.find('\n') == std::string::npos && poll(&fd, 1, ms) > 0 &&
+               read(output, &c, 1) == 1)
+            line += c;
+        const size_t colon = line.rfind(':');
+        if (line.find('\n') != std::string::npos && colon != std::string::npos)
+            port = std::atoi(line.c_str() + colon + 1);
+        return port > 0;
+    }
+
+    void LiftFileLimit() {
+        rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+        prlimit(pid, RLIMIT_FSIZE, &none, nullptr);
+    }
+    void LimitFiles(rlim_t bytes) {
+        rlimit limited{bytes, RLIM_INFINITY};
+        prlimit(pid, RLIMIT_FSIZE, &limited, nullptr);
+    }
 
     void Stop(int signal) {
         if (pid <= 0) return;
@@ -106,6 +167,8 @@ class HallProcess {
 
     pid_t pid = -1;
     int port = 0;
+    int output = -1;
+    std::string line;
 };
 
 class Hall : public testing::Test {
@@ -180,11 +243,28 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     EXPECT_NE(page->body.find("tableau d'honneur"), std::string::npos);
     EXPECT_NE(page->body.find("?replay="), std::string::npos);
 
+    // The page runs only its own script and style, and is read as what it says it is.
+    EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(page->get_header_value("Referrer-Policy"), "same-origin");
+    const std::string policy = page->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("script-src 'sha256-"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << policy;
+    EXPECT_EQ(first->get_header_value("X-Content-Type-Options"), "nosniff");
+
+    auto missing = client.Get("/nothing-here");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
     auto metrics = client.Get("/metrics");
     ASSERT_TRUE(metrics);
-    EXPECT_NE(metrics->body.find("zelvanor_hall_games_verified_total 1\n"), std::string::npos)
-        << metrics->body;
-    EXPECT_NE(metrics->body.find("zelvanor_hall_games_resent_total 1\n"), std::string::npos);
+    for (const char* line :
+         {"zelvanor_hall_games_verified_total 1\n", "zelvanor_hall_games_resent_total 1\n",
+          "zelvanor_hall_requests_total{code=\"201\"} 1\n",
+          "zelvanor_hall_requests_total{code=\"404\"} 1\n", "zelvanor_hall_queue_depth 0\n",
+          "zelvanor_hall_wait_seconds_bucket{le=\"+Inf\"} 1\n",
+          "zelvanor_hall_replay_seconds_count 1\n",
+          "zelvanor_hall_request_seconds_bucket{le=\"+Inf\"} "})
+        EXPECT_NE(metrics->body.find(line), std::string::npos) << line << metrics->body;
 }
 
 TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
@@ -352,7 +432,9 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
     const std::string held = dir.path + "/held";
     ASSERT_TRUE(std::filesystem::create_directory(held));
     {
-        HallProcess hall(database, {}, ServerWithHeldReplays(held, 8));
+        Start start;
+        start.program = ServerWithHeldReplays(held, 8);
+        HallProcess hall(database, start);
         ASSERT_GT(hall.port, 0);
         std::mutex lock;
         std::atomic<int> next{0};
@@ -416,6 +498,278 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
             EXPECT_EQ(res->status, 200);
         }
     }
+}
+
+// What a raw client reads back: all the server sends until it closes or
+// is silent for `ms`.
+std::string ReadAll(int s, int ms) {
+    std::string got;
+    char buffer[65536];
+    pollfd fd{s, POLLIN, 0};
+    while (poll(&fd, 1, ms) > 0) {
+        const ssize_t n = read(s, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
+std::string Exchange(int port, const std::string& request, int ms = 10000) {
+    const int s = Connect(port);
+    if (s < 0) return "";
+    send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    shutdown(s, SHUT_WR);
+    std::string answer = ReadAll(s, ms);
+    close(s);
+    return answer;
+}
+
+std::string GzipOfZeros(size_t size) {
+    TempDir dir;
+    WriteFileBytes("zeros", std::string(size, '\0'));
+    EXPECT_EQ(std::system("gzip -9 zeros"), 0);
+    return ReadFileText("zeros.gz");
+}
+
+// Every part of a request has its bound, applied while it is read: a body
+// is never inflated, a body without a length is counted as it arrives, and
+// headers stop at 16 KB.
+TEST_F(Hall, RequestsAreBoundedWhileRead) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const int64_t before = Games(hall);
+    const std::string head = "POST /games HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string bomb = GzipOfZeros(64u << 20);
+    std::string manyHeaders;
+    for (int i = 0; i < 2000; ++i)
+        manyHeaders += "X-Filler-" + std::to_string(i) + ": 0123456789\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"a compressed body",
+         head + "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) +
+             "\r\n\r\n" + bomb,
+         "HTTP/1.1 415"},
+        {"a length of 200 MB, the body never sent", head + "Content-Length: 200000000\r\n\r\n",
+         "HTTP/1.1 413"},
+        {"one header of 20 KB",
+         "GET /health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431"},
+        {"200 KB of small headers", "GET /health HTTP/1.1\r\nHost: x\r\n" + manyHeaders + "\r\n",
+         "HTTP/1.1 431"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = Exchange(hall.port, c.request);
+        EXPECT_EQ(answer.substr(0, 12), c.status) << answer.substr(0, 200);
+    }
+
+    // 64 MB sent in chunks: the server stops reading after 1 MB and closes,
+    // so the sending fails long before its end.
+    const int s = Connect(hall.port);
+    ASSERT_GE(s, 0);
+    const std::string start = head + "Transfer-Encoding: chunked\r\n\r\n";
+    ASSERT_EQ(send(s, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'Z') + "\r\n";
+    size_t sent = 0;
+    pollfd fd{s, POLLOUT, 0};
+    while (sent < (64u << 20) && poll(&fd, 1, 30000) == 1 && !(fd.revents & (POLLERR | POLLHUP))) {
+        const ssize_t n = send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+    close(s);
+    EXPECT_LT(sent, 32u << 20) << "the chunked body was read on past its bound";
+
+    EXPECT_EQ(Games(hall), before);
+    auto health = hall.Client().Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+}
+
+// Hundreds of clients that send a few bytes and wait hold no thread: the
+// probe is answered while they are all connected, and a burst of new
+// connections is taken whole.
+TEST_F(Hall, SlowClientsLeaveTheServerAnswering) {
+    HallProcess hall(database, {"--read-timeout", "60"});
+    ASSERT_GT(hall.port, 0);
+    std::vector<int> slow;
+    for (int i = 0; i < 300; ++i) {
+        const int s = Connect(hall.port);
+        ASSERT_GE(s, 0);
+        const std::string part = i % 2 ? "GET /hea"
+                                       : "POST /games HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                                         "1000\r\n\r\nZRC";
+        send(s, part.data(), part.size(), MSG_NOSIGNAL);
+        slow.push_back(s);
+    }
+    auto client = hall.Client();
+    // Far below the server's read timeout: a server with a thread for each of
+    // them would answer only once they are dropped.
+    client.set_read_timeout(20, 0);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health) << "no answer while slow clients are connected";
+    EXPECT_EQ(health->status, 200);
+
+    std::vector<int> burst;
+    for (int i = 0; i < 256; ++i) {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(hall.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        burst.push_back(s);
+    }
+    const std::string request = "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    int answered = 0;
+    for (int s : burst) {
+        pollfd fd{s, POLLOUT, 0};
+        if (poll(&fd, 1, 30000) == 1) send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    }
+    for (int s : burst) {
+        const std::string answer = ReadAll(s, 30000);
+        answered += answer.rfind("HTTP/1.1 200", 0) == 0;
+        close(s);
+    }
+    EXPECT_EQ(answered, 256);
+    for (int s : slow) close(s);
+}
+
+// On a kept-alive connection each answer comes in one piece: its body is
+// not held back behind its headers until the client acknowledges them.
+TEST_F(Hall, AnswersOnAKeptAliveConnectionComeWhole) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const int s = Connect(hall.port);
+    ASSERT_GE(s, 0);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string request = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(send(s, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        pollfd fd{s, POLLIN, 0};
+        ASSERT_EQ(poll(&fd, 1, 10000), 1);
+        char buffer[65536];
+        const ssize_t n = read(s, buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        const std::string first(buffer, size_t(n));
+        EXPECT_NE(first.find("\"status\":\"ok\""), std::string::npos)
+            << "the first read holds only " << first;
+        EXPECT_EQ(first.find("Connection: close"), std::string::npos);
+    }
+    close(s);
+}
+
+// Each refusal is logged with its reason and the game's id, and with the
+// client's address: the peer's, or behind a trusted proxy the one it names.
+TEST_F(Hall, RefusalsAreLoggedWithTheirReasonGameAndClient) {
+    const auto game = FreshGame();
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* client;
+    } cases[] = {
+        {"no proxy trusted: X-Forwarded-For is anyone's to write", {}, "127.0.0.1 POST"},
+        {"behind a trusted proxy", {"--trusted-proxy", "127.0.0.1"}, "203.0.113.7 POST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = dir.path + "/log-" + std::to_string(&c - cases);
+        Start start = HallProcess::Started(c.options);
+        start.log = log;
+        HallProcess hall(database, start);
+        ASSERT_GT(hall.port, 0);
+        auto flipped = game;
+        flipped[flipped.size() / 2] ^= 0x10;
+        httplib::Headers headers = {{"X-Forwarded-For", "198.51.100.1, 203.0.113.7"}};
+        auto res = hall.Client().Post("/games", headers, Body(flipped), "application/octet-stream");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 422);
+        hall.Stop(SIGTERM);
+        const std::string text = ReadFileText(log);
+        const std::string id = Sha256Hex(flipped.data(), flipped.size());
+        const size_t at = text.find("game=" + id);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line =
+            text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1);
+        EXPECT_NE(line.find(c.client), std::string::npos) << line;
+        EXPECT_NE(line.find("refused=damaged why=\""), std::string::npos) << line;
+    }
+}
+
+// A database that cannot write (its files may grow no more, as on a full
+// disk): the probe says so, a game sent is told 503 and kept nowhere, and
+// all is well again once it can.
+TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
+    if (std::getenv("ZELVANOR_HALL_DATABASE")) GTEST_SKIP() << "the files of a SQLite database";
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    auto health = hall.Client().Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+
+    hall.LimitFiles(1024);
+    // The probe writes once a second at most.
+    sleep(1);
+    health = hall.Client().Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503) << health->body;
+    const auto game = FreshGame();
+    auto res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503) << res->body;
+
+    hall.LiftFileLimit();
+    sleep(1);
+    health = hall.Client().Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200) << health->body;
+    res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
+}
+
+// Started while its database cannot be written, the server waits and tries
+// again instead of exiting (a restart loop), and serves once it can.
+TEST_F(Hall, StartedOnAFullDiskItWaitsThenServes) {
+    if (std::getenv("ZELVANOR_HALL_DATABASE")) GTEST_SKIP() << "the files of a SQLite database";
+    const std::string fresh = dir.path + "/fresh.sqlite";
+    Start start;
+    start.log = dir.path + "/log";
+    start.fileLimit = 4096;
+    start.waitForPort = false;
+    HallProcess hall(fresh, start);
+    ASSERT_GT(hall.pid, 0);
+    EXPECT_FALSE(hall.WaitForPort(1500)) << hall.line;
+    int status = 0;
+    EXPECT_EQ(waitpid(hall.pid, &status, WNOHANG), 0) << "the server exited";
+    hall.LiftFileLimit();
+    ASSERT_TRUE(hall.WaitForPort(60000)) << ReadFileText(dir.path + "/log");
+    auto health = hall.Client().Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+}
+
+// A game whose replay outlasts the read timeout is still answered: waiting
+// for its worker is no silence of the client's. (The server copied beside a
+// worker that takes its time.)
+TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
+    const std::string program = dir.path + "/zelvanor-hall";
+    std::filesystem::copy_file(HallProgram(), program);
+    WriteFileBytes(dir.path + "/zelvanor-hall-verify",
+                   std::string("#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 -\n"));
+    chmod((dir.path + "/zelvanor-hall-verify").c_str(), 0755);
+    chmod(program.c_str(), 0755);
+    Start start = HallProcess::Started({"--read-timeout", "1"});
+    start.program = program;
+    HallProcess hall(database, start);
+    ASSERT_GT(hall.port, 0);
+    auto res = hall.Client().Post("/games", Body(FreshGame()), "application/octet-stream");
+    ASSERT_TRUE(res) << "closed while the replay ran";
+    EXPECT_EQ(res->status, 201) << res->body;
+    EXPECT_NE(res->body.find("\"score\":4321"), std::string::npos) << res->body;
 }
 
 // What the program says and how it ends, for each way of starting it wrong.

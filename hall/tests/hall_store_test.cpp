@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "hall/server.h"
 #include "hall/store.h"
 #include "tests/support/support.h"
 
@@ -146,6 +147,70 @@ TEST_F(Store, TablesGoByScoreThenArrivalAndShareEqualPlaces) {
     ASSERT_TRUE(AddPack(*db, pack + "x", "other", error)) << error;
     ASSERT_TRUE(BestGames(*db, pack + "x", 100, best, error)) << error;
     EXPECT_TRUE(best.empty());
+}
+
+// The database as the server sees it, failing where a test says: a
+// statement whose text holds `failing` errs, after it has run when `afterRun`
+// (a connection lost once the commit is done).
+class Failing : public Database {
+  public:
+    explicit Failing(Database& db) : db_(db) {}
+    bool Run(const std::string& sql, const std::vector<SqlValue>& values, std::vector<SqlRow>* rows,
+             std::string& error) override {
+        const bool fails = !failing.empty() && sql.find(failing) != std::string::npos;
+        if (fails && !afterRun) return Fail(error);
+        const bool ran = db_.Run(sql, values, rows, error);
+        return fails ? Fail(error) : ran;
+    }
+    bool Alone(const std::function<bool(const Runner&, std::string&)>& work,
+               std::string& error) override {
+        return db_.Alone(work, error);
+    }
+    const char* BytesType() const override { return db_.BytesType(); }
+    const char* Engine() const override { return db_.Engine(); }
+
+    std::string failing;
+    bool afterRun = false;
+
+  private:
+    bool Fail(std::string& error) {
+        error = "connection lost";
+        return false;
+    }
+    Database& db_;
+};
+
+// A game the database holds is answered stored, whatever fails after it
+// went in; a game it does not hold is answered 503, to be sent again.
+TEST_F(Store, AStoredGameIsNeverAnsweredUnavailable) {
+    struct Case {
+        const char* name;
+        const char* failing;
+        bool afterRun;
+        int status;
+        bool kept;
+    } cases[] = {
+        {"its place cannot be read", "COUNT(*)", false, 201, true},
+        {"the answer of the insert is lost after its commit", "INSERT INTO games", true, 201, true},
+        {"the insert fails", "INSERT INTO games", false, 503, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Failing failing(*db);
+        failing.failing = c.failing;
+        failing.afterRun = c.afterRun;
+        GameRow row = Game(c.name, 100);
+        const HallReply reply = StoreVerifiedGame(failing, row, {4, 5, 6});
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        GameRow back;
+        bool found = false;
+        std::string error;
+        ASSERT_TRUE(FindGame(*db, row.id, back, found, error)) << error;
+        EXPECT_EQ(found, c.kept);
+        if (c.kept) {
+            EXPECT_NE(reply.body.find("\"stored\":\"new\""), std::string::npos) << reply.body;
+        }
+    }
 }
 
 }  // namespace

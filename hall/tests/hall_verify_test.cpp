@@ -3,6 +3,8 @@
 // its reason; a worker that hangs, dies or babbles refusing its game only;
 // packs told apart by their files.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -213,6 +215,48 @@ TEST(Verify, AFailingWorkerRefusesItsGameOnly) {
     }
     SetWorkerProgram(HALL_VERIFY_PROGRAM);
     EXPECT_EQ(VerifyInWorker(Demo(), Data, limits).refusal, RefusalNone);
+}
+
+// The worker, once confined, can do nothing but replay: each way out it
+// tries is refused, the files it aims at are left as they were, and a real
+// replay still reaches its end.
+TEST(Verify, TheWorkerCanDoNothingButReplay) {
+    TempDir dir;
+    WriteFileBytes("hall.sqlite", std::string("the server's database"));
+    const std::string target = dir.path + "/hall.sqlite";
+    std::vector<std::string> actions = {
+        "write:" + target,    "create:" + dir.path + "/new",
+        "truncate:" + target, "rename:" + target,
+        "unlink:" + target,   "socket",
+        "unix-socket",        "fork",
+        "exec:/bin/true",     "kill:" + std::to_string(getpid()),
+    };
+    // Reads outside the pack are refused where the kernel has Landlock.
+    if (syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u) >= 1)
+        actions.push_back("read:" + target);
+    for (const std::string& action : actions) {
+        SCOPED_TRACE(action);
+        const std::string command = "ZELVANOR_HALL_VERIFY_TRY='" + action + "' " +
+                                    HALL_VERIFY_PROGRAM + " " + Data +
+                                    " 1000 5 1000000000 </dev/null 2>&1";
+        FILE* worker = popen(command.c_str(), "r");
+        ASSERT_NE(worker, nullptr);
+        std::string said;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, worker)) said += buffer;
+        const int status = pclose(worker);
+        // Stopped: refused with an error, or killed by the filter.
+        const bool killed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128);
+        EXPECT_TRUE(killed || said.rfind("blocked ", 0) == 0) << said;
+        EXPECT_EQ(ReadFileText(target), "the server's database");
+        EXPECT_FALSE(fs::exists(dir.path + "/new"));
+    }
+    std::string error;
+    const auto game = RecordShortGame(Data, "SANDBOX", 160, error);
+    ASSERT_FALSE(game.empty()) << error;
+    const Verified v = Verify(game);
+    EXPECT_EQ(v.refusal, RefusalNone) << v.reason;
+    EXPECT_EQ(v.name, "SANDBOX");
 }
 
 TEST(Packs, AChangedLevelIsAnotherPack) {
