@@ -14,10 +14,11 @@
 
 struct CheckSettings {
     int runs = 10;
-    uint32_t firstSeed = 1;  // run i (from 0) plays with seed firstSeed + i
-    double speed = 5;        // the ball speed the player answered (VITESSE)
-    uint8_t effect = 50;     // the paddle effect (EFFET)
-    int lives = 3;           // a new game's
+    uint32_t firstSeed = 1;    // run i (from 0) plays with seed firstSeed + i
+    double speed = 5;          // the ball speed the player answered (VITESSE)
+    uint8_t effect = 50;       // the paddle effect (EFFET)
+    int lives = 3;             // a new game's
+    bool searchOrbits = true;  // ghost balls sent from the paddle (orbits.h)
 };
 
 // How one run went. A run is a game on the one level: it ends when the last
@@ -93,20 +94,30 @@ struct LevelReport {
     int neverHit = 0;                                // bricks to destroy that no run touched
     std::vector<std::pair<int, int>> neverHitCells;  // their column and row (1 to 19)
     int trappedRuns = 0;
-    int timeUps = 0;        // over all runs
-    int orbitRuns = 0;      // runs in which the ball circled
-    int stalledRuns = 0;    // runs with StalledSeconds of standing still
-    int dryRuns = 0;        // runs with DrySeconds of play without a brick broken
-    int distinctRuns = 0;   // different ends (time, field, score, lives) among the runs
-    CellMarks orbitCells;   // over all runs
-    double difficulty = 0;  // see Difficulty()
+    int timeUps = 0;       // over all runs
+    int orbitRuns = 0;     // runs in which the ball circled
+    int stalledRuns = 0;   // runs with StalledSeconds of standing still
+    int dryRuns = 0;       // runs with DrySeconds of play without a brick broken
+    int distinctRuns = 0;  // different ends (time, field, score, lives) among the runs
+    CellMarks orbitCells;  // over all runs, and of the ghosts' orbits
+    // The orbit search over the opening field (orbits.h): ghosts launched, the
+    // cycles they found, those of them that hold the ball in place, and the
+    // ghosts still flying, neither repeating nor leaving, when given up.
+    int ghosts = 0;
+    int ghostOrbits = 0;
+    int ghostFrozen = 0;
+    int ghostUnsettled = 0;
+    CellMarks ghostCells;
+    CellMarks frozenCells;
+    std::string frozenExample;  // one frozen ball, to see it for oneself
+    double difficulty = 0;      // see Difficulty()
     std::string verdict;
     VerdictOutcome outcome = OutcomeOk;
     VerdictCause cause = CauseNone;
     int causeCount = 0;
     std::vector<std::string> warnings;  // one line each, without the file's name
     bool Clearable() const { return cleared > 0; }
-    bool Circles() const { return orbitRuns > 0; }
+    bool Circles() const { return orbitRuns > 0 || ghostOrbits > 0; }
 };
 
 // How hard the level feels, from 0 to 100: the runs it beats, the lives it
@@ -128,8 +139,10 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
 // and worst of each run's longest serve, beside the serve's "limit"; "lost"
 // counts the balls lost and "tup" the TIME UPs over all runs, "unhit" the
 // bricks no run touched, "orbit" the runs in which the ball circled, "still"
-// those with a minute of standing still; "diff" is Difficulty(). A line
-// above the table names the runs' seeds, so that any run can be played again.
+// those with a minute of standing still; "diff" is Difficulty(); "ghosts" the
+// ghost balls the orbit search launched and "cycles" the orbits they found. A
+// line above the table names the runs' seeds, so that any run can be played
+// again.
 void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // Reads a level from a level file, or from a level text when the name ends in
