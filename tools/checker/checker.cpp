@@ -138,6 +138,8 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
     ComputerPlayer player(script, seed * 2654435761u + 12345);
     double launchMs = -1, serveMs = -1;
     bool lostThisServe = false;
+    int bricksSeen = -1;
+    double brickMs = 0;
     Stillness stillness;
     OrbitWatch orbit;
 
@@ -185,6 +187,11 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
                 lostThisServe = true;
                 ++result.ballsLost;
             }
+            if (game.bricksLeft != bricksSeen) {
+                bricksSeen = game.bricksLeft;
+                brickMs = script.nowMs;
+            }
+            result.longestDry = std::max(result.longestDry, (script.nowMs - brickMs) / 1000);
             const bool moved = stillness.Pass();
             if (stillness.still >= TrappedSeconds * PassesPerSecond) result.trapped = true;
             if (stillness.still >= StalledSeconds * PassesPerSecond) result.stalled = true;
@@ -345,6 +352,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.orbitRuns += r.orbits > 0 ? 1 : 0;
         report.frozenRuns += r.frozen > 0 ? 1 : 0;
         report.stalledRuns += r.stalled ? 1 : 0;
+        report.dryRuns += r.longestDry >= DrySeconds ? 1 : 0;
         fewestLeft = std::min<int>(fewestLeft, CountDestructible(r.end));
         for (int c = 0; c < FieldColumns; ++c)
             for (int row = 0; row < FieldRows; ++row) {
@@ -444,6 +452,9 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.warnings.push_back("no brick broken and no ball at the paddle for " +
                                   std::to_string(int(StalledSeconds)) + " s in " +
                                   std::to_string(report.stalledRuns) + " runs");
+    if (report.dryRuns > 0)
+        report.warnings.push_back("no brick broken for " + std::to_string(int(DrySeconds)) +
+                                  " s in " + std::to_string(report.dryRuns) + " runs");
     // A few runs alike are chance; fewer different ends than half the runs
     // make the figures rest on fewer samples than the runs say.
     if (report.runs > 1 && report.distinctRuns * 2 < report.runs && CountDestructible(level) > 0)

@@ -38,6 +38,7 @@ struct RunResult {
     double longestServe = 0;  // game seconds of the longest serve, launch to its end
     bool trapped = false;     // play stood still for TrappedSeconds
     bool stalled = false;     // play stood still for StalledSeconds (a warning; play goes on)
+    double longestDry = 0;    // game seconds of play, from the first launch, without a brick broken
     // The balls came back to the very same places, angles and speeds with the
     // field unchanged and no paddle between: they circle until TIME UP. The
     // clock is then run on to it, as nothing else can happen.
@@ -50,6 +51,8 @@ struct RunResult {
 
 constexpr double TrappedSeconds = 20;
 constexpr double StalledSeconds = 60;
+// A hunt for the last bricks this long without one broken wearies the player.
+constexpr double DrySeconds = 30;
 
 // Inside a scripted run: the level as a new game's first pass meets it,
 // without title or prompts, with the settings as answered. No pictures are
@@ -99,6 +102,7 @@ struct LevelReport {
     int orbitRuns = 0;     // runs in which the ball circled
     int frozenRuns = 0;    // of them, runs in which it stood frozen in place
     int stalledRuns = 0;   // runs with StalledSeconds of standing still
+    int dryRuns = 0;       // runs with DrySeconds of play without a brick broken
     int distinctRuns = 0;  // different ends (time, field, score, lives) among the runs
     CellMarks orbitCells;  // over all runs, and of the ghosts' orbits
     // The orbit search over the opening field (orbits.h): ghosts launched, the
