@@ -57,7 +57,19 @@ EM_JS(int, WebLockExists, (), {
 });
 // Asks for the lock in the click's own handler. A refusal comes as
 // pointerlockerror; the promise some browsers also return is not left unhandled.
+// A browser that never answers (neither grants nor refuses) is taken as a
+// refusal after a second, so the game follows the pointer instead of
+// waiting on the title for ever.
 EM_JS(void, WebRequestLock, (), {
+    var answered = false;
+    var answer = function() { answered = true; };
+    document.addEventListener('pointerlockchange', answer, { once: true });
+    document.addEventListener('pointerlockerror', answer, { once: true });
+    setTimeout(function() {
+        document.removeEventListener('pointerlockchange', answer);
+        document.removeEventListener('pointerlockerror', answer);
+        if (!answered && !document.pointerLockElement) document.dispatchEvent(new Event('pointerlockerror'));
+    }, 1000);
     try {
         var asked = Module.canvas.requestPointerLock();
         if (asked && asked.catch) asked.catch(function() {});

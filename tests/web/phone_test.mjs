@@ -408,6 +408,37 @@ async function drop(page, bytes, name) {
   await game.close();
 }
 
+// ---- a browser whose pointer lock never answers, neither granted nor refused:
+// the game follows the pointer after a moment instead of waiting on the title
+function lockNeverAnswers() {
+  Element.prototype.requestPointerLock = function () { return new Promise(() => {}); };
+}
+{
+  const game = await openPage('game.html', { before: [lockNeverAnswers] });
+  const box = await canvasBox(game);
+  const click = () => game.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { delay: 80 });
+  check(await waitForText(game, 'NOM ?', 90, click), 'a lock that never answers still lets clicks reach the game');
+  await game.keyboard.press('Escape');
+  for (let i = 0; i < 6; ++i) {
+    await game.keyboard.press('Enter');
+    await sleep(150);
+  }
+  check(await waitForText(game, 'TABLEAU DES SCORES', 60, async () => {
+    await click();
+    await game.keyboard.press('Escape');
+  }), 'the game reaches its score table');
+  await click();
+  await game.waitForFunction(() => document.body.classList.contains('over'), { timeout: 20000 }).catch(() => {});
+  const after = await game.evaluate(() => ({
+    canvas: getComputedStyle(document.getElementById('canvas')).display,
+    cover: getComputedStyle(document.getElementById('text')).display,
+    help: document.querySelector('#bar .help').textContent,
+  }));
+  check(after.canvas !== 'none' && after.cover === 'none' && /partie est finie/.test(after.help),
+        `after the score table the last picture stays and the bar says the game is over (${JSON.stringify(after)})`);
+  await game.close();
+}
+
 // ---- the pages' French
 {
   const game = await openPage('game.html');

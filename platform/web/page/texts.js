@@ -27,6 +27,8 @@ var ZelvanorTexts = (function () {
       editorTouchHelp: 'Au doigt : touchez la barre pour choisir une brique, glissez pour peindre, ' +
         'touchez à deux doigts pour enregistrer.',
       typingField: 'Ce que vous tapez pour le jeu',
+      gameOver: 'La partie est finie : <em>Recommencer</em> en lance une autre.',
+      editorOver: 'L’éditeur est fermé : <em>Recommencer</em> le rouvre.',
       leaveAsk: 'Quitter l’éditeur ? Le niveau peint n’est pas enregistré et sera perdu.',
       leaveYes: 'Quitter sans enregistrer',
       leaveNo: 'Continuer à peindre',
@@ -169,6 +171,8 @@ var ZelvanorTexts = (function () {
       editorTouchHelp: 'With a finger: tap the bar to choose a brick, drag to paint, tap with two ' +
         'fingers to save.',
       typingField: 'What you type for the game',
+      gameOver: 'The game is over: <em>Start again</em> starts another.',
+      editorOver: 'The editor is closed: <em>Start again</em> opens it again.',
       leaveAsk: 'Leave the editor? The level painted is not saved and will be lost.',
       leaveYes: 'Leave without saving',
       leaveNo: 'Go on painting',

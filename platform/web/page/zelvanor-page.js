@@ -55,6 +55,7 @@ var ZelvanorPage = (function () {
     var row = document.createElement('div');
     row.textContent = ZelvanorTexts.line(text);
     linesWritten++;
+    document.body.classList.add('said');
     if (kind) row.className = kind;
     panel.appendChild(row);
     panel.scrollTop = panel.scrollHeight;
@@ -218,6 +219,9 @@ var ZelvanorPage = (function () {
         if (audio) audio.suspend();
         document.body.classList.add('over');
         if (mouseHint) mouseHint.hidden = true;
+        // The bar no longer tells how to take the mouse: there is nothing left to play.
+        var help = document.querySelector('#bar .help');
+        if (help) help.innerHTML = ZelvanorTexts.say(program === 'zelvanor-editor' ? 'editorOver' : 'gameOver');
         if (code !== 0) line(ZelvanorTexts.say('endedWithCode', { program: program, code: code }), 'error');
         else if (program === 'zelvanor-editor' && linesWritten === 0) line(ZelvanorTexts.say('editorLeft'));
         ended.hidden = false;
