@@ -177,8 +177,8 @@ TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
              std::erase_if(r.data,
                            [](const DataFile& f) { return f.name == "niveaux/niveau.001"; });
          },
-         "zelvanor: game: out of step: the game reads niveaux/niveau.001, which the recorded game "
-         "never read"},
+         "zelvanor: game: out of step at pass 35: the game reads niveaux/niveau.001, which the "
+         "recorded game never read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +287,9 @@ TEST(Packs, AChangedLevelIsAnotherPack) {
     const auto demo = Demo();
     ASSERT_TRUE(ReadClaims(demo.data(), demo.size(), claims, error)) << error;
     EXPECT_EQ(FindPack({packs[2]}, claims.files, ""), nullptr);
-    EXPECT_EQ(FindPack({packs[2], packs[0]}, claims.files, "")->id, packs[0].id);
+    const Pack* found = FindPack({packs[2], packs[0]}, claims.files, "");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->id, packs[0].id);
     EXPECT_EQ(FindPack({packs[0]}, claims.files, packs[2].id), nullptr);
     EXPECT_FALSE(LoadPack(dir.path + "/none", packs[0], error));
 }
