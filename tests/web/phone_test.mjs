@@ -254,8 +254,11 @@ for (const deviceName of ['Pixel 5', 'iPhone 13']) {
   await game.evaluate(() => window.zelvanorHide(false));
   await sleep(200);
   check(await lives() === livesBefore, `${deviceName}: no ball was lost while the page was hidden (lives ${livesBefore})`);
+  // The ball moves on, or (lost just before the page was hidden) a tap takes
+  // the serve's message away: a program still asleep would do neither.
   let moved = false;
-  for (let i = 0; i < 20 && !moved; ++i) {
+  for (let i = 0; i < 30 && !moved; ++i) {
+    if (i === 10) await tap(game);
     await sleep(150);
     moved = differing(hiddenAt, await canvasBytes(game)) > 0;
   }
