@@ -133,6 +133,8 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
     ComputerPlayer player(script, seed * 2654435761u + 12345);
     double launchMs = -1, serveMs = -1;
     bool lostThisServe = false;
+    uint16_t dryBricksLeft = 0;
+    double dryFromMs = 0;
     Stillness stillness;
     OrbitWatch orbit;
 
@@ -155,6 +157,8 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
                 ++result.serves;
                 stillness.Reset();
                 orbit.armed = false;
+                dryBricksLeft = game.bricksLeft;
+                dryFromMs = script.nowMs;
                 if (launchMs < 0) {
                     launchMs = script.nowMs;
                     if (firstPlay) firstPlay();
@@ -180,6 +184,11 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
                 lostThisServe = true;
                 ++result.ballsLost;
             }
+            if (game.bricksLeft != dryBricksLeft) {
+                dryBricksLeft = game.bricksLeft;
+                dryFromMs = script.nowMs;
+            }
+            result.longestDry = std::max(result.longestDry, (script.nowMs - dryFromMs) / 1000);
             const bool moved = stillness.Pass();
             if (stillness.still >= TrappedSeconds * PassesPerSecond) result.trapped = true;
             if (stillness.still >= StalledSeconds * PassesPerSecond) result.stalled = true;
@@ -280,6 +289,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.timeUps += r.timeUps;
         report.orbitRuns += r.orbits > 0 ? 1 : 0;
         report.stalledRuns += r.stalled ? 1 : 0;
+        report.dryRuns += r.longestDry >= DrySeconds ? 1 : 0;
         fewestLeft = std::min<int>(fewestLeft, CountDestructible(r.end));
         for (int c = 0; c < FieldColumns; ++c)
             for (int row = 0; row < FieldRows; ++row) {
@@ -356,6 +366,9 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.warnings.push_back("no brick broken and no ball at the paddle for " +
                                   std::to_string(int(StalledSeconds)) + " s in " +
                                   std::to_string(report.stalledRuns) + " runs");
+    if (report.dryRuns > 0)
+        report.warnings.push_back("no brick destroyed for " + std::to_string(int(DrySeconds)) +
+                                  " s in " + std::to_string(report.dryRuns) + " runs");
     // A few runs alike are chance; fewer different ends than half the runs
     // make the figures rest on fewer samples than the runs say.
     if (report.runs > 1 && report.distinctRuns * 2 < report.runs && CountDestructible(level) > 0)

@@ -33,6 +33,8 @@ struct RunResult {
     double longestServe = 0;  // game seconds of the longest serve, launch to its end
     bool trapped = false;     // play stood still for TrappedSeconds
     bool stalled = false;     // play stood still for StalledSeconds (a warning; play goes on)
+    double longestDry =
+        0;  // game seconds of the longest stretch of a serve with no brick destroyed
     // The balls came back to the very same places, angles and speeds with the
     // field unchanged and no paddle between: they circle until TIME UP. The
     // clock is then run on to it, as nothing else can happen.
@@ -44,6 +46,8 @@ struct RunResult {
 
 constexpr double TrappedSeconds = 20;
 constexpr double StalledSeconds = 60;
+// A stretch this long with no brick destroyed reads as hunting the last bricks (a warning).
+constexpr double DrySeconds = 30;
 
 // Inside a scripted run: the level as a new game's first pass meets it,
 // without title or prompts, with the settings as answered. No pictures are
@@ -91,6 +95,7 @@ struct LevelReport {
     int timeUps = 0;        // over all runs
     int orbitRuns = 0;      // runs in which the ball circled
     int stalledRuns = 0;    // runs with StalledSeconds of standing still
+    int dryRuns = 0;        // runs with DrySeconds in a serve and no brick destroyed
     int distinctRuns = 0;   // different ends (time, field, score, lives) among the runs
     CellMarks orbitCells;   // over all runs
     double difficulty = 0;  // see Difficulty()
