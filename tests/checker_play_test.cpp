@@ -284,6 +284,21 @@ TEST(CheckLevel, RunsDiffer) {
     for (const std::string& w : r.warnings) ADD_FAILURE() << w;
 }
 
+// The runs start at the first seed asked for: a run the table reports can be
+// played again alone.
+TEST(CheckLevel, RunsStartAtTheFirstSeed) {
+    const LevelRecord level = Level(100, Easy);
+    CheckSettings settings;
+    settings.runs = 1;
+    for (uint32_t seed : {1u, 5u, 4000000000u}) {
+        SCOPED_TRACE(seed);
+        settings.firstSeed = seed;
+        const LevelReport r = CheckLevel(level, settings);
+        EXPECT_EQ(r.firstSeed, seed);
+        EXPECT_EQ(r.worstServe, PlayLevel(level, settings, seed).longestServe);
+    }
+}
+
 TEST(CheckLevel, DifficultyGrowsWithWhatAPlayerFeels) {
     LevelReport easy;
     easy.runs = 10;
@@ -360,7 +375,15 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"missing.lvl"}, 1, "", "missing.lvl: cannot read the file\n"},
         {{"folder.txt"}, 1, "", "folder.txt: cannot read the file\n"},
         {{"folder"}, 1, "", "folder: cannot read the file\n"},
-        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a whole number from 1 to 1000\n"},
+        {{"--runs", "0", "easy.txt"}, 2, "", "--runs wants a whole number from 1 to 100000\n"},
+        {{"--runs", "2", "--seed", "1545", "easy.txt"}, 0, "seeds 1545 to 1546\n", ""},
+        {{"--runs", "3", "--jobs", "2", "--seed", "7", "easy.txt", "niveau.031"},
+         0,
+         "seeds 7 to 9\n",
+         ""},
+        {{"--runs", "2", "easy.txt"}, 0, "seeds 1 to 2\n", ""},
+        {{"--seed", "0", "easy.txt"}, 2, "", "--seed wants a whole number from 1 to 4000000000\n"},
+        {{"--seed", "4000000001", "easy.txt"}, 2, "", "--seed wants a whole number"},
         {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number from 0.1 to 100\n"},
         {{"--effect", "300", "easy.txt"}, 2, "", "--effect wants a whole number from 0 to 255\n"},
         {{"--fast", "easy.txt"}, 2, "", "unknown option --fast"},

@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
                               std::cerr);
     std::cerr << "usage: zelvanor-levels show FILE\n"
                  "       zelvanor-levels build SOURCE FILE\n"
-                 "       zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] "
-                 "[--rising]\n"
-                 "                             FILE...\n"
+                 "       zelvanor-levels check [--runs N] [--seed F] [--speed S] [--effect E] "
+                 "[--jobs J]\n"
+                 "                             [--rising] FILE...\n"
                  "       zelvanor-levels verdict RECORD\n";
     return 2;
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -17,11 +18,16 @@
 namespace {
 
 const char* const Usage =
-    "usage: zelvanor-levels check [--runs N] [--speed S] [--effect E] [--jobs J] [--rising]\n"
-    "                             FILE...\n"
-    "  plays each level N times (default 10) with the computer player, at ball speed S\n"
+    "usage: zelvanor-levels check [--runs N] [--seed F] [--speed S] [--effect E] [--jobs J]\n"
+    "                             [--rising] FILE...\n"
+    "  plays each level N times (default 10) with the computer player, with the seeds\n"
+    "  F to F+N-1 (default 1), at ball speed S\n"
     "  (default 5) and paddle effect E (default 50), in J processes (default: one a core);\n"
     "  --rising: the levels, in the order given, must rise in difficulty\n";
+
+// The seeds stay below 2^32 for the largest first seed and number of runs.
+constexpr double MaxRuns = 100000;
+constexpr double MaxFirstSeed = 4000000000;
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
     char* end = nullptr;
@@ -36,10 +42,11 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
 std::string Encode(const LevelReport& r) {
     std::ostringstream out;
     out.precision(17);
-    out << r.runs << '\t' << r.cleared << '\t' << r.medianSeconds << '\t' << r.worstSeconds << '\t'
-        << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit << '\t' << r.ballsLost
-        << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps << '\t' << r.orbitRuns
-        << '\t' << r.stalledRuns << '\t' << r.distinctRuns << '\t' << r.difficulty << '\t';
+    out << r.runs << '\t' << r.firstSeed << '\t' << r.cleared << '\t' << r.medianSeconds << '\t'
+        << r.worstSeconds << '\t' << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit
+        << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps
+        << '\t' << r.orbitRuns << '\t' << r.stalledRuns << '\t' << r.distinctRuns << '\t'
+        << r.difficulty << '\t';
     for (const auto& column : r.orbitCells.met)
         for (bool met : column) out << (met ? '1' : '0');
     out << '\t' << r.verdict;
@@ -51,9 +58,10 @@ std::string Encode(const LevelReport& r) {
 bool Decode(const std::string& line, LevelReport& r) {
     std::istringstream in(line);
     std::string cells;
-    if (!(in >> r.runs >> r.cleared >> r.medianSeconds >> r.worstSeconds >> r.medianServe >>
-          r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >> r.trappedRuns >> r.timeUps >>
-          r.orbitRuns >> r.stalledRuns >> r.distinctRuns >> r.difficulty >> cells) ||
+    if (!(in >> r.runs >> r.firstSeed >> r.cleared >> r.medianSeconds >> r.worstSeconds >>
+          r.medianServe >> r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >>
+          r.trappedRuns >> r.timeUps >> r.orbitRuns >> r.stalledRuns >> r.distinctRuns >>
+          r.difficulty >> cells) ||
         cells.size() != sizeof r.orbitCells.met)
         return false;
     for (size_t i = 0; i < cells.size(); ++i)
@@ -137,7 +145,8 @@ bool CheckInWorkers(const std::vector<LevelRecord>& levels, const CheckSettings&
 
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     CheckSettings settings;
-    double runs = settings.runs, speed = settings.speed, effect = settings.effect;
+    double runs = settings.runs, seed = settings.firstSeed, speed = settings.speed,
+           effect = settings.effect;
     double jobs = std::max(1u, std::thread::hardware_concurrency());
     struct Option {
         const char* name;
@@ -147,7 +156,8 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         const char* range;
     };
     const Option options[] = {
-        {"--runs", &runs, 1, 1000, true, "a whole number from 1 to 1000"},
+        {"--runs", &runs, 1, MaxRuns, true, "a whole number from 1 to 100000"},
+        {"--seed", &seed, 1, MaxFirstSeed, true, "a whole number from 1 to 4000000000"},
         {"--speed", &speed, 0.1, 100, false, "a number from 0.1 to 100"},
         {"--effect", &effect, 0, 255, true, "a whole number from 0 to 255"},
         {"--jobs", &jobs, 1, 64, true, "a whole number from 1 to 64"},
@@ -174,7 +184,7 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         double value = 0;
         if (i + 1 >= arguments.size() ||
             !ParseNumber(arguments[i + 1], option->low, option->high, value) ||
-            (option->whole && value != double(int(value)))) {
+            (option->whole && value != std::floor(value))) {
             err << "zelvanor-levels check: " << a << " wants " << option->range << "\n";
             return 2;
         }
@@ -182,6 +192,7 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         ++i;
     }
     settings.runs = int(runs);
+    settings.firstSeed = uint32_t(seed);
     settings.speed = speed;
     settings.effect = uint8_t(effect);
     if (files.empty()) {

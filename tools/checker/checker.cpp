@@ -273,13 +273,14 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     LevelReport report;
     report.name = LevelName(level);
     report.runs = settings.runs;
+    report.firstSeed = settings.firstSeed;
     report.timeLimit = level.timeLimit;
     std::vector<double> times, serves, shares;
     std::vector<uint64_t> fingerprints;
     bool hit[FieldColumns][FieldRows] = {};
     int fewestLeft = CountDestructible(level);
     for (int run = 0; run < settings.runs; ++run) {
-        const RunResult r = PlayLevel(level, settings, uint32_t(run + 1));
+        const RunResult r = PlayLevel(level, settings, settings.firstSeed + uint32_t(run));
         if (r.cleared) times.push_back(r.seconds);
         serves.push_back(r.longestServe);
         shares.push_back(level.timeLimit > 0 ? r.seconds / level.timeLimit : 0);
@@ -384,6 +385,13 @@ void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out) {
     for (const LevelReport& r : reports) width = std::max(width, int(r.file.size()));
     width = std::min(width, 200);
     char line[600];
+    if (!reports.empty()) {
+        const LevelReport& first = reports.front();
+        const uint32_t last = first.firstSeed + uint32_t(std::max(first.runs, 1) - 1);
+        std::snprintf(line, sizeof line, "seeds %u to %u\n", unsigned(first.firstSeed),
+                      unsigned(last));
+        out << line;
+    }
     std::snprintf(line, sizeof line,
                   "%-*s  %-22s %7s %6s %6s %6s %5s %4s %4s %5s %5s %5s %5s  %s\n", width, "level",
                   "name", "cleared", "game", "serve", "worst", "limit", "lost", "tup", "unhit",

@@ -14,9 +14,10 @@
 
 struct CheckSettings {
     int runs = 10;
-    double speed = 5;     // the ball speed the player answered (VITESSE)
-    uint8_t effect = 50;  // the paddle effect (EFFET)
-    int lives = 3;        // a new game's
+    uint32_t firstSeed = 1;  // run i (from 0) plays with seed firstSeed + i
+    double speed = 5;        // the ball speed the player answered (VITESSE)
+    uint8_t effect = 50;     // the paddle effect (EFFET)
+    int lives = 3;           // a new game's
 };
 
 // How one run went. A run is a game on the one level: it ends when the last
@@ -82,6 +83,7 @@ struct LevelReport {
     std::string file;
     std::string name;
     int runs = 0;
+    uint32_t firstSeed = 1;  // the runs' seeds: firstSeed to firstSeed + runs - 1
     int cleared = 0;
     double medianSeconds = 0;  // the whole game, over the cleared runs
     double worstSeconds = 0;
@@ -127,14 +129,15 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
 // and worst of each run's longest serve, beside the serve's "limit"; "lost"
 // counts the balls lost and "tup" the TIME UPs over all runs, "unhit" the
 // bricks no run touched, "orbit" the runs in which the ball circled, "still"
-// those with a minute of standing still; "diff" is Difficulty().
+// those with a minute of standing still; "diff" is Difficulty(). A line
+// above the table names the runs' seeds, so that any run can be played again.
 void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // Reads a level from a level file, or from a level text when the name ends in
 // ".txt". On a fault, one line naming the file and the fault goes to `error`.
 bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string& error);
 
-// `zelvanor-levels check [--runs N] [--speed S] [--effect E] [--rising] FILE...`:
+// `zelvanor-levels check [--runs N] [--seed N] [--speed S] [--effect E] [--rising] FILE...`:
 // the table on `out`, faults and warnings on `err`; returns 1 when a level
 // cannot be cleared, when its ball can circle, when (with --rising) the levels
 // in the order given do not rise in difficulty within DifficultyDip, or when a
