@@ -28,7 +28,9 @@ std::string VerdictWords(const std::string& outcome, const std::string& cause,
                          const std::string& count) {
     std::string because;
     if (cause == "unhit") because = count + " BRIQUES JAMAIS TOUCHEES";
-    if (cause == "circles") because = "BALLE EN BOUCLE (" + count + " PARTIES)";
+    // No run: the checker's ghost balls found the loop.
+    if (cause == "circles")
+        because = count == "0" ? "BALLE EN BOUCLE" : "BALLE EN BOUCLE (" + count + " PARTIES)";
     if (cause == "timeup") because = "TIME UP " + count + " FOIS";
     if (cause == "trapped") because = "BALLE COINCEE (" + count + " PARTIES)";
     if (outcome == "ok") return "JOUABLE";

@@ -205,8 +205,11 @@ TEST(CheckLevel, JudgesAsTheGamePlays) {
         {"48 four-hit bricks, 130 s a serve", Level(130, FourHits), 3, true, "tight time", "", ""},
         {"the first level of the pack, 20 s a serve", Level(20, FirstLevel), 3, true, "tight time",
          "", ""},
+        // The runs find the corner's circle; the ghosts also find balls
+        // trapped above the long wall while a top corner's brick is left.
         {"a pocket in the top right corner", Level(60, Pocket), 3, true,
-         "BALL CAN CIRCLE in 3 runs", "", "2,16 4,14"},
+         "BALL CAN CIRCLE: 9 orbits of ghosts, in 3 runs", "",
+         "2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14"},
         {"walls and nothing to break", Level(60, {"................", "aaaa....aaaa4444"}), 3,
          false, "ok", "nothing to break", ""},
         {"a row of bricks", Level(100, Easy), 3, false, "ok", "", ""},
@@ -360,8 +363,8 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"--runs", "2", "pocket.txt"},
          1,
          "BALL CAN CIRCLE",
-         "pocket.txt: \"ESSAI\" ball can circle: in 2 of 2 runs, off the cells (row,column) 2,16 "
-         "4,14\n"},
+         "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
+         "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
         {{"--runs", "1", "walls.txt"}, 0, "1/1", "walls.txt: \"ESSAI\" warning: nothing to break"},
         // In that order the second level is far easier than the first.
         {{"--runs", "2", "short-time.txt", "easy.txt"}, 0, "2/2", ""},

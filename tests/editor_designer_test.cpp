@@ -373,6 +373,7 @@ TEST(EditorVerdict, EachVerdictInFrenchWithinTheStrip) {
         {"uncleared trapped 10", "VERDICT : IMPOSSIBLE : BALLE COINCEE (10 PARTIES)"},
         {"uncleared - 0", "VERDICT : IMPOSSIBLE"},
         {"circles circles 3", "VERDICT : BALLE EN BOUCLE (3 PARTIES)"},
+        {"circles circles 0", "VERDICT : BALLE EN BOUCLE"},
         {"hard - 0", "VERDICT : DIFFICILE"},
         {"tight - 0", "VERDICT : TEMPS JUSTE"},
     };

@@ -38,17 +38,22 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
 
 #ifndef _WIN32
 // A report through a pipe: one line of fields separated by tabs, the cells
-// where the ball circles as 0s and 1s, then the verdict and the warnings.
+// where the ball circles (in the runs and the ghosts' orbits together, the
+// ghosts', the frozen balls') as 0s and 1s, then the verdict and the warnings.
 std::string Encode(const LevelReport& r) {
     std::ostringstream out;
     out.precision(17);
     out << r.runs << '\t' << r.firstSeed << '\t' << r.cleared << '\t' << r.medianSeconds << '\t'
         << r.worstSeconds << '\t' << r.medianServe << '\t' << r.worstServe << '\t' << r.timeLimit
         << '\t' << r.ballsLost << '\t' << r.neverHit << '\t' << r.trappedRuns << '\t' << r.timeUps
-        << '\t' << r.orbitRuns << '\t' << r.stalledRuns << '\t' << r.distinctRuns << '\t'
-        << r.difficulty << '\t';
-    for (const auto& column : r.orbitCells.met)
-        for (bool met : column) out << (met ? '1' : '0');
+        << '\t' << r.orbitRuns << '\t' << r.frozenRuns << '\t' << r.stalledRuns << '\t'
+        << r.distinctRuns << '\t' << r.difficulty << '\t' << r.ghosts << '\t' << r.ghostOrbits
+        << '\t' << r.ghostFrozen << '\t' << r.ghostUnsettled;
+    for (const CellMarks* marks : {&r.orbitCells, &r.ghostCells, &r.frozenCells}) {
+        out << '\t';
+        for (const auto& column : marks->met)
+            for (bool met : column) out << (met ? '1' : '0');
+    }
     out << '\t' << r.verdict;
     for (const std::string& warning : r.warnings) out << '\t' << warning;
     out << '\n';
@@ -57,15 +62,19 @@ std::string Encode(const LevelReport& r) {
 
 bool Decode(const std::string& line, LevelReport& r) {
     std::istringstream in(line);
-    std::string cells;
+    std::string cells[3];
     if (!(in >> r.runs >> r.firstSeed >> r.cleared >> r.medianSeconds >> r.worstSeconds >>
           r.medianServe >> r.worstServe >> r.timeLimit >> r.ballsLost >> r.neverHit >>
-          r.trappedRuns >> r.timeUps >> r.orbitRuns >> r.stalledRuns >> r.distinctRuns >>
-          r.difficulty >> cells) ||
-        cells.size() != sizeof r.orbitCells.met)
+          r.trappedRuns >> r.timeUps >> r.orbitRuns >> r.frozenRuns >> r.stalledRuns >>
+          r.distinctRuns >> r.difficulty >> r.ghosts >> r.ghostOrbits >> r.ghostFrozen >>
+          r.ghostUnsettled >> cells[0] >> cells[1] >> cells[2]))
         return false;
-    for (size_t i = 0; i < cells.size(); ++i)
-        r.orbitCells.met[i / FieldRows][i % FieldRows] = cells[i] == '1';
+    CellMarks* marks[3] = {&r.orbitCells, &r.ghostCells, &r.frozenCells};
+    for (int m = 0; m < 3; ++m) {
+        if (cells[m].size() != sizeof r.orbitCells.met) return false;
+        for (size_t i = 0; i < cells[m].size(); ++i)
+            marks[m]->met[i / FieldRows][i % FieldRows] = cells[m][i] == '1';
+    }
     in.get();
     std::getline(in, r.verdict, '\t');
     std::string warning;
@@ -245,8 +254,15 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
             err << level << " cannot be cleared: no run of " << r.runs << " cleared it\n";
             ++failed;
         } else if (r.Circles()) {
-            err << level << " ball can circle: in " << r.orbitRuns << " of " << r.runs
-                << " runs, off the cells (row,column) " << CellList(r.orbitCells) << "\n";
+            err << level << " ball can circle: ";
+            if (r.ghostOrbits > 0) {
+                err << r.ghostOrbits << " orbits of " << r.ghosts << " ghosts";
+                if (r.ghostFrozen > 0) err << " (" << r.ghostFrozen << " frozen in place)";
+                err << ", ";
+            }
+            err << "in " << r.orbitRuns << " of " << r.runs << " runs";
+            if (r.frozenRuns > 0) err << " (" << r.frozenRuns << " frozen in place)";
+            err << ", off the cells (row,column) " << CellList(r.orbitCells) << "\n";
             ++failed;
         }
         for (const std::string& warning : r.warnings)

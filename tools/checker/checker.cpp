@@ -14,6 +14,7 @@
 #include "game/serve.h"
 #include "game/state.h"
 #include "platform/script/script.h"
+#include "tools/checker/orbits.h"
 #include "tools/checker/player.h"
 #include "tools/levels_text.h"
 
@@ -53,7 +54,7 @@ struct Stillness {
     bool Pass() {
         bool moved = std::memcmp(cells, game.level.cells, sizeof cells) != 0;
         for (int i = 1; i <= game.ballCount && !moved; ++i)
-            moved = game.balls[i].y + game.balls[i].height >= game.paddleY - 2;
+            moved = NearPaddle(game.balls[i], game.paddleY);
         if (moved)
             Reset();
         else
@@ -122,6 +123,10 @@ uint64_t Mix(uint64_t hash, const void* data, size_t size) {
 }
 
 }  // namespace
+
+bool NearPaddle(const Ball& ball, uint16_t paddleY) {
+    return ball.y + ball.height + std::max(ball.speed, 2.0) >= paddleY;
+}
 
 RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uint32_t seed,
                     const std::function<void()>& firstPlay) {
@@ -194,6 +199,7 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
             if (stillness.still >= StalledSeconds * PassesPerSecond) result.stalled = true;
             if (const uint64_t period = orbit.Pass(!moved && game.timeLeft > 0)) {
                 ++result.orbits;
+                if (period <= uint64_t(FrozenPasses)) ++result.frozen;
                 for (int i = 1; i <= game.ballCount; ++i) {
                     Ball ball = game.balls[i];
                     for (uint64_t step = 0; step < period; ++step)
@@ -231,6 +237,63 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
     hash = Mix(hash, &game.score, sizeof game.score);
     result.fingerprint = Mix(hash, result.end.cells, sizeof result.end.cells);
     return result;
+}
+
+// On the scripted machine: MoveBall draws on the pages when it plays a cycle again.
+void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
+                       LevelReport& report) {
+    OrbitSearch search;
+    Script script;
+    script.Run([&] {
+        SetUpLevel(level, settings);
+        game.paddleMode = PaddleNormal;  // as a serve leaves it
+        game.paddleWidth = 20;
+        game.paddleHeight = 5;
+        game.paddleX = 150;
+        game.paddleY = 190;
+        // The bricks that stay, alone: see CheckLevel.
+        for (auto& column : game.level.cells)
+            for (uint8_t& kind : column)
+                if (IsDestructible(kind)) kind = BrickEmpty;
+        game.bricksLeft = 0;
+        search = SearchOrbits();
+    });
+    if (CountDestructible(level) == 0) return;  // cleared as it starts
+    report.ghosts = search.ghosts;
+    report.ghostUnsettled = search.unsettled;
+    int unconfirmed = 0;
+    for (const Orbit& orbit : search.orbits) {
+        if (!orbit.confirmed) ++unconfirmed;
+        // It circles while a brick is left when a brick to destroy lies where
+        // no probe reads, from the paddle round the cycle; one that must be
+        // gone for the way to be open may be the last.
+        bool brickLeft = false;
+        for (int c = 0; c < FieldColumns; ++c)
+            for (int row = 0; row < FieldRows; ++row)
+                brickLeft |= IsDestructible(level.cells[c][row]) && !orbit.probed.met[c][row];
+        if (!brickLeft) continue;
+        ++report.ghostOrbits;
+        if (orbit.frozen) ++report.ghostFrozen;
+        for (int c = 0; c < FieldColumns; ++c)
+            for (int row = 0; row < FieldRows; ++row)
+                if (orbit.cells.met[c][row]) {
+                    report.ghostCells.met[c][row] = true;
+                    if (orbit.frozen) report.frozenCells.met[c][row] = true;
+                }
+        if (!orbit.frozen || !report.frozenExample.empty()) continue;
+        const char* kinds[] = {"small", "normal", "big"};
+        char words[200];
+        std::snprintf(words, sizeof words,
+                      "a %s ball at x %.2f, y %.2f, speed %.4g, angle %d, back in place every %d "
+                      "passes",
+                      kinds[orbit.ball.kind % 3], orbit.ball.x, orbit.ball.y, orbit.ball.speed,
+                      orbit.ball.angle, orbit.period);
+        report.frozenExample = words;
+    }
+    if (unconfirmed > 0)
+        report.warnings.push_back(std::to_string(unconfirmed) +
+                                  " orbits of the ghosts that MoveBall does not play again: the "
+                                  "checker's ghosts and the game part ways");
 }
 
 namespace {
@@ -275,6 +338,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     report.runs = settings.runs;
     report.firstSeed = settings.firstSeed;
     report.timeLimit = level.timeLimit;
+    if (settings.searchOrbits) SearchLevelOrbits(level, settings, report);
     std::vector<double> times, serves, shares;
     std::vector<uint64_t> fingerprints;
     bool hit[FieldColumns][FieldRows] = {};
@@ -289,6 +353,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
         report.trappedRuns += r.trapped ? 1 : 0;
         report.timeUps += r.timeUps;
         report.orbitRuns += r.orbits > 0 ? 1 : 0;
+        report.frozenRuns += r.frozen > 0 ? 1 : 0;
         report.stalledRuns += r.stalled ? 1 : 0;
         report.dryRuns += r.longestDry >= DrySeconds ? 1 : 0;
         fewestLeft = std::min<int>(fewestLeft, CountDestructible(r.end));
@@ -319,8 +384,22 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     }
     report.difficulty = Difficulty(report, Median(shares));
 
-    const std::string circles = "BALL CAN CIRCLE in " + std::to_string(report.orbitRuns) +
-                                " runs, off the cells (row,column) " + CellList(report.orbitCells);
+    // The cells of the runs' circling balls and of the ghosts' orbits together.
+    for (int c = 0; c < FieldColumns; ++c)
+        for (int row = 0; row < FieldRows; ++row)
+            if (report.ghostCells.met[c][row]) report.orbitCells.met[c][row] = true;
+    std::string circles = "BALL CAN CIRCLE";
+    if (report.ghostOrbits > 0) {
+        circles += ": " + std::to_string(report.ghostOrbits) + " orbits of ghosts";
+        if (report.ghostFrozen > 0)
+            circles += " (" + std::to_string(report.ghostFrozen) + " frozen in place)";
+        circles += ", ";
+    } else {
+        circles += " ";
+    }
+    circles += "in " + std::to_string(report.orbitRuns) + " runs";
+    if (report.frozenRuns > 0) circles += " (" + std::to_string(report.frozenRuns) + " frozen)";
+    circles += ", off the cells (row,column) " + CellList(report.orbitCells);
     auto because = [&](VerdictCause cause, int count, const std::string& words) {
         report.cause = cause;
         report.causeCount = count;
@@ -349,7 +428,7 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     } else if (report.Circles()) {
         report.outcome = OutcomeCircles;
         report.cause = CauseCircles;
-        report.causeCount = report.orbitRuns;
+        report.causeCount = report.orbitRuns;  // 0 when only the ghosts found it
         report.verdict = circles;
     } else if (report.cleared * 2 < report.runs) {
         report.outcome = OutcomeHard;
@@ -363,6 +442,13 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     }
     if (report.Circles() && report.verdict.find("CIRCLE") == std::string::npos)
         report.warnings.push_back(circles);
+    if (report.ghostFrozen > 0)
+        report.warnings.push_back("the ball can stand frozen off the cells (row,column) " +
+                                  CellList(report.frozenCells) + ": " + report.frozenExample);
+    if (report.ghostUnsettled > 0)
+        report.warnings.push_back(std::to_string(report.ghostUnsettled) +
+                                  " ghosts still flying after " + std::to_string(GhostSteps) +
+                                  " steps without repeating: balls that may never come down");
     if (report.stalledRuns > 0)
         report.warnings.push_back("no brick broken and no ball at the paddle for " +
                                   std::to_string(int(StalledSeconds)) + " s in " +
@@ -393,9 +479,9 @@ void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out) {
         out << line;
     }
     std::snprintf(line, sizeof line,
-                  "%-*s  %-22s %7s %6s %6s %6s %5s %4s %4s %5s %5s %5s %5s  %s\n", width, "level",
-                  "name", "cleared", "game", "serve", "worst", "limit", "lost", "tup", "unhit",
-                  "orbit", "still", "diff", "verdict");
+                  "%-*s  %-22s %7s %6s %6s %6s %5s %4s %4s %5s %5s %5s %5s %7s %6s  %s\n", width,
+                  "level", "name", "cleared", "game", "serve", "worst", "limit", "lost", "tup",
+                  "unhit", "orbit", "still", "diff", "ghosts", "cycles", "verdict");
     out << line;
     for (const LevelReport& r : reports) {
         char cleared[16], game[16] = "-";
@@ -404,10 +490,11 @@ void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out) {
         const std::string name = r.name.substr(0, 22);
         const std::string verdict = r.verdict.substr(0, 300);
         std::snprintf(line, sizeof line,
-                      "%-*s  %-22s %7s %6s %6.1f %6.1f %5d %4d %4d %5d %5d %5d %5.1f  %s\n", width,
-                      r.file.substr(0, 200).c_str(), name.c_str(), cleared, game, r.medianServe,
-                      r.worstServe, r.timeLimit, r.ballsLost, r.timeUps, r.neverHit, r.orbitRuns,
-                      r.stalledRuns, r.difficulty, verdict.c_str());
+                      "%-*s  %-22s %7s %6s %6.1f %6.1f %5d %4d %4d %5d %5d %5d %5.1f %7d %6d  %s\n",
+                      width, r.file.substr(0, 200).c_str(), name.c_str(), cleared, game,
+                      r.medianServe, r.worstServe, r.timeLimit, r.ballsLost, r.timeUps, r.neverHit,
+                      r.orbitRuns, r.stalledRuns, r.difficulty, r.ghosts, r.ghostOrbits,
+                      verdict.c_str());
         out << line;
     }
 }

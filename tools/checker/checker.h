@@ -11,13 +11,15 @@
 
 #include "levels/level.h"
 #include "tools/checker/foresight.h"
+#include "tools/checker/orbits.h"
 
 struct CheckSettings {
     int runs = 10;
-    uint32_t firstSeed = 1;  // run i (from 0) plays with seed firstSeed + i
-    double speed = 5;        // the ball speed the player answered (VITESSE)
-    uint8_t effect = 50;     // the paddle effect (EFFET)
-    int lives = 3;           // a new game's
+    uint32_t firstSeed = 1;    // run i (from 0) plays with seed firstSeed + i
+    double speed = 5;          // the ball speed the player answered (VITESSE)
+    uint8_t effect = 50;       // the paddle effect (EFFET)
+    int lives = 3;             // a new game's
+    bool searchOrbits = true;  // ghost balls sent from the paddle (orbits.h)
 };
 
 // How one run went. A run is a game on the one level: it ends when the last
@@ -34,12 +36,12 @@ struct RunResult {
     double longestServe = 0;  // game seconds of the longest serve, launch to its end
     bool trapped = false;     // play stood still for TrappedSeconds
     bool stalled = false;     // play stood still for StalledSeconds (a warning; play goes on)
-    double longestDry =
-        0;  // game seconds of the longest stretch of a serve with no brick destroyed
+    double longestDry = 0;    // game seconds of a serve's longest stretch with no brick destroyed
     // The balls came back to the very same places, angles and speeds with the
     // field unchanged and no paddle between: they circle until TIME UP. The
     // clock is then run on to it, as nothing else can happen.
     int orbits = 0;
+    int frozen = 0;            // of them, cycles of at most FrozenPasses: the ball stands still
     CellMarks orbitCells;      // the cells the circling balls bounce off
     uint64_t fingerprint = 0;  // of how the run went, to tell alike runs apart
     LevelRecord end;           // the field as the run left it
@@ -94,20 +96,31 @@ struct LevelReport {
     int neverHit = 0;                                // bricks to destroy that no run touched
     std::vector<std::pair<int, int>> neverHitCells;  // their column and row (1 to 19)
     int trappedRuns = 0;
-    int timeUps = 0;        // over all runs
-    int orbitRuns = 0;      // runs in which the ball circled
-    int stalledRuns = 0;    // runs with StalledSeconds of standing still
-    int dryRuns = 0;        // runs with DrySeconds in a serve and no brick destroyed
-    int distinctRuns = 0;   // different ends (time, field, score, lives) among the runs
-    CellMarks orbitCells;   // over all runs
-    double difficulty = 0;  // see Difficulty()
+    int timeUps = 0;       // over all runs
+    int orbitRuns = 0;     // runs in which the ball circled
+    int frozenRuns = 0;    // of them, runs in which it stood frozen in place
+    int stalledRuns = 0;   // runs with StalledSeconds of standing still
+    int dryRuns = 0;       // runs with DrySeconds in a serve and no brick destroyed
+    int distinctRuns = 0;  // different ends (time, field, score, lives) among the runs
+    CellMarks orbitCells;  // over all runs, and of the ghosts' orbits
+    // The orbit search over the opening field (orbits.h): ghosts launched, the
+    // cycles they found, those of them that hold the ball in place, and the
+    // ghosts still flying, neither repeating nor leaving, when given up.
+    int ghosts = 0;
+    int ghostOrbits = 0;
+    int ghostFrozen = 0;
+    int ghostUnsettled = 0;
+    CellMarks ghostCells;
+    CellMarks frozenCells;
+    std::string frozenExample;  // one frozen ball, to see it for oneself
+    double difficulty = 0;      // see Difficulty()
     std::string verdict;
     VerdictOutcome outcome = OutcomeOk;
     VerdictCause cause = CauseNone;
     int causeCount = 0;
     std::vector<std::string> warnings;  // one line each, without the file's name
     bool Clearable() const { return cleared > 0; }
-    bool Circles() const { return orbitRuns > 0; }
+    bool Circles() const { return orbitRuns > 0 || ghostOrbits > 0; }
 };
 
 // How hard the level feels, from 0 to 100: the runs it beats, the lives it
@@ -124,13 +137,29 @@ constexpr double DifficultyDip = 6;
 
 LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings);
 
+// The orbit search of CheckLevel alone: ghost balls over the bricks of the
+// level that stay, with every brick to destroy taken away, since the runs may
+// have broken any of them. An orbit counts while some brick to destroy lies
+// where no probe of the ghost reads, from the paddle round the cycle: that
+// brick can be the one left. Fills the report's ghost figures and cells.
+void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
+                       LevelReport& report);
+
+// Whether a ball is at the paddle, for the checker's watch of still play: its
+// box within one step (its speed) of the paddle's top. Sampled once a pass, a
+// fast ball is never seen nearer: at 10 pixels a pass its lowest sample may
+// end 3 pixels above the paddle.
+bool NearPaddle(const Ball& ball, uint16_t paddleY);
+
 // The table: one row a level, in the order given. "game" is the median time
 // of a cleared game, every serve from the first launch; "serve" the median
 // and worst of each run's longest serve, beside the serve's "limit"; "lost"
 // counts the balls lost and "tup" the TIME UPs over all runs, "unhit" the
 // bricks no run touched, "orbit" the runs in which the ball circled, "still"
-// those with a minute of standing still; "diff" is Difficulty(). A line
-// above the table names the runs' seeds, so that any run can be played again.
+// those with a minute of standing still; "diff" is Difficulty(); "ghosts" the
+// ghost balls the orbit search launched and "cycles" the orbits they found. A
+// line above the table names the runs' seeds, so that any run can be played
+// again.
 void PrintReport(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // Reads a level from a level file, or from a level text when the name ends in
