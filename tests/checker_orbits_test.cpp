@@ -153,32 +153,64 @@ TEST(OrbitSearch, NamesTheCirclingLevelsWithTheirCells) {
     }
 }
 
-// An orbit counts only while a brick to destroy can be left where the ball
-// never goes: a ball shut in above a wall with the one brick under its path
-// circles only once that brick is gone, and then the level is cleared.
-TEST(OrbitSearch, AnOrbitNeedsABrickItNeverReads) {
+// Level 47's ball circles in rare runs between the wall of row 1 and the
+// chest's right wall, back and forth along one line: a cycle it enters after
+// a bounce off a brick, which no ghost from the paddle comes to. The ghosts
+// off the bricks find it; a level without walls stays clean.
+TEST(OrbitSearch, GhostsOffTheBricksFindWhatThePaddleDoesNot) {
     struct Case {
-        const char* what;
-        std::vector<std::string> top;
+        const char* file;
+        bool bounces;
         bool circles;
     };
     const Case cases[] = {
-        {"the brick above the wall, on the ball's way",
-         {"................", "................", "1...............", "aaaaaaaaaaaaaaa."},
-         false},
-        {"a second brick below the wall, out of the trapped ball's way",
-         {"................", "................", "1...............", "aaaaaaaaaaaaaaa.",
-          "................", "................", "................", "................",
-          "..............1."},
-         true},
-        {"nothing to break", {"................", "aaaa....aaaa4444"}, false},
+        {"047.txt", false, false},
+        {"047.txt", true, true},
+        {"001.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.bounces ? " with bounces" : ""));
+        CheckSettings settings;
+        settings.bounces = c.bounces;
+        LevelReport report;
+        SearchLevelOrbits(Fixture(c.file), settings, report);
+        EXPECT_EQ(report.ghostOrbits > 0, c.circles);
+        EXPECT_EQ(report.ghostBounceOrbits, c.bounces ? report.ghostOrbits : 0);
+        if (c.circles) {
+            // The cells the runs' circling ball bounced off.
+            EXPECT_TRUE(report.ghostCells.met[10][0]) << CellList(report.ghostCells);
+            EXPECT_TRUE(report.ghostCells.met[15][5]) << CellList(report.ghostCells);
+        }
+    }
+}
+
+// An orbit counts only while a brick to destroy can be left where the ball
+// never goes. Above a wall with a slot at its right end, a ball can circle
+// off the wall's last cell: while the one brick lies far from there it can
+// stay for ever; right above that cell, every way there meets it.
+TEST(OrbitSearch, AnOrbitNeedsABrickItNeverReads) {
+    struct Case {
+        const char* what;
+        const char* brickRow;  // the row above the wall
+        const char* cells;     // where the ghosts circle ("" when nowhere)
+    };
+    const Case cases[] = {
+        {"the brick at the left end, out of the way", "1...............", "4,15"},
+        {"the brick in the middle, out of the way", ".......1........", "4,15"},
+        {"the brick right above the wall's last cell", "..............1.", ""},
+        {"the brick above the slot", "...............1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LevelReport report;
-        SearchLevelOrbits(Level(c.top), CheckSettings{}, report);
-        EXPECT_EQ(report.ghostOrbits > 0, c.circles) << CellList(report.ghostCells);
+        SearchLevelOrbits(
+            Level({"................", "................", c.brickRow, "aaaaaaaaaaaaaaa."}),
+            CheckSettings{}, report);
+        EXPECT_EQ(CellList(report.ghostCells), c.cells);
     }
+    LevelReport report;
+    SearchLevelOrbits(Level({"................", "aaaa....aaaa4444"}), CheckSettings{}, report);
+    EXPECT_EQ(report.ghostOrbits, 0) << "nothing to break";
 }
 
 // The frozen ball of level 8 (seed 1545) and of level 11 (seed 1496), played

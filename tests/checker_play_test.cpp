@@ -213,11 +213,14 @@ TEST(CheckLevel, JudgesAsTheGamePlays) {
         {"walls and nothing to break", Level(60, {"................", "aaaa....aaaa4444"}), 3,
          false, "ok", "nothing to break", ""},
         {"a row of bricks", Level(100, Easy), 3, false, "ok", "", ""},
-        // Only the slot on the right lets a ball up, and every launch finds it.
+        // Only the slot on the right lets a ball up, and every run's launch
+        // finds the brick; but a ball can circle above the wall's right end
+        // for ever without reaching it, which the ghosts find.
         {"one brick above a slotted wall",
          Level(60,
                {"................", "................", "1...............", "aaaaaaaaaaaaaaa."}),
-         3, false, "ok", "the 3 runs ended in only 1 different ways", ""},
+         3, false, "BALL CAN CIRCLE: 3 orbits of ghosts, in 0 runs",
+         "the 3 runs ended in only 1 different ways", "4,15"},
     };
     CheckSettings settings;
     settings.runs = 3;
@@ -363,6 +366,12 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
         {{"--runs", "2", "pocket.txt"},
          1,
          "BALL CAN CIRCLE",
+         "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
+         "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
+        // The same through the worker processes' pipes.
+        {{"--runs", "2", "--jobs", "2", "easy.txt", "pocket.txt"},
+         1,
+         "   83571      9  BALL CAN CIRCLE: 9 orbits of ghosts, in 2 runs",
          "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
          "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
         {{"--runs", "1", "walls.txt"}, 0, "1/1", "walls.txt: \"ESSAI\" warning: nothing to break"},

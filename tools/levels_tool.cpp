@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         return BuildLevelFile(argv[2], argv[3], std::cerr);
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
         return CheckCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc >= 2 && std::strcmp(argv[1], "orbits") == 0)
+        return OrbitsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     if (argc >= 2 && std::strcmp(argv[1], "verdict") == 0)
         return VerdictCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
                               std::cerr);
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
                  "       zelvanor-levels check [--runs N] [--seed F] [--speed S] [--effect E] "
                  "[--jobs J]\n"
                  "                             [--rising] FILE...\n"
+                 "       zelvanor-levels orbits FILE...\n"
                  "       zelvanor-levels verdict RECORD\n";
     return 2;
 }

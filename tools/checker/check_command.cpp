@@ -225,7 +225,6 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
 #ifdef _WIN32
     // Windows has no fork: the levels are checked here, one after another.
     const int workers = 1;
-    (void)jobs;
 #else
     const int workers = std::min(int(jobs), int(files.size()));
 #endif
@@ -237,6 +236,8 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         }
 #endif
     } else {
+        // One level at a time here: its orbit search may take the cores asked for.
+        settings.threads = int(jobs);
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string file = reports[i].file;
             reports[i] = CheckLevel(levels[i], settings);
@@ -276,6 +277,60 @@ int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, s
             ++failed;
         }
         if (!hardest || r.difficulty > hardest->difficulty) hardest = &r;
+    }
+    return failed ? 1 : 0;
+}
+
+int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    CheckSettings settings;
+    settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> files = arguments;
+    double threads = 0;
+    while (!files.empty() && (files[0] == "--jobs" || files[0] == "--bounces")) {
+        if (files[0] == "--bounces") {
+            settings.bounces = true;
+            files.erase(files.begin());
+            continue;
+        }
+        if (files.size() < 2 || !ParseNumber(files[1], 1, 64, threads) ||
+            threads != std::floor(threads)) {
+            err << "zelvanor-levels orbits: --jobs wants a whole number from 1 to 64\n";
+            return 2;
+        }
+        settings.threads = int(threads);
+        files.erase(files.begin(), files.begin() + 2);
+    }
+    if (files.empty()) {
+        err << "usage: zelvanor-levels orbits [--jobs J] [--bounces] FILE...\n"
+               "  the orbit search alone: ghost balls from the paddle over each level's bricks\n"
+               "  that stay, at ball speed 5, in J threads (default: one a core); --bounces:\n"
+               "  from each brick to destroy too, as a ball leaves a brick it broke\n";
+        return 2;
+    }
+    std::vector<LevelRecord> levels(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        if (!ReadLevelForCheck(files[i], levels[i], error)) {
+            err << error << "\n";
+            return 1;
+        }
+    }
+    int failed = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        LevelReport r;
+        SearchLevelOrbits(levels[i], settings, r);
+        out << files[i] << ": \"" << LevelName(levels[i]) << "\" " << r.ghosts << " ghosts, "
+            << r.ghostOrbits << " orbits";
+        if (settings.bounces) out << " (" << r.ghostBounceOrbits << " found only off bricks)";
+        out << ", " << r.ghostFrozen << " frozen, " << r.ghostUnsettled << " unsettled";
+        if (r.ghostOrbits > 0) {
+            out << ", off the cells (row,column) " << CellList(r.ghostCells);
+            ++failed;
+        }
+        if (r.ghostFrozen > 0) out << "; frozen off " << CellList(r.frozenCells);
+        out << "\n";
+        for (const std::string& warning : r.warnings)
+            err << files[i] << " warning: " << warning << "\n";
     }
     return failed ? 1 : 0;
 }

@@ -242,6 +242,7 @@ RunResult PlayLevel(const LevelRecord& level, const CheckSettings& settings, uin
 // On the scripted machine: MoveBall draws on the pages when it plays a cycle again.
 void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                        LevelReport& report) {
+    if (CountDestructible(level) == 0) return;  // cleared as it starts: nothing can circle
     OrbitSearch search;
     Script script;
     script.Run([&] {
@@ -251,28 +252,24 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
         game.paddleHeight = 5;
         game.paddleX = 150;
         game.paddleY = 190;
-        // The bricks that stay, alone: see CheckLevel.
-        for (auto& column : game.level.cells)
-            for (uint8_t& kind : column)
-                if (IsDestructible(kind)) kind = BrickEmpty;
+        // The bricks that stay, alone: see SearchLevelOrbits in checker.h.
+        CellMarks takenAway;
+        for (int c = 0; c < FieldColumns; ++c)
+            for (int row = 0; row < FieldRows; ++row)
+                if (IsDestructible(game.level.cells[c][row])) {
+                    game.level.cells[c][row] = BrickEmpty;
+                    takenAway.met[c][row] = true;
+                }
         game.bricksLeft = 0;
-        search = SearchOrbits();
+        search = SearchOrbits(&takenAway, settings.threads, settings.bounces);
     });
-    if (CountDestructible(level) == 0) return;  // cleared as it starts
     report.ghosts = search.ghosts;
     report.ghostUnsettled = search.unsettled;
     int unconfirmed = 0;
     for (const Orbit& orbit : search.orbits) {
         if (!orbit.confirmed) ++unconfirmed;
-        // It circles while a brick is left when a brick to destroy lies where
-        // no probe reads, from the paddle round the cycle; one that must be
-        // gone for the way to be open may be the last.
-        bool brickLeft = false;
-        for (int c = 0; c < FieldColumns; ++c)
-            for (int row = 0; row < FieldRows; ++row)
-                brickLeft |= IsDestructible(level.cells[c][row]) && !orbit.probed.met[c][row];
-        if (!brickLeft) continue;
         ++report.ghostOrbits;
+        if (orbit.afterBounce) ++report.ghostBounceOrbits;
         if (orbit.frozen) ++report.ghostFrozen;
         for (int c = 0; c < FieldColumns; ++c)
             for (int row = 0; row < FieldRows; ++row)
@@ -280,15 +277,17 @@ void SearchLevelOrbits(const LevelRecord& level, const CheckSettings& settings,
                     report.ghostCells.met[c][row] = true;
                     if (orbit.frozen) report.frozenCells.met[c][row] = true;
                 }
-        if (!orbit.frozen || !report.frozenExample.empty()) continue;
+        // One of each, the first found, to see for oneself.
+        std::string& example = orbit.frozen ? report.frozenExample : report.orbitExample;
+        if (!example.empty()) continue;
         const char* kinds[] = {"small", "normal", "big"};
         char words[200];
         std::snprintf(words, sizeof words,
-                      "a %s ball at x %.2f, y %.2f, speed %.4g, angle %d, back in place every %d "
-                      "passes",
+                      "a %s ball at x %.2f, y %.2f, speed %.4g, angle %d, back %s every %d passes",
                       kinds[orbit.ball.kind % 3], orbit.ball.x, orbit.ball.y, orbit.ball.speed,
-                      orbit.ball.angle, orbit.period);
-        report.frozenExample = words;
+                      orbit.ball.angle, orbit.frozen ? "in place" : "there", orbit.period);
+        example = words;
+        if (!orbit.frozen) example += ", off the cells (row,column) " + CellList(orbit.cells);
     }
     if (unconfirmed > 0)
         report.warnings.push_back(std::to_string(unconfirmed) +
@@ -442,6 +441,8 @@ LevelReport CheckLevel(const LevelRecord& level, const CheckSettings& settings) 
     }
     if (report.Circles() && report.verdict.find("CIRCLE") == std::string::npos)
         report.warnings.push_back(circles);
+    if (!report.orbitExample.empty())
+        report.warnings.push_back("a ball that circles, for one: " + report.orbitExample);
     if (report.ghostFrozen > 0)
         report.warnings.push_back("the ball can stand frozen off the cells (row,column) " +
                                   CellList(report.frozenCells) + ": " + report.frozenExample);

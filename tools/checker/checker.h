@@ -20,6 +20,8 @@ struct CheckSettings {
     uint8_t effect = 50;       // the paddle effect (EFFET)
     int lives = 3;             // a new game's
     bool searchOrbits = true;  // ghost balls sent from the paddle (orbits.h)
+    int threads = 1;           // the orbit search's
+    bool bounces = false;      // the orbit search's ghosts off bricks too (`orbits --bounces`)
 };
 
 // How one run went. A run is a game on the one level: it ends when the last
@@ -108,11 +110,14 @@ struct LevelReport {
     // ghosts still flying, neither repeating nor leaving, when given up.
     int ghosts = 0;
     int ghostOrbits = 0;
+    int ghostBounceOrbits =
+        0;  // of them, found only by ghosts off a brick (CheckSettings::bounces)
     int ghostFrozen = 0;
     int ghostUnsettled = 0;
     CellMarks ghostCells;
     CellMarks frozenCells;
     std::string frozenExample;  // one frozen ball, to see it for oneself
+    std::string orbitExample;   // one ball of the other orbits
     double difficulty = 0;      // see Difficulty()
     std::string verdict;
     VerdictOutcome outcome = OutcomeOk;
@@ -172,3 +177,8 @@ bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string&
 // in the order given do not rise in difficulty within DifficultyDip, or when a
 // file cannot be read; 2 for a bad command line.
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// `zelvanor-levels orbits FILE...`: the orbit search alone, a line a level
+// (ghosts, orbits, frozen ones, unsettled ghosts and the cells); returns 1
+// when a ball can circle in a level, 2 for a bad command line.
+int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

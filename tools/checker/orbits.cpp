@@ -4,7 +4,9 @@
 #include "tools/checker/orbits.h"
 
 #include <algorithm>
-#include <set>
+#include <atomic>
+#include <map>
+#include <thread>
 #include <tuple>
 
 #include "game/balls.h"
@@ -36,12 +38,15 @@ void ChangeSpeed(double& speed, uint8_t kind) {
 bool Probe(Ball& ball, double px, double py, bool horizontal, CellMarks* marks, CellMarks* probed) {
     const int16_t x = PixelOf(px);
     const int16_t y = PixelOf(py);
-    if (probed && x >= 0 && x < 320 && y >= 10 && y < 200) probed->met[x / 20][y / 10 - 1] = true;
+    // The cell as CellKindAt finds it: division rounds toward zero, so a point
+    // up to 19 pixels left of the field reads column 0.
+    const int column = x / 20, row = y / 10;
+    if (probed && column >= 0 && column < FieldColumns && row >= 1 && row <= FieldRows)
+        probed->met[column][row - 1] = true;
     const uint8_t kind = CellKindAt(x, y);
     if (kind == BrickEmpty) return true;
     if (IsDestructible(kind)) return false;
-    // Only a cell of the field reads as non-empty: x / 20 is 0 to 15, y / 10 is 1 to 19.
-    if (marks) marks->met[x / 20][y / 10 - 1] = true;
+    if (marks) marks->met[column][row - 1] = true;  // only a cell of the field reads as non-empty
     ChangeSpeed(ball.speed, kind);
     if (ball.kind != BallBig)
         ball.angle = horizontal ? uint8_t(128 - ball.angle) : uint8_t(-ball.angle);
@@ -158,74 +163,177 @@ std::vector<double> GhostSpeeds(const LevelRecord& level, double baseSpeed, int 
     return speeds;
 }
 
-OrbitSearch SearchOrbits() {
-    OrbitSearch search;
-    std::set<std::tuple<uint8_t, double, uint8_t, double, double>> seen;
+namespace {
+
+struct Task {
+    uint8_t kind = 0;
+    double speed = 0;
+    int ghosts = 0, unsettled = 0;
+    std::vector<Orbit> orbits;
+};
+
+using CycleKey = std::tuple<uint8_t, double, uint8_t, double, double>;
+
+CycleKey KeyOf(const Orbit& orbit) {
+    const Ball& o = orbit.ball;
+    return {o.kind, o.speed, o.angle, o.x, o.y};
+}
+
+// Whether a brick among those taken away lies where no probe of the orbit's
+// way reads.
+bool LeavesABrick(const Orbit& orbit, const CellMarks* takenAway) {
+    if (!takenAway) return true;
+    for (int c = 0; c < FieldColumns; ++c)
+        for (int r = 0; r < FieldRows; ++r)
+            if (takenAway->met[c][r] && !orbit.probed.met[c][r]) return true;
+    return false;
+}
+
+// Keeps each cycle once, by the first way to it that leaves a brick.
+void Keep(std::vector<Orbit>& orbits, std::map<CycleKey, size_t>& index, const Orbit& orbit,
+          const CellMarks* takenAway) {
+    const auto [at, added] = index.insert({KeyOf(orbit), orbits.size()});
+    if (added) {
+        orbits.push_back(orbit);
+    } else if (!LeavesABrick(orbits[at->second], takenAway) && LeavesABrick(orbit, takenAway)) {
+        orbits[at->second] = orbit;
+    }
+}
+
+// One ghost from `launch`; `bounced`, when given, is the brick taken away
+// that it has just bounced off, gone with that hit.
+void Follow(Task& task, std::map<CycleKey, size_t>& index, const Ball& launch,
+            const CellMarks* takenAway, const int* bounced) {
+    ++task.ghosts;
+    // Brent's cycle finding: the state saved at each power of two of steps
+    // is compared with every later step.
+    Ball ghost = launch, saved = launch;
+    int power = 1, length = 0, period = 0;
+    for (int step = 0; step < GhostSteps && period == 0; ++step) {
+        if (StepGhost(ghost) != GhostFlying) return;
+        ++length;
+        if (Same(ghost, saved)) {
+            period = length;
+        } else if (length == power) {
+            saved = ghost;
+            power *= 2;
+            length = 0;
+        }
+    }
+    if (period == 0) {
+        ++task.unsettled;
+        return;
+    }
+    // Round the cycle once: its least state names it, and its cells.
+    Orbit orbit;
+    orbit.launch = launch;
+    orbit.period = period;
+    orbit.frozen = period <= FrozenPasses;
+    orbit.ball = saved;
+    Ball b = saved;
+    for (int step = 0; step < period; ++step) {
+        StepGhost(b, &orbit.cells);
+        if (Less(b, orbit.ball)) orbit.ball = b;
+    }
+    // The way there and once round, every cell a probe reads.
+    b = launch;
+    for (int step = 0; step < GhostSteps && !Same(b, saved); ++step)
+        StepGhost(b, nullptr, &orbit.probed);
+    for (int step = 0; step < period; ++step) StepGhost(b, nullptr, &orbit.probed);
+    if (bounced) {
+        orbit.probed.met[bounced[0]][bounced[1]] = true;
+        orbit.afterBounce = true;
+    }
+    Keep(task.orbits, index, orbit, takenAway);
+}
+
+// Every ghost of one ball kind at one speed.
+void RunTask(Task& task, const CellMarks* takenAway, bool fromBricks) {
+    std::map<CycleKey, size_t> index;
+    const uint8_t size = SizeOf(task.kind);
+    for (int x = 0; x <= 319 - size; ++x)
+        for (int angle = 148; angle <= 236; ++angle)
+            Follow(task, index,
+                   Ball{double(x), double(game.paddleY - size), task.speed, uint8_t(angle), size,
+                        size, task.kind},
+                   takenAway, nullptr);
+    if (!fromBricks || !takenAway) return;
+    // Off each face of each brick taken away, the ball's centre a pixel out
+    // from it, at every whole pixel along it, moving away at every angle a
+    // ball can have (the paddle's and their mirror images: 20 to 108 steps
+    // off the horizontal, either way).
+    for (int c = 0; c < FieldColumns; ++c)
+        for (int r = 0; r < FieldRows; ++r) {
+            if (!takenAway->met[c][r]) continue;
+            const int brick[2] = {c, r};
+            const double left = 20.0 * c, top = 10.0 * (r + 1), half = size / 2;
+            for (int angle = 0; angle < 256; ++angle) {
+                if (angle % 128 < 20 || angle % 128 > 108) continue;
+                const double cos = Cos(uint8_t(angle)), sin = Sin(uint8_t(angle));
+                const auto from = [&](double x, double y) {
+                    // Outside the field, or with its centre inside a brick
+                    // that stays, is no place a ball comes from.
+                    if (x < 0 || x > 319 - size || y < 10 || y > game.paddleY - size) return;
+                    if (CellKindAt(PixelOf(x + half), PixelOf(y + half)) != BrickEmpty) return;
+                    Follow(task, index,
+                           Ball{x, y, task.speed, uint8_t(angle), size, size, task.kind}, takenAway,
+                           brick);
+                };
+                for (double x = left - size; x <= left + 20; ++x) {
+                    if (sin > 0) from(x, top + 10 - half);
+                    if (sin < 0) from(x, top - half - 1);
+                }
+                for (double y = top - size; y <= top + 10; ++y) {
+                    if (cos > 0) from(left + 20 - half, y);
+                    if (cos < 0) from(left - half - 1, y);
+                }
+            }
+        }
+}
+
+}  // namespace
+
+OrbitSearch SearchOrbits(const CellMarks* takenAway, int threads, bool fromBricks) {
     const bool speedBricks = HasSpeedBricks(game.level);
     const std::vector<double> speeds = GhostSpeeds(game.level, game.baseSpeed, 2);
+    std::vector<Task> tasks;
     for (uint8_t kind = BallSmall; kind <= BallBig; ++kind) {
-        const uint8_t size = SizeOf(kind);
         const double made = kind == BallSmall ? 2 * game.baseSpeed
                             : kind == BallBig ? game.baseSpeed / 2
                                               : game.baseSpeed;
-        for (double speed : speeds) {
+        for (double speed : speeds)
             // Without speed bricks a ball keeps the speed it was made with.
-            if (!speedBricks && speed != made) continue;
-            for (int x = 0; x <= 319 - size; ++x)
-                for (int angle = 148; angle <= 236; ++angle) {
-                    ++search.ghosts;
-                    Ball ghost{
-                        double(x), double(game.paddleY - size), speed, uint8_t(angle), size, size,
-                        kind};
-                    // Brent's cycle finding: the state saved at each power of
-                    // two of steps is compared with every later step.
-                    Ball saved = ghost;
-                    int power = 1, length = 0, period = 0;
-                    bool flying = true;
-                    for (int step = 0; step < GhostSteps && flying; ++step) {
-                        if (StepGhost(ghost) != GhostFlying) {
-                            flying = false;
-                            break;
-                        }
-                        ++length;
-                        if (Same(ghost, saved)) {
-                            period = length;
-                            break;
-                        }
-                        if (length == power) {
-                            saved = ghost;
-                            power *= 2;
-                            length = 0;
-                        }
-                    }
-                    if (period == 0) {
-                        if (flying) ++search.unsettled;
-                        continue;
-                    }
-                    // Round the cycle once: its least state names it, and its cells.
-                    Orbit orbit;
-                    orbit.launch = Ball{
-                        double(x), double(game.paddleY - size), speed, uint8_t(angle), size, size,
-                        kind};
-                    orbit.period = period;
-                    orbit.ball = saved;
-                    Ball b = saved;
-                    for (int step = 0; step < period; ++step) {
-                        StepGhost(b, &orbit.cells);
-                        if (Less(b, orbit.ball)) orbit.ball = b;
-                    }
-                    const Ball& o = orbit.ball;
-                    if (!seen.insert({o.kind, o.speed, o.angle, o.x, o.y}).second) continue;
-                    // The way there and once round, every cell a probe reads.
-                    b = orbit.launch;
-                    for (int step = 0; step < GhostSteps && !Same(b, saved); ++step)
-                        StepGhost(b, nullptr, &orbit.probed);
-                    for (int step = 0; step < period; ++step) StepGhost(b, nullptr, &orbit.probed);
-                    orbit.frozen = period <= FrozenPasses;
-                    orbit.confirmed = PlayedByMoveBall(orbit.ball, period);
-                    search.orbits.push_back(orbit);
-                }
-        }
+            if (speedBricks || speed == made) {
+                tasks.emplace_back();
+                tasks.back().kind = kind;
+                tasks.back().speed = speed;
+            }
     }
+    // The ghosts only read the game state; the tasks are shared out in turn.
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < tasks.size(); i = next++)
+            RunTask(tasks[i], takenAway, fromBricks);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min<int>(threads, int(tasks.size())); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+
+    // In the tasks' order, whatever thread ran them: the same list every time.
+    OrbitSearch search;
+    std::map<CycleKey, size_t> index;
+    for (const Task& task : tasks) {
+        search.ghosts += task.ghosts;
+        search.unsettled += task.unsettled;
+        for (const Orbit& orbit : task.orbits) Keep(search.orbits, index, orbit, takenAway);
+    }
+    std::vector<Orbit> kept;
+    for (Orbit& orbit : search.orbits)
+        if (LeavesABrick(orbit, takenAway)) {
+            orbit.confirmed = PlayedByMoveBall(orbit.ball, orbit.period);
+            kept.push_back(orbit);
+        }
+    search.orbits = kept;
     return search;
 }

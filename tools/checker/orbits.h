@@ -33,13 +33,14 @@ enum GhostEnd : uint8_t {
 GhostEnd StepGhost(Ball& ball, CellMarks* marks = nullptr, CellMarks* probed = nullptr);
 
 struct Orbit {
-    Ball launch;     // the ghost that found it, as it left the paddle
+    Ball launch;     // the ghost that found it, as it left the paddle or a brick
     Ball ball;       // the least state of its cycle (kind, speed, angle, x, y)
     int period = 0;  // passes
     bool frozen = false;
-    bool confirmed = false;  // MoveBall itself, on the game state, brings the ball back
-    CellMarks cells;         // the cells its probes meet round the cycle
-    CellMarks probed;        // every cell under a probe, from the paddle round the cycle
+    bool confirmed = false;    // MoveBall itself, on the game state, brings the ball back
+    CellMarks cells;           // the cells its probes meet round the cycle
+    CellMarks probed;          // every cell under a probe, from the launch round the cycle
+    bool afterBounce = false;  // launched off a brick taken away (`fromBricks`)
 };
 
 struct OrbitSearch {
@@ -60,6 +61,20 @@ std::vector<double> GhostSpeeds(const LevelRecord& level, double baseSpeed, int 
 // every speed of GhostSpeeds(depth 2), every whole x from which a ball resting
 // on the paddle's top can leave and every angle the paddle gives (148 to 236).
 // Each ghost runs until it meets a brick a hit would change, reaches the
-// paddle's line, or comes back to a state it had: an orbit. Each orbit found
-// is played again by MoveBall on the game state, which it leaves as it was.
-OrbitSearch SearchOrbits();
+// paddle's line, or comes back to a state it had: an orbit. `takenAway`, when
+// given, marks the bricks to destroy that were taken off the field: an orbit
+// is kept only when one of them lies where no probe of a ghost's way to it
+// reads, as that brick can be the one left. Each orbit kept is played again
+// by MoveBall on the game state, which it leaves as it was. `threads` share
+// out the ghosts; the result is the same for any number.
+//
+// `fromBricks` adds ghosts launched off each face of each brick taken away,
+// as a ball leaves a brick it has just broken: a ball can come to a cycle
+// after its last hit of a brick rather than from the paddle. The brick they
+// leave counts as gone. They leave from inside the field and from empty
+// cells only, but nothing proves that a ball can come to that face at that
+// angle (a face inside a pocket of walls may be out of every ball's reach):
+// what they add is an upper bound, for a designer to look at, not a verdict.
+// About twenty times the ghosts.
+OrbitSearch SearchOrbits(const CellMarks* takenAway = nullptr, int threads = 1,
+                         bool fromBricks = false);
