@@ -8,6 +8,7 @@
 #include "display/font.h"
 #include "display/pages.h"
 #include "display/pcx.h"
+#include "game/rules.h"
 #include "platform/platform.h"
 
 EditorState editor;
@@ -49,12 +50,15 @@ int32_t NumberAnswer(const std::string& line) {
 }
 
 void AskLevel() {
+    HintTyping(TypingText);
     std::string name = ReadLine(PageScreen, 0, 0, "NOM DU NIVEAU ? ", PromptColour);
     SetLevelName(editor.level, name);  // cut to 50 characters
+    HintTyping(TypingNumber);
     editor.level.timeLimit =
         uint16_t(NumberAnswer(ReadLine(PageScreen, 0, 10, "TEMPS ? ", PromptColour)));
     editor.level.optionFrequency =
         uint8_t(NumberAnswer(ReadLine(PageScreen, 0, 20, "FREQUENCE OPTIONS ? ", PromptColour)));
+    HintTyping(TypingText);
 }
 
 // The opened level's prompts: each shows what the level holds, and Enter keeps it.
@@ -63,8 +67,10 @@ void AskOpenedLevel() {
     if (editor.openedNumber != 0) title += " " + NumberText(editor.openedNumber);
     DrawText(PageScreen, 0, 0, title + " : ENTREE GARDE CHAQUE VALEUR", PromptColour);
     DrawText(PageScreen, 0, 10, LevelName(editor.level), PromptColour);
+    HintTyping(TypingText);
     std::string name = ReadLine(PageScreen, 0, 20, "NOM DU NIVEAU ? ", PromptColour);
     if (!name.empty()) SetLevelName(editor.level, name);
+    HintTyping(TypingNumber);
     std::string time = ReadLine(
         PageScreen, 0, 30, "TEMPS (" + IntToText(editor.level.timeLimit) + ") ? ", PromptColour);
     if (!time.empty()) editor.level.timeLimit = uint16_t(NumberAnswer(time));
@@ -72,6 +78,7 @@ void AskOpenedLevel() {
         PageScreen, 0, 40, "FREQUENCE OPTIONS (" + IntToText(editor.level.optionFrequency) + ") ? ",
         PromptColour);
     if (!frequency.empty()) editor.level.optionFrequency = uint8_t(NumberAnswer(frequency));
+    HintTyping(TypingText);
 }
 
 // A left click on the bar (y 0 to 10). The buttons scroll the bar; a slot
@@ -153,6 +160,8 @@ void DrawEditingScreen() {
 }
 
 void RunEditor() {
+    // A level tried (F5) plays by the game's rules.
+    TellRules(RulesVersion);
     // A level to open is read first: a name that holds none is refused
     // before anything is shown.
     const std::string argument = ProgramArgument(1);

@@ -47,11 +47,8 @@ std::string VerdictWords(const std::string& outcome, const std::string& cause,
 void StartVerdict() {
     if (editor.checking) return;  // one at a time; the answer still comes
     const std::vector<std::string> arguments{"verdict", HexRecord()};
-    bool started = StartHelper("zelvanor-levels", arguments);
-#ifdef ZELVANOR_LEVELS_TOOL
-    // A build tree keeps the level tool in a directory of its own.
-    if (!started) started = StartHelper(ZELVANOR_LEVELS_TOOL, arguments);
-#endif
+    // By its name alone: the platform finds it, and a recording keeps no path.
+    const bool started = StartHelper("zelvanor-levels", arguments);
     editor.verdict = started ? "LE VERIFICATEUR JOUE LE NIVEAU..."
                              : "PAS DE VERIFICATEUR ICI (ZELVANOR LEVELS).";
     editor.checking = started;

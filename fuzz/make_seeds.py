@@ -181,11 +181,24 @@ def recording_seeds():
             h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
         return h
 
-    def recording(body, count, data=(), fmt=2, program=b"zelvanor", end=None):
+    def facts(rules=2, levels=(50, 0x1234), answered=1, answers=(b"ZOE", b"", b"7", b"", b"", b"O"),
+              console=((700, b"ZUMO"), (900, b"BAXE3")), length_ms=30000, taken_over=(0, 0)):
+        """What a recording of format 5 says of itself, between the data files and the answers."""
+        out = varint(rules) + varint(levels[0]) + fixed(levels[1], 8) + [answered]
+        for answer in answers:
+            out += text(answer)
+        out += varint(len(console))
+        for frame, line in console:
+            out += varint(frame) + text(line)
+        return out + varint(length_ms) + [taken_over[0]] + varint(taken_over[1])
+
+    def recording(body, count, data=(), fmt=2, program=b"zelvanor", end=None, told=None):
         out = list(b"ZELVREC\x1a") + fixed(fmt, 2) + text(program) + text(b"1.0.0") + fixed(70, 2)
         out += varint(len(data))
         for name, present, size, sum_ in data:
             out += text(name) + [present] + varint(size) + fixed(sum_, 8)
+        if fmt >= 5:
+            out += told if told is not None else facts()
         out += varint(count) + varint(len(body)) + list(body)
         out += end if end is not None else [0] + varint(0) + varint(0) + fixed(0, 4) + varint(0) + [0] + fixed(0, 8)
         return out + fixed(checksum(out), 8)
@@ -199,9 +212,15 @@ def recording_seeds():
     put("recording", "no-answers-window", [0] + recording([0], 0, end=[1] + [0] * 16))
     put("recording", "seed-then-end", [0] + recording([12] + varint(99) + [0], 1))
     put("recording", "format-1", [0] + recording([0], 0, fmt=1))
-    put("recording", "other-version", [0] + recording([0], 0, fmt=4))
+    put("recording", "other-version", [0] + recording([0], 0, fmt=6))
     put("recording", "other-program", [0] + recording([0], 0, program=b"zelvanor-editor"))
-    # Runs at their limits: the longest run and the longest period; one more is refused.
+    # The longest game by its passes and by its answers; one more is refused.
+    longest, answers = 500000, 64 * 500000
+    put("recording", "passes-longest", [0] + recording([0], 0, end=[0] + varint(0) + varint(longest) + fixed(0, 4) + varint(0) + [0] + fixed(0, 8)))
+    put("recording", "passes-past-longest", [0] + recording([0], 0, end=[0] + varint(0) + varint(longest + 1) + fixed(0, 4) + varint(0) + [0] + fixed(0, 8)))
+    put("recording", "answers-longest", [0] + recording([4, 5] + [0x80] + varint(answers - 1) + [0], answers))
+    put("recording", "answers-past-longest", [0] + recording([4, 5] + [0x80] + varint(answers) + [0], answers + 1))
+    # Runs at their limits: the longest run (past the longest game's answers) and the longest period; one more is refused.
     put("recording", "run-longest", [0] + recording([4, 5] + [0x80] + varint(2 ** 40) + [0], 2 ** 40 + 1))
     put("recording", "run-too-long", [0] + recording([4, 5] + [0x80] + varint(2 ** 40 + 1) + [0], 2 ** 40 + 2))
     sixteen = []
@@ -222,6 +241,25 @@ def recording_seeds():
     put("recording", "esc-checksum-set", [1] + list(esc))
     put("recording", "esc-cut", [0] + list(esc[: len(esc) // 2]))
     put("recording", "esc-cut-checksum-set", [1] + list(esc[: len(esc) // 2]))
+    # Format 5: what the recording says of itself, and the status line beside a screen.
+    def status(score, level, lives, time):
+        return fixed(score, 4) + fixed(level, 2) + [lives] + fixed(time, 2)
+    screen = [26] + varint(0x1234abcd) + [30, 0] + text(status(70, 1, 3, 95))
+    put("recording", "format-5-facts", [0] + recording([12] + varint(1) + [13, 0] + screen + [0], 4, fmt=5))
+    put("recording", "format-5-taken-over",
+        [0] + recording([0], 0, fmt=5, told=facts(taken_over=(1, 350), answered=0, console=())))
+    put("recording", "format-5-no-rules", [0] + recording([0], 0, fmt=5, told=facts(rules=0)))
+    put("recording", "format-5-console-4097",
+        [0] + recording([0], 0, fmt=5, told=facts(console=[(i, b"HODY") for i in range(4097)])))
+    put("recording", "format-5-answer-256", [0] + recording([0], 0, fmt=5, told=facts(answers=(b"N" * 256,) + (b"",) * 5)))
+    put("recording", "format-5-status-8-bytes",
+        [0] + recording([13, 0, 26] + varint(5) + [30, 0] + text(status(0, 1, 3, 9)[:8]) + [0], 3, fmt=5))
+    put("recording", "format-4-status", [0] + recording([13, 0, 26] + varint(5) + [30, 0] + text(status(0, 1, 3, 9)) + [0], 3, fmt=4))
+    # The first level's bytes changed in the read the game recorded (a read of
+    # a 358-byte record, kind 19): the replay reads the data's own level.
+    read = bytes([19, 0, 0]) + bytes(varint(358))
+    at = esc.index(read) + len(read) + 10
+    put("recording", "esc-level-differs", [1] + list(esc[:at]) + [esc[at] ^ 0x01] + list(esc[at + 1:]))
     # Format 3 games, with the screen's checksums along them.
     for name in ("explode", "speed", "walls"):
         game = open(os.path.join(HERE, "..", "demos", name + ".zrec"), "rb").read()

@@ -65,8 +65,9 @@ void CheckReading(const Recording& read) {
                "a written recording is refused: %s", error.c_str());
     FUZZ_CHECK(reread.format == read.format && reread.program == read.program &&
                    reread.version == read.version && reread.frameRate == read.frameRate &&
-                   reread.data == read.data && reread.body == read.body &&
-                   reread.answerCount == read.answerCount && reread.end == read.end,
+                   reread.data == read.data && reread.facts == read.facts &&
+                   reread.body == read.body && reread.answerCount == read.answerCount &&
+                   reread.end == read.end,
                "a written recording reads back otherwise");
 
     if (read.answerCount > MaxRewrittenAnswers) return;
@@ -116,7 +117,7 @@ void CheckReplay(const std::vector<uint8_t>& bytes, const Recording& read) {
             editor = EditorState{};
             RunEditor();
         }
-        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+        SetSummaryReader(GameSummary);
         RunGame();
     });
     FUZZ_CHECK(end == ScriptEnded, "the replay ended with %d", int(end));

@@ -49,6 +49,7 @@ void JumpToLevel(uint16_t target) {
 // Confirms the typed line. Returns true after a level jump, which ends the pause.
 bool ConfirmLine() {
     std::string_view line(typedLine, typedLength);
+    if (!line.empty()) TellConsoleLine(line);
     if (line == "ZUMO") {
         ErasePaddle();
         CannonPaddle();

@@ -9,6 +9,7 @@
 #include "game/levelstart.h"
 #include "game/paddle.h"
 #include "game/pixel.h"
+#include "game/rules.h"
 #include "game/scores.h"
 #include "game/serve.h"
 #include "game/shots.h"
@@ -72,7 +73,12 @@ bool PlayPass() {
     return LastScanCode() != ScanEsc;
 }
 
+ProgramSummary GameSummary() {
+    return {game.score, game.levelNumber, game.lives, game.timeLeft};
+}
+
 void RunGame() {
+    TellRules(RulesVersion);
     ResetGameState();
     StartUp();
     game.lives = 3;

@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
     // the background pictures.
     PlatformStart(argc, argv, "zelvanor");
     // A recorded game ends on the same score, level and lives when replayed.
-    SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+    SetSummaryReader(GameSummary);
     RunGame();
 }

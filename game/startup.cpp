@@ -18,8 +18,11 @@
 #include "levels/level.h"
 #include "platform/platform.h"
 
-static std::string Ask(int16_t y, const char* prompt) {
-    return ReadLine(PageScreen, 100, y, prompt, TextColour);
+static std::string Ask(int16_t y, const char* prompt, TypingHint typing = TypingText) {
+    HintTyping(typing);
+    std::string answer = ReadLine(PageScreen, 100, y, prompt, TextColour);
+    HintTyping(TypingText);
+    return answer;
 }
 
 // A text that is not wholly a number reads as 0; nothing is refused.
@@ -30,12 +33,14 @@ static int32_t IntegerAnswer(const std::string& answer) {
 }
 
 static void AskSettings() {
-    game.playerName = Ask(72, "NOM ? ").substr(0, 8);
+    const std::string name = Ask(72, "NOM ? ");
+    game.playerName = name.substr(0, 8);
     // The code's level is the game's only once every question is answered: a
     // run closed at the prompts has reached no level, and is not kept.
-    const uint16_t codeLevel = LevelFromCode(Ask(82, "PASSWORD ? "));
+    const std::string code = Ask(82, "PASSWORD ? ");
+    const uint16_t codeLevel = LevelFromCode(code);
 
-    std::string speed = Ask(92, "VITESSE (5) ? ");
+    std::string speed = Ask(92, "VITESSE (5) ? ", TypingNumber);
     game.baseSpeed = 5;
     if (!speed.empty()) {
         double value = 0;
@@ -43,15 +48,17 @@ static void AskSettings() {
         game.baseSpeed = value;
     }
 
-    std::string effect = Ask(102, "EFFET (50) ? ");
+    std::string effect = Ask(102, "EFFET (50) ? ", TypingNumber);
     game.paddleEffect = effect.empty() ? 50 : uint8_t(IntegerAnswer(effect));  // low 8 bits
 
-    std::string sensitivity = Ask(112, "SENSIBILITE (25) ? ");
+    std::string sensitivity = Ask(112, "SENSIBILITE (25) ? ", TypingNumber);
     uint16_t mouseSpeed = sensitivity.empty() ? 25 : uint16_t(IntegerAnswer(sensitivity));
     MouseSetSensitivity(mouseSpeed, mouseSpeed);
 
-    game.soundOn = Ask(122, "SON (N) ? ") == "O" ? 1 : 0;
+    const std::string sound = Ask(122, "SON (N) ? ");
+    game.soundOn = sound == "O" ? 1 : 0;
     game.levelNumber = codeLevel;
+    TellStartAnswers({name, code, speed, effect, sensitivity, sound});
 }
 
 // A code's level is played only when its file is there; LoadNextLevel adds

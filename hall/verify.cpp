@@ -87,7 +87,7 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
         return !overran;
     };
     const ScriptEnd end = s.Run([] {
-        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+        SetSummaryReader(GameSummary);
         RunGame();
     });
     if (overran)

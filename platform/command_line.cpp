@@ -69,8 +69,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (value.empty())
                 options.error = "option " + std::string(name) + " needs a file name";
             else if (!options.record.empty() || !options.replay.empty() ||
-                     !options.timedemo.empty())
-                options.error = "only one of --record, --replay and --timedemo at a time";
+                     !options.timedemo.empty() || !options.info.empty())
+                options.error = "only one of --record, --replay, --timedemo and --info at a time";
             else
                 field = std::string(value);
         };
@@ -103,6 +103,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             file(options.replay);
         } else if (name == "--timedemo") {
             file(options.timedemo);
+        } else if (name == "--info") {
+            file(options.info);
         } else if (name == "--help" || name == "-h") {
             flag(options.help);
         } else if (name == "--version") {
@@ -131,6 +133,8 @@ std::string UsageText(const char* programName) {
            "  --replay FILE  play a recorded game back in the window (Esc stops)\n"
            "  --timedemo FILE  play a recorded game back without a window, as fast as\n"
            "                 possible, and print its figures\n"
+           "  --info FILE    what a recorded game says of itself: program, rules, levels,\n"
+           "                 start answers, console lines, length, end\n"
            "  --help         this text\n"
            "  --version      the program's version\n"
            "The display options are kept for the next start in "

@@ -19,6 +19,7 @@ struct CommandLine {
     std::string record;    // --record FILE: the game is recorded into FILE
     std::string replay;    // --replay FILE: a recorded game played back in the window
     std::string timedemo;  // --timedemo FILE: played back without a window, unpaced
+    std::string info;      // --info FILE: what a recording says of itself, printed
     // The game keeps its last games as recordings (the settings file's
     // keep_games; no option sets it).
     bool keepGames = true;

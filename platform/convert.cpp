@@ -1,11 +1,13 @@
 // Numbers to text and back, as the prompts and the console read them, and the
 // capital letters of typed lines.
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/real_text.h"
 
 std::string IntToText(int32_t value) {
     return std::to_string(value);
@@ -92,16 +94,24 @@ uint16_t ParseReal(std::string_view text, double& value) {
     auto [end, error] = std::from_chars(text.data() + start, text.data() + i, parsed);
     if (error != std::errc() || end != text.data() + i) return Position(start);
 #else
-    // A C++ library without from_chars for reals (the browser build's): strtod
-    // reads the same checked text in the "C" locale the programs never change.
-    std::string number(text.substr(start, i - start));
-    char* end = nullptr;
-    errno = 0;
-    parsed = std::strtod(number.c_str(), &end);
-    if (errno == ERANGE || end != number.c_str() + number.size()) return Position(start);
+    if (!RealByStrtod(text.substr(start, i - start), parsed)) return Position(start);
 #endif
     value = negative ? -parsed : parsed;
     return 0;
+}
+
+// strtod reads the checked text in the "C" locale the programs never change.
+bool RealByStrtod(std::string_view number, double& value) {
+    const std::string text(number);
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return false;
+    // The C library says ERANGE below the normal range too, where the result
+    // is still the nearest double; only zero and infinity are out of range.
+    if (errno == ERANGE && (parsed == 0 || parsed > DBL_MAX || parsed < -DBL_MAX)) return false;
+    value = parsed;
+    return true;
 }
 
 char UpCase(char c) {

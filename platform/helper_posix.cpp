@@ -3,6 +3,7 @@
 // this one goes on. (platform.h's StartHelper and HelperEnded ask the
 // answers, so that a recorded game keeps what they said.)
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/pc/answers.h"
 #include "platform/platform.h"
 #include "platform/program_directory.h"
+#include "platform/record/recording.h"
 
 #ifndef __EMSCRIPTEN__
 #include <spawn.h>
@@ -27,6 +30,7 @@ struct Helper {
     pid_t pid = -1;
     int output = -1;  // the read end of its standard output, never blocking
     std::string gathered;
+    std::string name;  // as it was asked for, for a message
 };
 Helper helper;
 
@@ -76,8 +80,12 @@ bool LaunchHelper(std::string_view program, const std::vector<std::string>& argu
         started = access(name.c_str(), X_OK) == 0 && Spawn(name, argv, false, ends);
     } else {
         const std::string beside = ProgramDirectory().string() + "/" + name;
-        started = (access(beside.c_str(), X_OK) == 0 && Spawn(beside, argv, false, ends)) ||
-                  Spawn(name, argv, true, ends);
+        started = access(beside.c_str(), X_OK) == 0 && Spawn(beside, argv, false, ends);
+#ifdef ZELVANOR_BUILD_HELPERS
+        const std::string built = std::string(ZELVANOR_BUILD_HELPERS) + "/" + name;
+        if (!started) started = access(built.c_str(), X_OK) == 0 && Spawn(built, argv, false, ends);
+#endif
+        if (!started) started = Spawn(name, argv, true, ends);
     }
     close(ends[1]);
     if (!started) {
@@ -87,6 +95,7 @@ bool LaunchHelper(std::string_view program, const std::vector<std::string>& argu
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     helper.output = ends[0];
     helper.gathered.clear();
+    helper.name = name;
     return true;
 }
 
@@ -100,17 +109,25 @@ bool HelperFinished(std::string& output) {
         ssize_t got = read(helper.output, buffer, sizeof buffer);
         if (got > 0) {
             helper.gathered.append(buffer, size_t(got));
+            if (helper.gathered.size() > MaxHelperOutputBytes) break;
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;  // nothing more yet
         break;                      // the end of its output: it has ended or is ending
     }
+    const bool overflowed = helper.gathered.size() > MaxHelperOutputBytes;
+    if (overflowed) kill(helper.pid, SIGKILL);
     close(helper.output);
     int status = 0;
     while (waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
     }
     output.swap(helper.gathered);
+    if (overflowed) {
+        PlatformError(helper.name + ": more than " + std::to_string(MaxHelperOutputBytes) +
+                      " bytes of output, more than a helper program writes: its answer is dropped");
+        output.clear();
+    }
     helper = Helper{};
     return true;
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/files/wide.h"
 #include "platform/pc/answers.h"
 #include "platform/platform.h"
 #include "platform/program_directory.h"
+#include "platform/record/recording.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ struct Helper {
     HANDLE process = nullptr;
     HANDLE output = nullptr;  // the read end of its standard output
     std::string gathered;
+    std::string name;  // as it was asked for, for a message
 };
 Helper helper;
 
@@ -53,7 +56,8 @@ bool IsFile(const std::wstring& path) {
 }
 
 // The program's file: a name with a directory as it is; a bare name beside
-// this program first, then on the PATH. ".exe" is added where it is missing.
+// this program first, then where a build tree keeps it, then on the PATH. ".exe" is added where it
+// is missing.
 std::wstring ProgramFile(const std::string& name) {
     std::wstring wide = Wide(name);
     const auto dot = wide.find_last_of(L'.');
@@ -63,6 +67,10 @@ std::wstring ProgramFile(const std::string& name) {
     if (separator != std::wstring::npos) return IsFile(wide) ? wide : std::wstring();
     const std::wstring beside = (ProgramDirectory() / wide).wstring();
     if (IsFile(beside)) return beside;
+#ifdef ZELVANOR_BUILD_HELPERS
+    const std::wstring built = Wide(ZELVANOR_BUILD_HELPERS) + L"\\" + wide;
+    if (IsFile(built)) return built;
+#endif
     wchar_t found[MAX_PATH];
     const DWORD length = SearchPathW(nullptr, wide.c_str(), nullptr, MAX_PATH, found, nullptr);
     return length > 0 && length < MAX_PATH ? std::wstring(found, length) : std::wstring();
@@ -105,6 +113,7 @@ bool LaunchHelper(std::string_view program, const std::vector<std::string>& argu
     helper.process = started.hProcess;
     helper.output = readEnd;
     helper.gathered.clear();
+    helper.name = std::string(program);
     return true;
 }
 
@@ -124,11 +133,19 @@ bool HelperFinished(std::string& output) {
             got == 0)
             break;
         helper.gathered.append(buffer, got);
+        if (helper.gathered.size() > MaxHelperOutputBytes) break;
     }
+    const bool overflowed = helper.gathered.size() > MaxHelperOutputBytes;
+    if (overflowed) TerminateProcess(helper.process, 1);
     CloseHandle(helper.output);
     WaitForSingleObject(helper.process, INFINITE);
     CloseHandle(helper.process);
     output.swap(helper.gathered);
+    if (overflowed) {
+        PlatformError(helper.name + ": more than " + std::to_string(MaxHelperOutputBytes) +
+                      " bytes of output, more than a helper program writes: its answer is dropped");
+        output.clear();
+    }
     helper = Helper{};
     return true;
 }

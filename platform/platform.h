@@ -56,6 +56,11 @@ uint8_t LastScanCode();
 
 constexpr uint8_t ScanEsc = 1;
 
+// What the next typed line holds, for a machine whose keyboard is drawn on
+// its screen (a phone's): letters, or a number. It changes nothing else.
+enum TypingHint : uint8_t { TypingText, TypingNumber };
+void HintTyping(TypingHint hint);
+
 // The BIOS's shift-state byte (INT 16h, function 02h): which of Shift, Ctrl
 // and Alt are held now. Ctrl+Z and Ctrl+Shift+Z put the same character in
 // the buffer; this tells them apart.
@@ -108,8 +113,21 @@ struct ProgramSummary {
     int32_t score = 0;
     uint16_t level = 0;
     uint8_t lives = 0;
+    int16_t timeLeft = 0;  // the level clock's seconds, as the status line shows them
 };
 void SetSummaryReader(ProgramSummary (*reader)());
+
+// What a recorded game says of itself, told by the program as it goes; kept
+// in the recording, shown by --info. Nothing outside a recording.
+// The version of the game's rules: a replay under other rules says so first.
+void TellRules(uint16_t rulesVersion);
+// The start prompts' answers, as typed, once the last one is answered.
+struct StartAnswers {
+    std::string name, levelCode, speed, effect, sensitivity, sound;
+};
+void TellStartAnswers(const StartAnswers& answers);
+// A line confirmed at the pause console.
+void TellConsoleLine(std::string_view line);
 
 // ---------------------------------------------------------------- files
 // Files of fixed-size records, with the DOS I/O result numbers.
@@ -175,7 +193,8 @@ void IoCheck();
 // ---------------------------------------------------------------- helper programs
 // Starts another program of the installation with `arguments`, without a
 // shell, and returns at once. A `program` without '/' is looked for beside
-// this program's own file, then on the PATH. One at a time: false when it
+// this program's own file, then where a build tree keeps its helpers, then
+// on the PATH. A recording keeps the program by its name alone. One at a time: false when it
 // cannot be started, when one still runs, and on a machine that starts none.
 bool StartHelper(std::string_view program, const std::vector<std::string>& arguments);
 // Never waits: false while the helper runs; true once it has ended, with its

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Records the regression suite's games again, each in a real window under a
 # private X server, played by xdotool and waiting on what the window shows,
-# then writes demos/expected.txt from their timedemos. Run it when a rule of
+# then writes demos/expected.txt from their timedemos and demos/info.txt from
+# what --info says of them. Run it when a rule of
 # the game changes on purpose:
-#     scripts/record-demos.sh                 # every game (about 12 minutes)
+#     scripts/record-demos.sh                 # every game (about 12 minutes), then the corpus
 #     scripts/record-demos.sh esc console     # some of them
+#     scripts/record-demos.sh corpus          # only the corpus of long games
+# The corpus of long games, demos/corpus/, is made by scripts/record-corpus.sh
+# (the computer player's games and the browser's, a few minutes).
 # The games: level1 (level 1 cleared), capsules (capsules caught, the cannon
 # fired), console (the pause console's codes and a level jump), timeup (three
 # times up on a level, then GAME OVER: 7.5 minutes of its clock), esc, and
@@ -16,11 +20,20 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 all=(level1 capsules console timeup esc explode speed walls)
-names=("$@")
-[ ${#names[@]} -eq 0 ] && names=("${all[@]}")
-for name in "${names[@]}"; do
-    [[ " ${all[*]} " == *" $name "* ]] || { echo "record-demos: no game called $name (${all[*]})" >&2; exit 2; }
+names=()
+corpus=""
+[ $# -eq 0 ] && names=("${all[@]}") && corpus=yes
+for name in "$@"; do
+    if [ "$name" = corpus ]; then
+        corpus=yes
+        continue
+    fi
+    [[ " ${all[*]} " == *" $name "* ]] || { echo "record-demos: no game called $name (${all[*]} corpus)" >&2; exit 2; }
+    names+=("$name")
 done
+if [ ${#names[@]} -eq 0 ]; then
+    exec "$root/scripts/record-corpus.sh"
+fi
 
 "$root/scripts/setup.sh" test >/dev/null
 # A release build of the game, and the test helper that reads the window back.
@@ -312,6 +325,16 @@ for name in "${names[@]}"; do
     cp "$work/$name.zrec" "demos/$name.zrec"
 done
 
+# What each game says of itself, as --info tells it.
+{
+    echo "# What zelvanor --info says of each recorded game: written by scripts/record-demos.sh."
+    for demo in demos/*.zrec; do
+        echo "== $(basename "$demo" .zrec)"
+        "$game" --info "$demo"
+    done
+} >demos/info.txt.new
+mv demos/info.txt.new demos/info.txt
+
 # The end each game must reach again.
 {
     echo "# Each recorded game and the end its timedemo reaches: written by scripts/record-demos.sh."
@@ -322,3 +345,8 @@ done
 } >demos/expected.txt.new
 mv demos/expected.txt.new demos/expected.txt
 cat demos/expected.txt
+if [ -n "$corpus" ]; then
+    cleanup
+    trap - EXIT
+    "$root/scripts/record-corpus.sh"
+fi

@@ -1,10 +1,10 @@
 // The real machine's command-line options: what is taken out, what is left for
 // the program, and which lines are refused.
+#include "platform/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/command_line.h"
 
 namespace {
 
@@ -87,6 +87,15 @@ TEST(SdlOptions, HelpAndVersion) {
     EXPECT_NE(UsageText("zelvanor").find("--scale"), std::string::npos);
 }
 
+// --info names the recording to describe; the rest stays the program's.
+TEST(SdlOptions, InfoNamesARecording) {
+    CommandLine o = Parse({"--info", "game.zrec", "fonds"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.info, "game.zrec");
+    EXPECT_EQ(o.rest, std::vector<std::string>{"fonds"});
+    EXPECT_EQ(Parse({"--info=x.zrec"}).info, "x.zrec");
+}
+
 TEST(SdlOptions, RefusedLines) {
     const std::vector<std::vector<const char*>> cases = {
         {"--scale"},        // no number at the end of the line
@@ -99,6 +108,8 @@ TEST(SdlOptions, RefusedLines) {
         {"--fullscreen=yes"},                // a flag takes no value
         {"--zoom", "2"},                     // unknown
         {"-x"},
+        {"--info"},                                  // no file
+        {"--info", "a.zrec", "--replay", "b.zrec"},  // one recording at a time
     };
     for (const auto& args : cases) {
         CommandLine o = Parse(args);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The regression suite of recorded games: each game of demos/ is replayed
-# without a window, as a player runs it (from another directory, the file
-# named relative to it, the game directory set up from the data), and must
-# end where it ended when it was recorded (its score, level, lives and
-# screen, as demos/expected.txt lists them). A game recorded the same way
+# The regression suite of recorded games: each game of demos/ and of its
+# corpus of long games (demos/corpus/) is replayed without a window, as a
+# player runs it (from another directory, the file named relative to it, the
+# game directory set up from the data), and must end where it ended when it
+# was recorded (its score, level, lives and screen, as the expected.txt
+# beside it lists them), under the rules they were recorded with (a replay
+# under others says so on stderr), and --info says of each demo what
+# demos/info.txt holds. A game recorded the same way
 # leaves one file, which replays. Then bad recordings, and recordings onto
 # paths that cannot be written, must be refused with one line on stderr and
 # exit code 1.
@@ -25,24 +28,47 @@ export XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 gamedir="$work/share/zelvanor"
 elsewhere="$work/elsewhere"
-mkdir -p "$elsewhere/demos"
+mkdir -p "$elsewhere/demos/corpus"
 cp "$demos"/*.zrec "$elsewhere/demos/"
+cp "$demos"/corpus/*.zrec "$elsewhere/demos/corpus/"
 first=""
-while read -r name expected; do
-    case "$name" in "#"* | "") continue ;; esac
-    [ -z "$first" ] && first="$demos/$name.zrec"
-    # Display options given for a replay hold for that run only.
-    line="$(cd "$elsewhere" && "$game" --data "$work/data" --timedemo "demos/$name.zrec" \
-        --rate 200 --scale 3 2>"$work/stderr")"
-    status=$?
-    echo "$name: $line"
-    if [ "$status" != 0 ]; then
-        fail "$name: exit code $status: $(cat "$work/stderr")"
-    elif [ "${line#*score }" != "$expected" ]; then
-        fail "$name: ends with score ${line#*score }; recorded: score $expected"
-    fi
-done <"$demos/expected.txt"
-[ -n "$first" ] || fail "no recorded game in $demos/expected.txt"
+# The games a list names, from demos/ or its corpus of long games (made by
+# the computer player and in the browser): DIR is demos or demos/corpus.
+replay_listed() {
+    local dir=$1 count=0
+    while read -r name expected; do
+        case "$name" in "#"* | "") continue ;; esac
+        [ -z "$first" ] && first="$demos/$name.zrec"
+        count=$((count + 1))
+        # Display options given for a replay hold for that run only.
+        line="$(cd "$elsewhere" && "$game" --data "$work/data" --timedemo "$dir/$name.zrec" \
+            --rate 200 --scale 3 2>"$work/stderr")"
+        status=$?
+        echo "$dir/$name: $line"
+        if [ "$status" != 0 ]; then
+            fail "$dir/$name: exit code $status: $(cat "$work/stderr")"
+        elif [ "${line#*score }" != "$expected" ]; then
+            fail "$dir/$name: ends with score ${line#*score }; recorded: score $expected"
+        elif [ -s "$work/stderr" ]; then
+            fail "$dir/$name: $(cat "$work/stderr") (record the demos again: scripts/record-demos.sh)"
+        fi
+        [ "$dir" = demos ] || continue
+        # What it says of itself.
+        told="$(cd "$elsewhere" && "$game" --info "$dir/$name.zrec" 2>&1)"
+        kept="$(awk -v name="== $name" '$0 == name { on = 1; next } /^== / { on = 0 } on' \
+            "$demos/info.txt")"
+        if [ -z "$kept" ]; then
+            fail "$name: not in $demos/info.txt"
+        elif [ "$told" != "$kept" ]; then
+            fail "$name: --info says otherwise than $demos/info.txt: $(diff <(echo "$kept") <(echo "$told") | tr '\n' ' ')"
+        fi
+    done <"$elsewhere/$dir/expected.txt"
+    [ "$count" -gt 0 ] || fail "no recorded game in $dir/expected.txt"
+}
+cp "$demos/expected.txt" "$elsewhere/demos/"
+cp "$demos/corpus/expected.txt" "$elsewhere/demos/corpus/"
+replay_listed demos
+replay_listed demos/corpus
 [ -e "$gamedir/zelvanor.top" ] && fail "a replay wrote the score file"
 [ -e "$work/config/zelvanor/zelvanor.conf" ] && fail "a replay kept its display options"
 
@@ -76,6 +102,12 @@ else
     status=$?
     echo "a game recorded here: $line"
     [ "$status" = 0 ] || fail "a game recorded here: exit code $status: $(cat "$work/stderr")"
+    # Of the newest format, it says what it was played on and by what rules.
+    told="$(cd "$elsewhere" && "$game" --info game.zrec 2>&1)"
+    for item in "format: 5" "rules: [1-9][0-9]*" "levels: [1-9][0-9]* level files, checksum [0-9a-f]\{16\}" \
+        "taken over from a replay: no"; do
+        grep -qx "$item" <<<"$told" || fail "a game recorded here: --info lacks '$item': $told"
+    done
 fi
 
 # --record onto what cannot take the file: told at once, before any game.

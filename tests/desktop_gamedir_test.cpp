@@ -75,6 +75,40 @@ struct GameDirSetUp : testing::Test {
     void TearDown() override { fs::remove_all(work); }
 };
 
+// A path into the game directory reaches the program as the name in it, so
+// that a recording names no directory of the player's machine; anything
+// else (a level's number, a path elsewhere) as it is.
+TEST_F(GameDirSetUp, ArgumentsIntoTheGameDirectoryAreNamesInIt) {
+    const fs::path game = work / "game";
+    fs::create_directories(game / "niveaux");
+    fs::create_directories(work / "elsewhere");
+    std::ofstream(game / "niveaux" / "niveau.031") << "level";
+#ifndef _WIN32
+    fs::create_directory_symlink(game, work / "link");
+#endif
+    const std::string at = game.string(), outside = (work / "elsewhere" / "niveau.031").string();
+    struct Case {
+        std::string argument;
+        std::string given;
+    } cases[] = {
+        {at + "/niveaux/niveau.031", "niveaux/niveau.031"},
+        {at + "/fonds", "fonds"},  // not there (yet): still a name in it
+        {at, "."},
+        {at + "/niveaux/../niveaux/niveau.031", "niveaux/niveau.031"},
+        {"../game/niveaux/niveau.031", "niveaux/niveau.031"},
+#ifndef _WIN32
+        {(work / "link" / "niveaux" / "niveau.031").string(), "niveaux/niveau.031"},
+#endif
+        {"niveaux/niveau.031", "niveaux/niveau.031"},
+        {"31", "31"},
+        {"", ""},
+        {outside, outside},
+        {"../elsewhere/niveau.031", "../elsewhere/niveau.031"},
+        {"/", "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InGameDirectory(c.argument, game), c.given) << c.argument;
+}
+
 // A doctored list naming a file outside the game directory, with that file's
 // very checksum, must not get it removed.
 TEST_F(GameDirSetUp, ListCannotReachOutside) {

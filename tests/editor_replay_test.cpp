@@ -209,7 +209,7 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
     const Case cases[] = {
         {"as recorded", AnswerEnd, 0, "", recordedVerdict, nullptr},
         {"another verdict", AnswerHelperEnded, 1, hard, "VERDICT : DIFFICILE",
-         "the screen is not the recorded one"},
+         "the picture differs from the recording"},
         {"another level checked", AnswerHelperStart, 1,
          std::string("zelvanor-levels\0verdict\0", 24), "",
          "the game starts another helper program than the recorded game did"},
@@ -239,8 +239,130 @@ TEST_F(EditorReplay, TheCheckersVerdictIsReplayedNotRunAgain) {
             EXPECT_EQ(s.errorOutput, "");
             EXPECT_EQ(editor.verdict, recordedVerdict);
         }
-        EXPECT_EQ(seen, !c.verdict.empty());
+        // A stop at the very frame that first shows the verdict comes before onFrame sees it.
+        EXPECT_EQ(seen || (!c.verdict.empty() && editor.verdict == c.verdict), !c.verdict.empty());
     }
+    EndSession();
+}
+
+// The checker is kept by its role, the level tool's name, and the recording
+// names no directory of the machine it was made on: it replays in any other
+// build or installation. Older recordings kept the path where the checker
+// was found (a build tree's, after a first try by the name alone that found
+// none): they replay the same.
+TEST_F(EditorReplay, TheCheckerIsKeptByItsRoleAndReplaysAnywhere) {
+    const std::string path = Record({"editor-verdict", CheckAndLeave, false});
+    const std::string recordedVerdict = editor.verdict;
+    ASSERT_EQ(recordedVerdict.rfind("VERDICT : ", 0), 0u);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const std::string& directory :
+         {std::string(ZELVANOR_BINARY_DIR), dir.path, fs::current_path().string()})
+        EXPECT_EQ(text.find(directory), std::string::npos) << directory;
+
+    Recording recorded;
+    const std::vector<Answer> answers = AnswersOf(path, recorded);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].kind == AnswerHelperStart) starts.push_back(i);
+    ASSERT_EQ(starts.size(), 1u);
+    const Answer start = answers[starts[0]];
+    EXPECT_EQ(start.value, 1u);
+    const std::string role = "zelvanor-levels";
+    ASSERT_EQ(start.bytes.rfind(role + '\0' + "verdict" + '\0', 0), 0u);
+    const std::string rest = start.bytes.substr(role.size());
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> programs;  // each try, the last one started
+        const char* stops;                  // nullptr: in step
+    } cases[] = {
+        {"as recorded", {role}, nullptr},
+        {"an older build tree's two tries",
+         {role, "/home/ann/zelvanor/build/tools/" + role},
+         nullptr},
+        {"an older Windows build", {role, "C:\\Jeux\\build\\tools\\" + role + ".EXE"}, nullptr},
+        {"another program",
+         {"/usr/bin/zelvanor-other"},
+         "the game starts another helper program than the recorded game did"},
+        {"two tries of another program",
+         {role, "/usr/bin/zelvanor-other"},
+         "where the recording holds a helper program started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Answer> changed(answers.begin(), answers.begin() + long(starts[0]));
+        for (size_t i = 0; i < c.programs.size(); ++i)
+            changed.push_back(Answer{AnswerHelperStart, i + 1 == c.programs.size() ? 1u : 0u, 0,
+                                     c.programs[i] + rest});
+        changed.insert(changed.end(), answers.begin() + long(starts[0]) + 1, answers.end());
+        const std::vector<uint8_t> out = WithAnswers(recorded, changed);
+        std::string error;
+        ASSERT_TRUE(
+            BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error))
+            << error;
+        editor = EditorState{};
+        Script s;
+        s.TimeLimitMs(1e12);
+        EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+        if (c.stops) {
+            EXPECT_EQ(s.exitCode, 1);
+            EXPECT_NE(s.errorOutput.find(c.stops), std::string::npos) << s.errorOutput;
+        } else {
+            EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
+            EXPECT_EQ(editor.verdict, recordedVerdict);
+        }
+    }
+    EndSession();
+}
+
+// The checker's output in recorded pieces, one of 64 KB marked "more to
+// come" and repeated 2^20 times by a run: 70 KB of file asking for 64 GB. The
+// replay stops once the output passes what a live helper is given.
+TEST_F(EditorReplay, ARunOfHelperOutputCannotFillTheMemory) {
+    const std::string path = Record({"editor-verdict", CheckAndLeave, false});
+    Recording recorded;
+    const std::vector<Answer> answers = AnswersOf(path, recorded);
+    size_t ended = answers.size();
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].kind == AnswerHelperEnded && answers[i].value == 1) ended = i;
+    ASSERT_LT(ended, answers.size());
+
+    AnswerWriter writer;
+    for (size_t i = 0; i < ended; ++i) writer.Put(answers[i]);
+    const uint64_t repeats = 1ull << 20;
+    Recording hostile = recorded;
+    hostile.answerCount = writer.Count() + 1 + repeats;
+    hostile.body = writer.Finish();
+    hostile.body.pop_back();  // the end, put back after the run
+    hostile.body.push_back(AnswerHelperEnded);
+    PutVarint(hostile.body, 2);  // more to come
+    PutVarint(hostile.body, MaxAnswerBytes);
+    hostile.body.insert(hostile.body.end(), MaxAnswerBytes, 'x');
+    hostile.body.push_back(0x80);  // a run of period 1
+    PutVarint(hostile.body, repeats);
+    hostile.body.push_back(AnswerEnd);
+    const std::vector<uint8_t> out = EncodeRecording(hostile);
+    if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {
+        std::vector<uint8_t> seed{0};
+        seed.insert(seed.end(), out.begin(), out.end());
+        WriteFileBytes(std::string(seeds) + "/found-editor-helper-run", seed);
+    }
+
+    std::string error;
+    ASSERT_TRUE(BeginReplayOf(out.data(), out.size(), "hand.zrec", "zelvanor-editor", false, error))
+        << error;
+    editor = EditorState{};
+    Script s;
+    s.TimeLimitMs(1e12);
+    EXPECT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_NE(s.errorOutput.find("zelvanor-editor: hand.zrec: out of step at "), std::string::npos)
+        << s.errorOutput;
+    EXPECT_NE(s.errorOutput.find("the helper program's output goes past 1048576 bytes, more than "
+                                 "a live one is given"),
+              std::string::npos)
+        << s.errorOutput;
     EndSession();
 }
 
@@ -304,7 +426,7 @@ TEST_F(EditorReplay, ARunOfReadsCannotFillTheMemory) {
     for (size_t i = 0; i < backupRead; ++i) writer.Put(answers[i]);
     const uint64_t repeats = 1'000'000;
     Recording hostile = recorded;
-    hostile.answerCount = writer.Count() + 1 + repeats;
+    hostile.answerCount = writer.Count() + 2 + repeats;
     hostile.body = writer.Finish();
     hostile.body.pop_back();                 // the end, put back after the run
     hostile.body.push_back(AnswerFileRead);  // up to n bytes, all 4096 given
@@ -314,6 +436,14 @@ TEST_F(EditorReplay, ARunOfReadsCannotFillTheMemory) {
     hostile.body.insert(hostile.body.end(), 4096, 'X');
     hostile.body.push_back(0x80);  // a run of period 1
     PutVarint(hostile.body, repeats);
+    // The save's create after it, as in the recorded session: the level is a
+    // file the editor writes, whose reads are the recorded ones.
+    const std::string level1 = "niveaux/niveau.001";
+    hostile.body.push_back(AnswerFileCreate);
+    PutVarint(hostile.body, 0);
+    PutVarint(hostile.body, IoOk);
+    PutVarint(hostile.body, level1.size());
+    hostile.body.insert(hostile.body.end(), level1.begin(), level1.end());
     hostile.body.push_back(AnswerEnd);
     const std::vector<uint8_t> out = EncodeRecording(hostile);
     if (const char* seeds = std::getenv("ZELVANOR_EDITOR_SEEDS")) {

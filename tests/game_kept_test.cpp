@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void SetGameSummary() {
-    SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+    SetSummaryReader(GameSummary);
 }
 
 // What the run said on stderr beyond the pictures the test leaves out.

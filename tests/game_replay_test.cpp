@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void SetGameSummary() {
-    SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+    SetSummaryReader(GameSummary);
 }
 
 struct Replayed {
@@ -83,15 +84,19 @@ void Write(const std::string& path, Recording r, const std::vector<Answer>& answ
     WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-// The games recorded with the real program in a window: the scripted machine
+// The games recorded with the real program in a window, and the corpus of
+// long games (the computer player's and the browser's): the scripted machine
 // gives the game the same answers, so it reaches the same end.
 TEST(RecordedGames, DemosReplayToTheirEnds) {
     const fs::path demos = fs::path(ZELVANOR_SOURCE_DIR) / "demos";
     const fs::path data = fs::path(ZELVANOR_BINARY_DIR) / "data";
+    std::vector<fs::path> games;
+    for (const fs::path& dir : {demos, demos / "corpus"})
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == ".zrec") games.push_back(entry.path());
     int replayed = 0;
-    for (const auto& entry : fs::directory_iterator(demos)) {
-        if (entry.path().extension() != ".zrec") continue;
-        SCOPED_TRACE(entry.path().filename().string());
+    for (const fs::path& game : games) {
+        SCOPED_TRACE(game.lexically_relative(demos).string());
         TempDir dir;
         // Entry by entry: the C++ library of the Windows build refuses a
         // directory copied into one that exists.
@@ -99,13 +104,73 @@ TEST(RecordedGames, DemosReplayToTheirEnds) {
             fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
         fs::remove("zelvanor.top");
         const auto before = FilesHere();
-        Replayed r = Replay(entry.path().string(), [] { RunGame(); });
+        Replayed r = Replay(game.string(), [] { RunGame(); });
         EXPECT_EQ(r.end, ScriptEnded);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_EQ(FilesHere(), before) << "a replay changed the game's files";
         ++replayed;
     }
     EXPECT_GT(replayed, 0);
+}
+
+// A recorded game whose wait for the button's release at the title goes on:
+// 2^39 idle turns (a few bytes of run, hours of a processor's time under
+// --timedemo) are refused before the game starts; two hours of idle turns of
+// a minute each stop the replay in one line at the title.
+TEST(RecordedGames, AWaitLongerThanTheLongestGameIsRefused) {
+    TempDir dir;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELVANOR_BINARY_DIR) / "data"))
+        fs::copy(entry.path(), entry.path().filename(), fs::copy_options::recursive);
+    fs::remove("zelvanor.top");
+    const Recording demo = Read(ZELVANOR_SOURCE_DIR "/demos/esc.zrec");
+    const std::vector<Answer> answers = Answers(demo);
+    size_t wait = 0;  // the buttons, then an idle turn
+    while (wait + 1 < answers.size() &&
+           !(answers[wait].kind == AnswerButtons && answers[wait + 1].kind == AnswerIdle))
+        ++wait;
+    ASSERT_LT(wait + 1, answers.size());
+    const std::vector<Answer> before(answers.begin(), answers.begin() + long(wait)),
+        after(answers.begin() + long(wait), answers.end());
+    const Answer buttons = answers[wait];
+
+    // The run written by hand: a writer would take a while over 2^40 answers.
+    AnswerWriter writer;
+    for (const Answer& a : before) writer.Put(a);
+    writer.Put(buttons);
+    writer.Put({AnswerIdle, 12});
+    Recording endless = demo;
+    const uint64_t turns = 1ull << 39;
+    endless.answerCount = writer.Count() + 2 * (turns - 1);
+    endless.body = writer.Finish();
+    endless.body.pop_back();
+    endless.body.push_back(0x81);  // a run of period 2
+    for (uint64_t left = 2 * (turns - 1);; left >>= 7) {
+        endless.body.push_back(uint8_t(left >= 0x80 ? (left & 0x7f) | 0x80 : left));
+        if (left < 0x80) break;
+    }
+    endless.body.push_back(AnswerEnd);
+    const std::vector<uint8_t> bytes = EncodeRecording(endless);
+    EXPECT_LT(bytes.size(), 5000u);
+    WriteFileBytes(dir.path + "/endless.zrec", bytes);
+    std::string error;
+    EXPECT_FALSE(BeginReplay(dir.path + "/endless.zrec", "zelvanor", false, error));
+    EXPECT_EQ(error, dir.path + "/endless.zrec: more than " + std::to_string(MaxRecordedAnswers) +
+                         " answers, more than the longest game holds");
+    EndSession();
+
+    std::vector<Answer> idling = before;
+    for (int i = 0; i < 120; ++i) {
+        idling.push_back(buttons);
+        idling.push_back({AnswerIdle, 60000});
+    }
+    idling.insert(idling.end(), after.begin(), after.end());
+    Write(dir.path + "/idling.zrec", demo, idling);
+    Replayed r = Replay(dir.path + "/idling.zrec", [] { RunGame(); });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(LastLine(r.errors), "zelvanor: " + dir.path +
+                                      "/idling.zrec: out of step at 0 s of play (pass 12): the "
+                                      "game has idled more than 7142 s, longer than the longest "
+                                      "game\n");
 }
 
 class RecordedHere : public testing::Test {
@@ -195,10 +260,11 @@ TEST_F(RecordedHere, AChangedAnswerIsCaught) {
     }
 }
 
-// The screen is kept along the game, at each level's start and every four
-// seconds of play between; a replay whose screen strays is stopped at the
-// first check after it, told in the game's time, with the last pass where
-// the screen was still the recorded one.
+// The screen is kept along the game, with the status line's figures, at
+// each level's start and every second of play between; a replay whose
+// screen strays is stopped at the first check after it: first in a player's
+// words (the game's time, the level, what differs), then the technical
+// detail (the pass, the checksums, the last pass still alike).
 TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
     ASSERT_EQ(end, ScriptEnded);
     const Recording r = Read(recording);
@@ -212,30 +278,126 @@ TEST_F(RecordedHere, KeepsTheScreenAlongTheGame) {
         if (answers[i].kind != AnswerScreen) continue;
         ASSERT_GT(i, 0u);
         EXPECT_EQ(answers[i - 1].kind, AnswerFrame);  // taken at a frame, once it is drawn
+        ASSERT_LT(i + 1, answers.size());
+        EXPECT_EQ(answers[i + 1].kind, AnswerStatus);
         passes.push_back(frames);
         at.push_back(i);
     }
     ASSERT_GE(passes.size(), 2u);
-    for (size_t i = 1; i < passes.size(); ++i) EXPECT_LE(passes[i] - passes[i - 1], 280u);
-    EXPECT_LE(frames - passes.back(), 280u);
+    for (size_t i = 1; i < passes.size(); ++i) EXPECT_LE(passes[i] - passes[i - 1], 70u);
+    EXPECT_LE(frames - passes.back(), 70u);
 
-    // Each screen's time as the message gives it.
-    auto told = [](uint32_t pass) {
-        const uint32_t seconds = pass / 70;
-        return (seconds >= 60 ? std::to_string(seconds / 60) + " min " : std::string()) +
-               std::to_string(seconds % 60) + " s of play (pass " + std::to_string(pass) + ")";
-    };
     const size_t strays = passes.size() / 2;
+    StatusFigures status;
+    ASSERT_TRUE(DecodeStatus(answers[at[strays] + 1].bytes, status));
     std::vector<Answer> changed = answers;
     changed[at[strays]].value ^= 1;
     Write(dir.path + "/strays.zrec", r, changed);
     ResetGameState();
     Replayed replayed = Replay(dir.path + "/strays.zrec", [] { RunGame(); });
     EXPECT_EQ(replayed.exitCode, 1);
-    EXPECT_EQ(LastLine(replayed.errors),
-              "zelvanor: " + dir.path + "/strays.zrec: out of step at " + told(passes[strays]) +
-                  ": the screen is not the recorded one (it still was at pass " +
+    char sums[64];
+    std::snprintf(sums, sizeof sums, "%08x where the recording holds %08x",
+                  changed[at[strays]].value ^ 1, changed[at[strays]].value);
+    const std::string head = "zelvanor: " + dir.path + "/strays.zrec: ";
+    const uint32_t seconds = passes[strays] / 70;
+    // The missing pictures' lines come first: the test's data has none.
+    EXPECT_EQ(replayed.errors.substr(std::min(replayed.errors.size(), replayed.errors.find(head))),
+              head + "the picture differs from the recording at " +
+                  (seconds >= 60 ? std::to_string(seconds / 60) + " min " : std::string()) +
+                  std::to_string(seconds % 60) + " s of play, level " +
+                  std::to_string(status.level) +
+                  " (the status line reads as recorded: the difference is on the field)\n" + head +
+                  "out of step at pass " + std::to_string(passes[strays]) +
+                  ": the screen's checksum " + sums + " (it still was the recorded one at pass " +
                   std::to_string(passes[strays - 1]) + ")\n");
+}
+
+// A game played on a doctored level, its recording's header then made to
+// fit the shipped data: the bytes the game read travel in the recording, and
+// a replay that played them would end at the doctored game's score on the
+// shipped data. The replay reads the viewer's own copy and stops at the
+// first read that differs, naming the file. (Pictures are read from the
+// viewer's disk by their reader itself.)
+TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
+    TempDir dir;
+    TwoLevels();
+    WriteBlankSpriteSheet();
+    const std::string name = LevelFileName(1);
+    const std::vector<uint8_t> shipped = ReadFileBytes(name);
+    // Another name on its title: the game plays on as on the shipped level.
+    LevelRecord level{};
+    LevelFromBytes(shipped.data(), level);
+    SetLevelName(level, "FAUX");
+    std::vector<uint8_t> doctored = shipped;
+    LevelToBytes(level, doctored.data());
+    WriteFileBytes(name, doctored);
+    const std::string recording = dir.path + "/game.zrec";
+    std::string error;
+    ASSERT_TRUE(BeginRecording(recording, "zelvanor", ZELVANOR_VERSION, 70, error)) << error;
+    ResetGameState();
+    Script s;
+    WholeGame(s);
+    ASSERT_EQ(s.Run([] {
+        SetGameSummary();
+        RunGame();
+    }),
+              ScriptEnded);
+    ASSERT_EQ(s.exitCode, 0) << s.errorOutput;
+    fs::remove("zelvanor.top");
+
+    enum Forgery { NamesTheShippedLevel, LeavesTheLevelOut, SaysThereWasNone };
+    struct Case {
+        const char* name;
+        Forgery forgery;
+        const char* says;
+    } cases[] = {
+        {"the header names the shipped level", NamesTheShippedLevel,
+         " differs from the one the game was played on"},
+        {"the header leaves the level out", LeavesTheLevelOut, ""},
+        // A pack without the level: the header says there was none either.
+        {"the header says there was no such level", SaysThereWasNone,
+         " differs from the one the game was played on"},
+    };
+    const Recording played = Read(recording);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(name, shipped);
+        Recording forged = played;
+        std::vector<DataFile> data;
+        for (DataFile file : forged.data) {
+            if (file.name == name && c.forgery == LeavesTheLevelOut) continue;
+            if (file.name == name && c.forgery == NamesTheShippedLevel) {
+                file.size = uint32_t(shipped.size());
+                file.checksum = Checksum(shipped.data(), shipped.size());
+            }
+            if (file.name == name && c.forgery == SaysThereWasNone) file = DataFile{name};
+            data.push_back(file);
+        }
+        ASSERT_NE(data, forged.data);
+        forged.data = data;
+        if (c.forgery == SaysThereWasNone) fs::remove(name);
+        const std::string forgedPath = dir.path + "/forged.zrec";
+        Write(forgedPath, forged, Answers(forged));
+
+        const auto before = FilesHere();
+        ResetGameState();
+        Replayed r = Replay(forgedPath, [] { RunGame(); });
+        EXPECT_EQ(r.end, ScriptEnded);
+        EXPECT_EQ(r.exitCode, 1);
+        const std::string says =
+            c.forgery == LeavesTheLevelOut
+                ? "out of step: the game reads " + name + ", which the recorded game never read"
+                : name + c.says;
+        EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + says + "\n");
+        EXPECT_EQ(FilesHere(), before);
+    }
+
+    // On the doctored level it was played on, the same recording replays.
+    WriteFileBytes(name, doctored);
+    ResetGameState();
+    Replayed r = Replay(recording, [] { RunGame(); });
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
 }
 
 // The score table only, with the player and score of a finished game.

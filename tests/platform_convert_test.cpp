@@ -1,7 +1,13 @@
 // Numbers typed at the prompts and the console: text to integer and real, and back.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 #include "platform/platform.h"
+#include "platform/real_text.h"
 
 TEST(ParseInt, ValuesAndErrorPositions) {
     struct Case {
@@ -69,6 +75,50 @@ TEST(ParseReal, ValuesAndErrors) {
     double value = 0;
     EXPECT_EQ(ParseReal("1.2x", value), 4);
     EXPECT_EQ(ParseReal("", value), 1);
+}
+
+// The browser build reads reals with strtod, the others with from_chars: a
+// speed typed in the browser must be the same double on the desktop, to the
+// last bit, and refused by both or by neither. The C library says ERANGE
+// for subnormal results, which from_chars keeps.
+TEST(ParseReal, StrtodReadsAsFromChars) {
+    const char* const texts[] = {
+        "5",
+        "6.5",
+        "0.1",
+        "3.3333333333333333",
+        "0.30000000000000004",
+        "9007199254740993",
+        "5.000000000000000888178419700125232338905334472656250001",
+        "1e-310",
+        "4.9e-324",
+        "2.4703282292062327e-324",
+        "1e-400",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "1.8e308",
+        "1e400",
+        "123456789012345678901234567890",
+        "0",
+        "0.000",
+        "1e+2",
+    };
+    for (const char* text : texts) {
+        const std::string_view number(text);
+        double expected = -1;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), expected);
+        const bool fromChars = error == std::errc() && end == number.data() + number.size();
+        double value = -1;
+        const bool strtod = RealByStrtod(number, value);
+        EXPECT_EQ(strtod, fromChars) << text;
+        if (strtod && fromChars) {
+            uint64_t bits, expectedBits;
+            std::memcpy(&bits, &value, sizeof bits);
+            std::memcpy(&expectedBits, &expected, sizeof bits);
+            EXPECT_EQ(bits, expectedBits) << text;
+        }
+    }
 }
 
 TEST(IntToText, PlainDecimal) {

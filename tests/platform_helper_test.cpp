@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/record/recording.h"
+#include "platform/script/script.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -30,6 +32,39 @@ TEST(Helper, RunsWithoutAShellAndGathersItsOutput) {
         EXPECT_EQ(OutputOfHelper(HelperPasses), c.output);
     }
     EXPECT_FALSE(FileExists("made")) << "no shell read the arguments";
+}
+
+// A helper that writes on and on (or far more than a checker writes) costs
+// the program no more than the limit: its answer is dropped in one line, and
+// it is stopped.
+TEST(Helper, OutputPastTheLimitIsDropped) {
+    const std::string limit = std::to_string(MaxHelperOutputBytes);
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        size_t kept;  // the bytes given back
+    } cases[] = {
+        {"/bin/printf", {"%0" + limit + "d", "7"}, MaxHelperOutputBytes},
+        {"/bin/printf", {"%0" + std::to_string(MaxHelperOutputBytes + 1) + "d", "7"}, 0},
+        {"/usr/bin/yes", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? c.program : c.arguments[0]);
+        Script s;
+        std::string output = "none";
+        ASSERT_EQ(s.Run([&] {
+            ASSERT_TRUE(StartHelper(c.program, c.arguments));
+            output = OutputOfHelper(HelperPasses);
+        }),
+                  ScriptReturned);
+        EXPECT_EQ(output.size(), c.kept);
+        EXPECT_EQ(s.errorOutput, c.kept > 0 ? ""
+                                            : std::string(c.program) + ": more than " + limit +
+                                                  " bytes of output, more than a helper program "
+                                                  "writes: its answer is dropped\n");
+        ASSERT_TRUE(StartHelper("/bin/printf", {"next"})) << "the helper was stopped";
+        EXPECT_EQ(OutputOfHelper(HelperPasses), "next");
+    }
 }
 
 TEST(Helper, OneAtATimeAndNoneThatIsNotThere) {

@@ -120,10 +120,17 @@ TEST(AnswerWriter, FoldsLoopsThatRepeat) {
     EXPECT_LT(moving.Finish().size(), 42000u * 8);
 }
 
+// An out-of-step stop's two lines: the player's words, then the replay's findings.
+bool TwoLines(const std::string& text) {
+    const size_t first = text.find('\n');
+    return first != std::string::npos && first + 1 < text.size() &&
+           text.find('\n', first + 1) == text.size() - 1;
+}
+
 Recording SampleRecording() {
     Recording r;
     r.program = "zelvanor";
-    r.version = "1.0.0";
+    r.version = ZELVANOR_VERSION;
     r.frameRate = 70;
     r.data = {{"briks.pcx", true, 12345, 0x0123456789abcdefull},
               {"niveaux/niveau.031", false, 0, 0}};
@@ -251,6 +258,106 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
         << error;
 }
 
+void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
+    for (; value >= 0x80; value >>= 7) out.push_back(uint8_t(value | 0x80));
+    out.push_back(uint8_t(value));
+}
+
+// No recording holds a longer game than the longest one the game allows:
+// neither by the passes its end claims, nor by the answers its runs stand
+// for (a few bytes can stand for 2^40 of them).
+TEST(Recording, RefusesAGameLongerThanTheLongest) {
+    auto ofPasses = [](uint32_t passes) {
+        Recording r = SampleRecording();
+        r.end.frames = passes;
+        return EncodeRecording(r);
+    };
+    // An idle turn, then a run repeating it.
+    auto ofAnswers = [](uint64_t answers) {
+        Recording r = SampleRecording();
+        r.body = {AnswerIdle, 5, 0x80};
+        PutVarint(r.body, answers - 1);
+        r.body.push_back(AnswerEnd);
+        r.answerCount = answers;
+        return EncodeRecording(r);
+    };
+    const std::string answers = std::to_string(MaxRecordedAnswers);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string error;  // empty: read
+    } cases[] = {
+        {"the longest game", ofPasses(MaxRecordedPasses), ""},
+        {"a pass more", ofPasses(MaxRecordedPasses + 1),
+         "a game of 500001 passes, longer than the 500000 of the longest game"},
+        {"as many answers as the longest game holds", ofAnswers(MaxRecordedAnswers), ""},
+        {"an answer more", ofAnswers(MaxRecordedAnswers + 1),
+         "more than " + answers + " answers, more than the longest game holds"},
+        {"2^40 idle turns", ofAnswers(1ull << 40),
+         "more than " + answers + " answers, more than the longest game holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording out;
+        std::string error;
+        EXPECT_EQ(ParseExact(c.bytes, out, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// A run can make a replay go on where no recorded game does: past the passes
+// of the recorded end, or idling longer than the longest game lasts. The
+// replay stops there in one line, long before the run is over.
+TEST(ReplaySession, RunsStopAtTheLongestGame) {
+    struct Case {
+        const char* name;
+        Answer repeated;
+        uint64_t times;
+        const char* stops;
+    } cases[] = {
+        {"frames",
+         {AnswerFrame, 0},
+         1'000'000,
+         "out of step at 1 s of play (pass 101): the game goes on past the 100 passes of the "
+         "recorded game"},
+        {"idle turns of a minute",
+         {AnswerIdle, 60000},
+         1'000'000,
+         "out of step at 0 s of play (pass 0): the game has idled more than 7142 s, longer than "
+         "the longest game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording r = SampleRecording();
+        r.data.clear();
+        r.body = {c.repeated.kind};
+        PutVarint(r.body, c.repeated.value);
+        r.body.push_back(0x80);
+        PutVarint(r.body, c.times - 1);
+        r.body.push_back(AnswerEnd);
+        r.answerCount = c.times;
+        const std::vector<uint8_t> bytes = EncodeRecording(r);
+        std::string error;
+        ASSERT_TRUE(
+            BeginReplayOf(bytes.data(), bytes.size(), "test.zrec", "zelvanor", false, error))
+            << error;
+        Script s;
+        s.TimeLimitMs(1e15);
+        uint64_t taken = 0;
+        s.Run([&] {
+            for (;; ++taken) {
+                if (c.repeated.kind == AnswerFrame)
+                    Asked(AnswerFrame, 0);
+                else
+                    TakeAnswer(AnswerIdle);
+            }
+        });
+        EXPECT_EQ(s.exitCode, 1);
+        EXPECT_EQ(s.errorOutput, "zelvanor: test.zrec: " + std::string(c.stops) + "\n");
+        EXPECT_LT(taken, 1000u);
+    }
+}
+
 // The replay session, on the scripted machine: answers given in order, a
 // question the recording does not hold stops the run with one line and exit
 // code 1.
@@ -277,10 +384,13 @@ TEST(ReplaySession, StopsWhenTheGameAsksForSomethingElse) {
     EXPECT_EQ(s.exitCode, 1);
     EXPECT_EQ(seed, 0xdeadbeef);
     EXPECT_EQ(x, 200u);
-    EXPECT_EQ(s.errorOutput,
-              "zelvanor: " + path +
-                  ": out of step at 0 s of play (pass 0): the game asks for whether a key waits "
-                  "where the recording holds the mouse buttons\n");
+    // What a player sees first, then what the replay found.
+    EXPECT_EQ(s.errorOutput, "zelvanor: " + path +
+                                 ": the game goes another way than the recording at 0 s of play\n"
+                                 "zelvanor: " +
+                                 path +
+                                 ": out of step at pass 0: the game asks for whether a key waits "
+                                 "where the recording holds the mouse buttons\n");
 
     // The session ends with the run: the next run's machine answers live.
     Script next;
@@ -581,7 +691,12 @@ TEST(ReplaySession, NamesBothEndsWhenTheyDiffer) {
         });
         EXPECT_EQ(s.exitCode, 1);
         EXPECT_NE(s.errorOutput.find(c.says), std::string::npos) << s.errorOutput;
-        EXPECT_EQ(s.errorOutput.find('\n'), s.errorOutput.size() - 1) << s.errorOutput;
+        EXPECT_EQ(s.errorOutput.rfind("zelvanor: end.zrec: the game ends otherwise than the "
+                                      "recording at 0 s of play\n",
+                                      0),
+                  0u)
+            << s.errorOutput;
+        EXPECT_TRUE(TwoLines(s.errorOutput)) << s.errorOutput;
     }
 }
 
@@ -651,7 +766,7 @@ TEST(ReplaySession, FileAnswersComeFromTheRecording) {
         if (c.stops) {
             EXPECT_EQ(s.exitCode, 1);
             EXPECT_NE(s.errorOutput.find(c.stops), std::string::npos) << s.errorOutput;
-            EXPECT_EQ(s.errorOutput.find('\n'), s.errorOutput.size() - 1) << s.errorOutput;
+            EXPECT_TRUE(TwoLines(s.errorOutput)) << s.errorOutput;
             EXPECT_EQ(std::string(buffer), "....");
             continue;
         }

@@ -100,7 +100,10 @@ TEST(SpriteSheet, EveryRectangleHoldsItsPicture) {
 }
 
 // Capsule rectangles that share a row or a column: the shared pixels are
-// transparent, so either capsule drawn alone shows nothing of the other.
+// transparent, so either capsule drawn alone shows nothing of the other. The
+// one exception is the lose ball, which fills its whole box so that a player
+// sees all of what costs a ball: the row it shares with the extra ball is
+// dark, the extra ball's shadow, and nothing brighter.
 TEST(SpriteSheet, OverlappingCapsulesDrawCleanly) {
     const Picture sheet = Load("briks.pcx");
     int overlaps = 0;
@@ -112,14 +115,43 @@ TEST(SpriteSheet, OverlappingCapsulesDrawCleanly) {
             const int y0 = std::max(p.y, q.y), y1 = std::min(p.y + p.height, q.y + q.height);
             if (x0 >= x1 || y0 >= y1) continue;
             ++overlaps;
-            EXPECT_EQ(DrawnPixels(sheet, {"", x0, y0, x1 - x0, y1 - y0}), 0)
-                << p.what << " and " << q.what;
+            const Rect shared{"", x0, y0, x1 - x0, y1 - y0};
+            if (std::string(q.what) == "lose ball") {
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        EXPECT_TRUE(sheet.At(x, y) == 0 || sheet.At(x, y) == 35) << x << "," << y;
+                EXPECT_GT(DrawnPixels(sheet, shared), 0);
+                continue;
+            }
+            EXPECT_EQ(DrawnPixels(sheet, shared), 0) << p.what << " and " << q.what;
         }
     EXPECT_GE(overlaps, 6);
 }
 
 // The middle of the normal paddle is the first width - 2 columns of the bar:
 // it must look the same cut at any width from 3 to 255.
+// A player must tell at a glance what a falling capsule does: the lose ball
+// shows its whole box, and no two points capsules share a picture or a body colour.
+TEST(SpriteSheet, CapsulesThatLookAlikeAreNone) {
+    const Picture sheet = Load("briks.pcx");
+    EXPECT_GE(DrawnPixels(sheet, sprites[8]), 21) << "the lose ball is smaller than its box";
+    uint8_t bodies[4];
+    for (int a = 0; a < 4; ++a) {
+        const Rect& p = sprites[11 + a];
+        bodies[a] = sheet.At(p.x + 1, p.y + (a % 2 == 0 ? 2 : 3));
+        for (int b = 0; b < a; ++b) {
+            const Rect& q = sprites[11 + b];
+            int differ = 0;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 12; ++x)
+                    differ += sheet.At(p.x + x, p.y + (a % 2) + y) !=
+                              sheet.At(q.x + x, q.y + (b % 2) + y);
+            EXPECT_GT(differ, 10) << p.what << " and " << q.what;
+            EXPECT_NE(bodies[a], bodies[b]) << p.what << " and " << q.what;
+        }
+    }
+}
+
 TEST(SpriteSheet, PaddleBarLooksTheSameCutAnywhere) {
     const Picture sheet = Load("briks.pcx");
     for (int y = 171; y < 176; ++y) {

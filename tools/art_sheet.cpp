@@ -319,24 +319,39 @@ void Capsules(Picture& sheet) {
     Pattern(sheet, 35, 161, {".#.....#.", "#########", ".#.....#."}, White);
     Pill(sheet, 34, 165, 11, 5, Orange);
     Pattern(sheet, 35, 166, {"..#...#..", "####.####", "..#...#.."}, White);
-    // Extra ball 5x5 at (45,160): rows 160-163. Lose ball 5x5 at (45,164): rows 165-168.
+    // Extra ball 5x5 at (45,160): a green pill on rows 160-163. Lose ball 5x5
+    // at (45,164): its top row 164 is the extra ball's bottom row too, so it is
+    // dark, the green pill's shadow there, and the lose ball fills its whole
+    // box, as large as the small ball: a red ring round a white cross on black,
+    // unlike every capsule that helps.
     Pill(sheet, 45, 160, 5, 4, Green);
     Pattern(sheet, 46, 160, {".#.", "###", ".#."}, White);
-    Pill(sheet, 45, 165, 5, 4, Red);
-    Pattern(sheet, 46, 166, {"###"}, White);
+    Pattern(sheet, 45, 164, {".###."}, Ink);
+    Pattern(sheet, 45, 165, {"#...#", "#...#", "#...#", ".###."}, Red + 2);
+    Pattern(sheet, 46, 165, {"###", "###", "###"}, Ink);
+    Pattern(sheet, 46, 165, {"#.#", ".#.", "#.#"}, White);
     // Cannon 9x6 at (50,160): rows 160-164. Flying 9x6 at (50,165): rows 166-170.
     Pill(sheet, 50, 160, 9, 5, Grey);
     DrawText3(sheet, 53, 160, "C", Red + 1);
     Pill(sheet, 50, 166, 9, 5, Blue);
     DrawText3(sheet, 53, 166, "F", White);
     // Points 13x6 at (59,160) and (59,165): columns 59-70; at (71,160) and
-    // (71,165): columns 72-83. Rows as for the lives.
+    // (71,165): columns 72-83. Rows as for the lives. Each shows its value in
+    // dark figures on a flat light body, one metal a value, so that none
+    // reads as another: dull brass for nothing, bronze, silver and gold.
     const struct {
         int x, y;
         const char* text;
-    } points[] = {{59, 160, "0"}, {59, 166, "100"}, {72, 160, "200"}, {72, 166, "300"}};
+        uint8_t body;
+    } points[] = {{59, 160, "0", Brown + 2},
+                  {59, 166, "100", Orange + 2},
+                  {72, 160, "200", Grey + 3},
+                  {72, 166, "300", Gold + 3}};
     for (auto& p : points) {
-        Pill(sheet, p.x, p.y, 12, 5, Gold, false);
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 12; ++i)
+                if (!((i == 0 || i == 11) && (j == 0 || j == 4)))
+                    sheet.At(p.x + i, p.y + j) = p.body;
         const int textWidth = 4 * static_cast<int>(std::string(p.text).size()) - 1;
         DrawText3(sheet, p.x + (12 - textWidth + 1) / 2, p.y, p.text, Ink);
     }

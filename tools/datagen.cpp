@@ -138,9 +138,11 @@ bool WriteIcons(const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--preview") {
-        // zelvanor-datagen --preview LEVELFILE OUT.pcx: the pictures of the README
-        return WritePicture(argv[3], LevelPreview(argv[2], 3)) ? 0 : 1;
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--preview") {
+        // zelvanor-datagen --preview LEVELFILE OUT.pcx [BACKGROUND]: the pictures
+        // of the README and of the pack's contact sheet, on background 3 or the one given
+        const int background = argc == 5 ? std::clamp(std::atoi(argv[4]), 1, 10) : 3;
+        return WritePicture(argv[3], LevelPreview(argv[2], background)) ? 0 : 1;
     }
     if (argc == 3 && std::string(argv[1]) == "--manual") {
         // zelvanor-datagen --manual OUTDIR: the labelled pictures of docs/manual.md
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--icons") return WriteIcons(argv[2]) ? 0 : 1;
     if (argc != 3) {
         std::cerr << "usage: zelvanor-datagen LEVELSOURCES OUTDIR\n"
-                     "       zelvanor-datagen --preview LEVELFILE OUT.pcx\n"
+                     "       zelvanor-datagen --preview LEVELFILE OUT.pcx [BACKGROUND]\n"
                      "       zelvanor-datagen --manual OUTDIR\n"
                      "       zelvanor-datagen --icons OUTDIR\n";
         return 2;

@@ -91,7 +91,7 @@ std::vector<uint8_t> Record(const std::string& packDir, Script& s, std::string& 
     const std::string path = dir.path + "/game.zrec";
     if (!BeginRecording(path, "zelvanor", ZELVANOR_VERSION, 70, error)) return {};
     const ScriptEnd end = s.Run([] {
-        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+        SetSummaryReader(GameSummary);
         RunGame();
     });
     if (end != ScriptEnded || s.exitCode != 0) {

@@ -215,10 +215,11 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
          Body(Rewritten(game, [](Recording& r) { r.end.how = EndByWindow; })), 422, "unfinished"},
         {"longer than the hall replays", "/games", Body(ReadFileBytes(Demos + "/timeup.zrec")), 422,
          "too-long"},
-        {"endless, claiming to be short", "/games",
+        // The replay stops where the claimed end should have been.
+        {"long, claiming to be short", "/games",
          Body(Rewritten(ReadFileBytes(Demos + "/timeup.zrec"),
                         [](Recording& r) { r.end.frames = 10; })),
-         422, "too-long"},
+         422, "out-of-step"},
         {"1 MB and 1 byte", "/games", std::string((1u << 20) + 1, 'Z'), 413, "too-large"},
         {"a pack id with a path", "/games?pack=../../etc/x", Body(demo), 400, "bad-pack"},
         {"a pack id of no pack", "/games?pack=0123456789abcdef", Body(game), 422, "unknown-data"},

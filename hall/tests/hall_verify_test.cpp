@@ -11,6 +11,8 @@
 #include "hall/packs.h"
 #include "hall/tests/games.h"
 #include "hall/worker.h"
+#include "levels/level.h"
+#include "platform/record/recording.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -114,9 +116,9 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
          Rewritten(demo, [](Recording& r) { r.data[0].checksum ^= 1; }), 500000,
          RefusalUnknownData},
         {"longer than the hall replays", demo, 100, RefusalTooLong},
-        // An endless game that claims to be short: the replay itself is bounded.
+        // A long game that claims to be short: the replay stops at the claimed end.
         {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.frames = 50; }),
-         100, RefusalTooLong},
+         100, RefusalOutOfStep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +126,63 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
         EXPECT_EQ(v.refusal, c.refusal) << RefusalCode(v.refusal) << ": " << v.reason;
         EXPECT_FALSE(v.reason.empty());
         EXPECT_EQ(v.reason.find('\n'), std::string::npos);
+    }
+}
+
+// A game played on a doctored level 1, its header then made to name the
+// pack's own level: the pack is found by the header, but the replay reads the
+// pack's level, and the game the recording carries is refused.
+TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
+    TempDir dir;
+    fs::copy(Data, "doctored", fs::copy_options::recursive);
+    const std::string levelName = "niveaux/niveau.001";
+    const std::vector<uint8_t> shipped = ReadFileBytes(Data + "/" + levelName);
+    ASSERT_EQ(shipped.size(), size_t(LevelRecordSize));
+    LevelRecord level{};
+    LevelFromBytes(shipped.data(), level);
+    for (int c = 0; c < FieldColumns; ++c) Cell(level, c, 12) = 3;
+    std::vector<uint8_t> doctored(shipped.size());
+    LevelToBytes(level, doctored.data());
+    WriteFileBytes("doctored/" + levelName, doctored);
+
+    std::string error;
+    const auto played = RecordShortGame(dir.path + "/doctored", "FAUX", 160, error);
+    ASSERT_FALSE(played.empty()) << error;
+    // On the pack it was played on, the game is the hall's.
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    const Verified own = VerifyInWorker(played, dir.path + "/doctored", WorkerLimits{});
+    EXPECT_EQ(own.refusal, RefusalNone) << own.reason;
+    static uint32_t shippedSize;
+    static uint64_t shippedChecksum;
+    shippedSize = uint32_t(shipped.size());
+    shippedChecksum = Checksum(shipped.data(), shipped.size());
+    struct Case {
+        const char* name;
+        void (*forge)(Recording&);
+        const char* reason;
+    } cases[] = {
+        {"the header names the pack's level",
+         [](Recording& r) {
+             for (DataFile& file : r.data)
+                 if (file.name == "niveaux/niveau.001") {
+                     file.size = shippedSize;
+                     file.checksum = shippedChecksum;
+                 }
+         },
+         "zelvanor: game: niveaux/niveau.001 differs from the one the game was played on"},
+        {"the header leaves the level out",
+         [](Recording& r) {
+             std::erase_if(r.data,
+                           [](const DataFile& f) { return f.name == "niveaux/niveau.001"; });
+         },
+         "zelvanor: game: out of step: the game reads niveaux/niveau.001, which the recorded game "
+         "never read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verified v = Verify(Rewritten(played, c.forge));
+        EXPECT_EQ(v.refusal, RefusalOutOfStep) << RefusalCode(v.refusal) << ": " << v.reason;
+        EXPECT_EQ(v.reason, c.reason);
     }
 }
 

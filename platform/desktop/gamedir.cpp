@@ -213,3 +213,18 @@ void EnterGameDirectory(CommandLine& options, const std::string& programName) {
     // open, so it is given none: without one it makes a new level.
     if (options.rest.empty() && programName != "zelvanor-editor") options.rest.push_back("fonds");
 }
+
+std::string InGameDirectory(const std::string& argument, const fs::path& gameDir) {
+    const fs::path given(argument);
+    bool climbs = false;
+    for (const fs::path& part : given) climbs |= part == "..";
+    if (argument.empty() || (!given.is_absolute() && !climbs)) return argument;
+    std::error_code ec;
+    const fs::path here = fs::weakly_canonical(gameDir, ec);
+    if (ec) return argument;
+    const fs::path whole = fs::weakly_canonical(given.is_absolute() ? given : here / given, ec);
+    if (ec) return argument;
+    const fs::path inside = whole.lexically_relative(here);
+    if (inside.empty() || *inside.begin() == "..") return argument;
+    return inside.generic_string();
+}

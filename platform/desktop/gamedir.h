@@ -46,3 +46,10 @@ bool SetUpGameDirectory(const std::filesystem::path& source, const std::filesyst
 // line names a directory. Ends the program with one line and exit code 1
 // when the game directory cannot be made or filled.
 void EnterGameDirectory(CommandLine& options, const std::string& programName);
+
+// A program's argument as the program is given it: a path into the game
+// directory `gameDir` ("/home/ann/.local/share/zelvanor/niveaux/niveau.031",
+// "../zelvanor/fonds") as the name relative to it ("niveaux/niveau.031",
+// "fonds"; the directory itself "."), so that a recorded game names no
+// directory of the machine it was played on. Anything else as it is.
+std::string InGameDirectory(const std::string& argument, const std::filesystem::path& gameDir);

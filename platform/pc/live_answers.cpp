@@ -34,7 +34,9 @@ class Live final : public Answers {
         Pc& pc = ThePc();
         TheHost().TakeEvents();
         // Each turn through the platform's IdleWait, so a recording keeps the pace.
+        pc.waitingForKey = pc.keys.Empty();
         while (pc.keys.Empty()) IdleWait();
+        pc.waitingForKey = false;
         return pc.keys.Pop();
     }
     uint8_t ScanCode() override {

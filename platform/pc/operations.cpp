@@ -115,6 +115,10 @@ uint8_t GetKey() {
     return CurrentAnswers().GetKey();
 }
 
+void HintTyping(TypingHint hint) {
+    ThePc().typing = hint;
+}
+
 uint8_t LastScanCode() {
     return CurrentAnswers().ScanCode();
 }

@@ -41,6 +41,10 @@ struct Pc {
     // The text that follows the last key press is that key's, and the BIOS gave
     // the key otherwise (Alt+A is 0 and a scan code, not "a"): it is dropped.
     bool dropText = false;
+    // The program waits for a key (GetKey found the buffer empty), and what
+    // its line holds: a host with an on-screen keyboard shows it then.
+    bool waitingForKey = false;
+    uint8_t typing = 0;  // TypingHint
 
     double rate = 70;         // frames a second of PaceFrame; 0 unpaced
     double nextFrame = 0;     // ms, the deadline of the next frame

@@ -1,8 +1,11 @@
 // The program's file operations: each one's result is an answer of the
 // machine. While a game is recorded the disk's results are kept; while one is
-// replayed the recorded results (and the bytes read) are given instead, and
-// nothing is read from or written to the disk. A failed operation leaves its
-// DOS number for IoResult, or ends the program at IoCheck.
+// replayed the recorded results are given instead, and nothing is written to
+// the disk. The game's data (a level, a picture) is read from the viewer's
+// own copy even then, and must give what the recorded game read: a recording
+// could otherwise carry a level of its own under the shipped one's name and
+// checksum. A failed operation leaves its DOS number for IoResult, or ends
+// the program at IoCheck.
 #include <cstring>
 #include <string>
 
@@ -44,6 +47,23 @@ void CreateRecorded(DosFile& file, std::string_view name, uint16_t recordSize, F
     PutAnswer(AnswerFileCreate, createsNew, operationFailure, name);
 }
 
+// A read from the disk, its failure (IoOk when none) in operationFailure.
+size_t ReadOnDiskInto(DosFile& file, void* buffer, uint16_t count, uint32_t how) {
+    operationFailure = IoOk;
+    uint16_t got = 0;
+    if (how == 0)
+        ReadOnDisk(file, buffer);
+    else
+        ReadBytesOnDisk(file, buffer, count, how == 1 ? &got : nullptr);
+    // A read that fails on a short read keeps what it gave only when it gave it all.
+    return how == 1 ? got : operationFailure == IoOk ? count : 0;
+}
+
+// A replayed file of the game's data is open on the disk too (its handle set).
+bool OnViewersDisk(const DosFile& file) {
+    return IsReplaying() && file.handle != nullptr;
+}
+
 // A read: from the disk (kept while recording), or the recorded bytes, which
 // must fit the buffer. `how`: 0 a whole record, 1 up to `count` bytes with
 // their count given back, 2 `count` bytes where a short read fails.
@@ -56,18 +76,20 @@ size_t ReadRecorded(DosFile& file, void* buffer, uint16_t count, uint32_t how) {
             (how != 1 && answer.result == IoOk && answer.bytes.size() != count))
             StopReplay("a read of " + std::to_string(count) + " bytes where the recording holds " +
                        std::to_string(answer.bytes.size()));
+        if (OnViewersDisk(file)) {
+            std::string here(count, '\0');
+            const size_t read = ReadOnDiskInto(file, here.data(), count, how);
+            here.resize(read);
+            if (operationFailure != answer.result || here != answer.bytes)
+                StopOnOtherData(file.name);
+            std::memcpy(buffer, here.data(), read);
+            return read;
+        }
         std::memcpy(buffer, answer.bytes.data(), answer.bytes.size());
         Replayed(answer, "reading", file.name);
         return answer.bytes.size();
     }
-    operationFailure = IoOk;
-    uint16_t got = 0;
-    if (how == 0)
-        ReadOnDisk(file, buffer);
-    else
-        ReadBytesOnDisk(file, buffer, count, how == 1 ? &got : nullptr);
-    // A read that fails on a short read keeps what it gave only when it gave it all.
-    size_t read = how == 1 ? got : operationFailure == IoOk ? count : 0;
+    const size_t read = ReadOnDiskInto(file, buffer, count, how);
     if (IsRecording())
         PutAnswer(AnswerFileRead, how, operationFailure,
                   std::string_view(static_cast<const char*>(buffer), read));
@@ -82,7 +104,16 @@ void FileOpen(DosFile& file, std::string_view name, uint16_t recordSize) {
         file.recordSize = recordSize == 0 ? 1 : recordSize;
         file.mode = ModeRead;
         file.name = std::string(name);
-        Replayed(TakeAnswerTo(AnswerFileOpen, 0, &name), "opening", name);
+        const Answer answer = TakeAnswerTo(AnswerFileOpen, 0, &name);
+        NoteDataRead(name);
+        if (ReadsViewersCopy(name)) {
+            operationFailure = IoOk;
+            OpenOnDisk(file, name, recordSize);
+            // Absent here as it was then: the recorded failure follows.
+            if ((operationFailure == IoOk) != (answer.result == IoOk)) StopOnOtherData(name);
+            if (operationFailure == IoOk) return;
+        }
+        Replayed(answer, "opening", name);
         return;
     }
     if (IsRecording()) NoteDataRead(name);
@@ -120,7 +151,14 @@ void FileWrite(DosFile& file, const void* record) {
 
 void FileSeek(DosFile& file, uint32_t record) {
     if (IsReplaying()) {
-        Replayed(TakeAnswerTo(AnswerFileSeek, record), "seeking in", file.name);
+        const Answer answer = TakeAnswerTo(AnswerFileSeek, record);
+        if (OnViewersDisk(file)) {
+            operationFailure = IoOk;
+            SeekOnDisk(file, record);
+            if (operationFailure != answer.result) StopOnOtherData(file.name);
+            return;
+        }
+        Replayed(answer, "seeking in", file.name);
         return;
     }
     operationFailure = IoOk;
@@ -131,6 +169,13 @@ void FileSeek(DosFile& file, uint32_t record) {
 uint32_t FileSize(DosFile& file) {
     if (IsReplaying()) {
         Answer answer = TakeAnswer(AnswerFileSize);
+        if (OnViewersDisk(file)) {
+            operationFailure = IoOk;
+            const uint32_t size = SizeOnDisk(file);
+            if (operationFailure != answer.result || size != answer.value)
+                StopOnOtherData(file.name);
+            return size;
+        }
         Replayed(answer, "sizing", file.name);
         return answer.value;
     }
@@ -142,7 +187,13 @@ uint32_t FileSize(DosFile& file) {
 
 void FileClose(DosFile& file) {
     if (IsReplaying()) {
-        Replayed(TakeAnswer(AnswerFileClose), "closing", file.name);
+        const Answer answer = TakeAnswer(AnswerFileClose);
+        if (OnViewersDisk(file)) {
+            operationFailure = IoOk;
+            CloseOnDisk(file);
+            if (operationFailure != answer.result) StopOnOtherData(file.name);
+        }
+        Replayed(answer, "closing", file.name);
         file.handle = nullptr;
         file.tempName.clear();
         return;
@@ -163,6 +214,10 @@ void FileRename(std::string_view from, std::string_view to) {
         Replayed(TakeAnswerTo(AnswerFileRename, 0, &asked), "renaming", from);
         return;
     }
+    // Neither name is data a replay may read from the viewer's disk: the
+    // replay renames nothing.
+    NoteFileCreated(from);
+    NoteFileCreated(to);
     operationFailure = IoOk;
     RenameOnDisk(from, to);
     PutAnswer(AnswerFileRename, 0, operationFailure, names);

@@ -10,13 +10,36 @@
 
 namespace {
 
+// A helper program by its role, the name of its file: where it was found is
+// the recording machine's own (a build tree's absolute path), and a replay
+// anywhere else must see the same question. Older recordings kept that
+// path, Windows' with ".exe": they read the same way.
+std::string_view HelperRole(std::string_view program) {
+    const size_t slash = program.find_last_of("/\\");
+    if (slash != std::string_view::npos) program.remove_prefix(slash + 1);
+    constexpr std::string_view exe = ".exe";
+    if (program.size() > exe.size()) {
+        std::string tail(program.substr(program.size() - exe.size()));
+        for (char& c : tail) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (tail == exe) program.remove_suffix(exe.size());
+    }
+    return program;
+}
+
 // A helper's command as a recording keeps it: each word ended by a 0 byte,
 // no longer than an answer's bytes may be.
 std::string HelperCommand(std::string_view program, const std::vector<std::string>& arguments) {
-    std::string command(program);
+    std::string command(HelperRole(program));
     command += '\0';
     for (const std::string& argument : arguments) command += argument + '\0';
     return command.substr(0, MaxAnswerBytes);
+}
+
+// A recorded command with its program read as a role.
+std::string RecordedCommand(const std::string& bytes) {
+    const size_t end = bytes.find('\0');
+    if (end == std::string::npos) return std::string(HelperRole(bytes));
+    return std::string(HelperRole(std::string_view(bytes).substr(0, end))) + bytes.substr(end);
 }
 
 // The live answers, each kept as it goes to the program.
@@ -145,9 +168,15 @@ class Replayer final : public Answers {
     // older recording kept none of it, and its replay starts none.
     bool StartHelper(std::string_view program, const std::vector<std::string>& arguments) override {
         if (!ReplayHolds(AnswerHelperStart)) return false;
-        const Answer started = TakeAnswer(AnswerHelperStart);
-        if (started.bytes != HelperCommand(program, arguments))
+        const std::string command = HelperCommand(program, arguments);
+        Answer started = TakeAnswer(AnswerHelperStart);
+        if (RecordedCommand(started.bytes) != command)
             StopReplay("the game starts another helper program than the recorded game did");
+        // An older editor, not finding the checker by its name, tried again at
+        // its build tree's path: the two tries are one start of that role.
+        while (started.value == 0 && PeekAnswer() == AnswerHelperStart &&
+               RecordedCommand(PeekWholeAnswer().bytes) == command)
+            started = TakeAnswer(AnswerHelperStart);
         return started.value != 0;
     }
     bool HelperEnded(std::string& output) override {
@@ -155,12 +184,15 @@ class Replayer final : public Answers {
         if (!ReplayHolds(AnswerHelperEnded)) return true;
         Answer piece = TakeAnswer(AnswerHelperEnded);
         if (piece.value == 0) return false;
-        while (piece.value == 2) {
+        for (;;) {
+            if (piece.bytes.size() > MaxHelperOutputBytes - output.size())
+                StopReplay("the helper program's output goes past " +
+                           std::to_string(MaxHelperOutputBytes) +
+                           " bytes, more than a live one is given");
             output += piece.bytes;
+            if (piece.value != 2) return true;
             piece = TakeAnswer(AnswerHelperEnded);
         }
-        output += piece.bytes;
-        return true;
     }
 
   private:

@@ -23,7 +23,7 @@ bool HasResult(AnswerKind kind) {
 bool HasBytes(AnswerKind kind) {
     return kind == AnswerArgument || kind == AnswerFileOpen || kind == AnswerFileCreate ||
            kind == AnswerFileRead || kind == AnswerFileRename || kind == AnswerNameTaken ||
-           kind == AnswerHelperStart || kind == AnswerHelperEnded;
+           kind == AnswerHelperStart || kind == AnswerHelperEnded || kind == AnswerStatus;
 }
 
 // A run may start once this many answers repeat: shorter repeats cost less as they are.
@@ -169,6 +169,7 @@ const char* AnswerKindName(AnswerKind kind) {
         "the shift keys' state",
         "a helper program started",
         "whether the helper program has ended",
+        "the status line",
     };
     return kind < AnswerKindCount ? names[kind] : "an unknown question";
 }
@@ -241,6 +242,14 @@ std::string AnswerBeyondMachine(const Answer& answer) {
             return v <= 15 ? "" : Beyond(answer, value, "the bits 1, 2, 4 and 8");
         case AnswerHelperStart:
             return v <= 1 ? "" : Beyond(answer, value, "0 or 1");
+        case AnswerStatus: {
+            StatusFigures status;
+            if (v != 0) return Beyond(answer, value, "0");
+            return DecodeStatus(answer.bytes, status)
+                       ? ""
+                       : Beyond(answer, "of " + std::to_string(answer.bytes.size()) + " bytes",
+                                "9 bytes");
+        }
         case AnswerHelperEnded:
             if (v > 2) return Beyond(answer, value, "0, 1 or 2");
             return v != 0 || answer.bytes.empty()
@@ -252,9 +261,30 @@ std::string AnswerBeyondMachine(const Answer& answer) {
 }
 
 uint16_t FirstFormatOf(AnswerKind kind) {
+    if (kind >= AnswerStatus) return FirstFormatWithFacts;
     if (kind >= AnswerShiftState) return FirstFormatWithHelpers;
     if (kind == AnswerScreen) return FirstFormatWithScreens;
     return OldestRecordingFormat;
+}
+
+std::string EncodeStatus(const StatusFigures& status) {
+    std::vector<uint8_t> bytes;
+    PutFixed(bytes, static_cast<uint32_t>(status.score), 4);
+    PutFixed(bytes, status.level, 2);
+    bytes.push_back(status.lives);
+    PutFixed(bytes, static_cast<uint16_t>(status.timeLeft), 2);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool DecodeStatus(std::string_view bytes, StatusFigures& status) {
+    if (bytes.size() != StatusBytes) return false;
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    Source in{at, at + bytes.size()};
+    status.score = static_cast<int32_t>(static_cast<uint32_t>(in.Fixed(4)));
+    status.level = static_cast<uint16_t>(in.Fixed(2));
+    status.lives = in.Byte();
+    status.timeLeft = static_cast<int16_t>(static_cast<uint16_t>(in.Fixed(2)));
+    return true;
 }
 
 uint64_t Checksum(const uint8_t* data, size_t size, uint64_t start) {
@@ -385,6 +415,55 @@ Answer AnswerReader::Take() {
 
 // ---------------------------------------------------------------- the file
 
+namespace {
+
+void PutFacts(std::vector<uint8_t>& out, const RecordingFacts& facts) {
+    PutVarint(out, facts.rules);
+    PutVarint(out, facts.levels.count);
+    PutFixed(out, facts.levels.checksum, 8);
+    out.push_back(facts.answered ? 1 : 0);
+    const PromptAnswers& a = facts.answers;
+    for (const std::string* text :
+         {&a.name, &a.levelCode, &a.speed, &a.effect, &a.sensitivity, &a.sound})
+        PutText(out, std::string_view(*text).substr(0, MaxFactText));
+    const size_t lines = std::min(facts.console.size(), MaxConsoleLines);
+    PutVarint(out, lines);
+    for (size_t i = 0; i < lines; ++i) {
+        PutVarint(out, facts.console[i].frame);
+        PutText(out, std::string_view(facts.console[i].line).substr(0, MaxFactText));
+    }
+    PutVarint(out, facts.lengthMs);
+    out.push_back(facts.takenOver ? 1 : 0);
+    PutVarint(out, facts.takenOverFrame);
+}
+
+void ReadFacts(Source& in, RecordingFacts& facts) {
+    facts.rules = static_cast<uint16_t>(in.Varint(16));
+    facts.levels.count = static_cast<uint32_t>(in.Varint(32));
+    facts.levels.checksum = in.Fixed(8);
+    const uint8_t answered = in.Byte();
+    if (answered > 1) in.Fail();
+    facts.answered = answered == 1;
+    PromptAnswers& a = facts.answers;
+    for (std::string* text : {&a.name, &a.levelCode, &a.speed, &a.effect, &a.sensitivity, &a.sound})
+        *text = in.Text(MaxFactText);
+    const uint64_t lines = in.Varint(32);
+    if (lines > MaxConsoleLines) in.Fail();
+    for (uint64_t i = 0; i < lines && !in.failed; ++i) {
+        ConsoleLine line;
+        line.frame = static_cast<uint32_t>(in.Varint(32));
+        line.line = in.Text(MaxFactText);
+        facts.console.push_back(std::move(line));
+    }
+    facts.lengthMs = in.Varint(64);
+    const uint8_t takenOver = in.Byte();
+    if (takenOver > 1) in.Fail();
+    facts.takenOver = takenOver == 1;
+    facts.takenOverFrame = static_cast<uint32_t>(in.Varint(32));
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodeRecording(const Recording& r) {
     std::vector<uint8_t> out(std::begin(Magic), std::end(Magic));
     PutFixed(out, r.format, 2);
@@ -398,6 +477,7 @@ std::vector<uint8_t> EncodeRecording(const Recording& r) {
         PutVarint(out, file.size);
         PutFixed(out, file.checksum, 8);
     }
+    if (r.format >= FirstFormatWithFacts) PutFacts(out, r.facts);
     PutVarint(out, r.answerCount);
     PutVarint(out, r.body.size());
     out.insert(out.end(), r.body.begin(), r.body.end());
@@ -435,6 +515,12 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
                 return false;
             }
             count += runCount;
+            // Counted as they come: a body of runs cannot go round the count.
+            if (count > MaxRecordedAnswers) {
+                error = "more than " + std::to_string(MaxRecordedAnswers) +
+                        " answers, more than the longest game holds";
+                return false;
+            }
             continue;
         }
         if (answer.kind == AnswerEnd) break;
@@ -459,6 +545,29 @@ bool CheckBody(const std::vector<uint8_t>& body, uint16_t format, uint64_t& coun
 }
 
 }  // namespace
+
+std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body) {
+    // Runs only repeat answers met before them: they are passed over.
+    Source in{body.data(), body.data() + body.size()};
+    uint32_t lastValue[32] = {};
+    std::vector<std::string> names;
+    for (;;) {
+        Answer answer;
+        int period = 0;
+        uint64_t runCount = 0;
+        if (!DecodeOne(in, lastValue, answer, period, runCount)) break;
+        if (period > 0) continue;
+        if (answer.kind == AnswerEnd) break;
+        lastValue[answer.kind] = answer.value;
+        if (answer.kind == AnswerFileCreate) names.push_back(answer.bytes);
+        if (answer.kind == AnswerFileRename) {
+            const size_t zero = answer.bytes.find('\0');
+            names.push_back(answer.bytes.substr(0, zero));
+            if (zero != std::string::npos) names.push_back(answer.bytes.substr(zero + 1));
+        }
+    }
+    return names;
+}
 
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error) {
     out = Recording{};
@@ -500,6 +609,7 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
         file.checksum = in.Fixed(8);
         out.data.push_back(std::move(file));
     }
+    if (out.format >= FirstFormatWithFacts) ReadFacts(in, out.facts);
     uint64_t answers = in.Varint(64);
     uint64_t bodySize = in.Varint(64);
     if (in.failed || bodySize > in.Left()) {
@@ -519,6 +629,11 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
     end.pageChecksum = in.Fixed(8);
     if (in.failed || in.Left() != 0 || how > EndByWindow) {
         error = "malformed end";
+        return false;
+    }
+    if (end.frames > MaxRecordedPasses) {
+        error = "a game of " + std::to_string(end.frames) + " passes, longer than the " +
+                std::to_string(MaxRecordedPasses) + " of the longest game";
         return false;
     }
     if (!CheckBody(out.body, out.format, out.answerCount, error)) return false;

@@ -13,12 +13,16 @@
 
 // Format 2 added the renames and the name probes, format 3 the screen's
 // checksums along the game, format 4 the shift keys' state and the helper
-// programs' answers; an older file (which holds none of what came after it)
-// is still read, and replayed without them.
-constexpr uint16_t RecordingFormat = 4;
+// programs' answers, format 5 what the recording says of itself (the rules,
+// the levels, the prompts' answers, the console's lines, the game's length)
+// and the status line beside each screen checksum, taken every second; an
+// older file (which holds none of what came after it) is still read, and
+// replayed without them.
+constexpr uint16_t RecordingFormat = 5;
 constexpr uint16_t OldestRecordingFormat = 1;
 constexpr uint16_t FirstFormatWithScreens = 3;
 constexpr uint16_t FirstFormatWithHelpers = 4;
+constexpr uint16_t FirstFormatWithFacts = 5;
 
 // What the program asked the machine. Some kinds carry an answer (a mouse
 // position, a key), others what the program asked for (a wait of n ms, a
@@ -58,6 +62,7 @@ enum AnswerKind : uint8_t {
                         // 1 when it started (format 4 on)
     AnswerHelperEnded,  // 0 while it runs; 2: a piece of its output in bytes, more to come;
                         // 1: it ended, the last piece in bytes (format 4 on)
+    AnswerStatus,       // bytes: what the status line shows, after each screen (format 5 on)
     AnswerKindCount,
 };
 // A kind's byte keeps 5 bits for it.
@@ -114,12 +119,64 @@ struct RecordingEnd {
     bool operator==(const RecordingEnd&) const = default;
 };
 
+// What the status line showed at a screen check: score, lives, level, time left.
+struct StatusFigures {
+    int32_t score = 0;
+    uint16_t level = 0;
+    uint8_t lives = 0;
+    int16_t timeLeft = 0;
+    bool operator==(const StatusFigures&) const = default;
+};
+constexpr size_t StatusBytes = 9;
+std::string EncodeStatus(const StatusFigures& status);
+// False when `bytes` is not a status of StatusBytes bytes.
+bool DecodeStatus(std::string_view bytes, StatusFigures& status);
+
+// A line the player confirmed at the pause console, and the pass it was at.
+struct ConsoleLine {
+    uint32_t frame = 0;
+    std::string line;
+    bool operator==(const ConsoleLine&) const = default;
+};
+
+// What the player answered at the game's start prompts, as typed.
+struct PromptAnswers {
+    std::string name, levelCode, speed, effect, sensitivity, sound;
+    bool operator==(const PromptAnswers&) const = default;
+};
+
+// The level files of the game directory when the recording began: how many,
+// and a checksum over their names and bytes, in the order of their names.
+struct LevelPack {
+    uint32_t count = 0;
+    uint64_t checksum = 0;
+    bool operator==(const LevelPack&) const = default;
+};
+
+// What a recording of format 5 on says of itself; an older one holds none of it.
+struct RecordingFacts {
+    uint16_t rules = 0;  // the game's rules version; 0: the program told none (the editor alone)
+    LevelPack levels;
+    bool answered = false;  // the start prompts were all answered
+    PromptAnswers answers;
+    std::vector<ConsoleLine> console;
+    uint64_t lengthMs = 0;  // the machine's time from the recording's start to its end
+    // Taken over from a replay, and at which pass (a replay viewer that hands
+    // the game to the player; none does yet).
+    bool takenOver = false;
+    uint32_t takenOverFrame = 0;
+    bool operator==(const RecordingFacts&) const = default;
+};
+constexpr size_t MaxConsoleLines = 4096;
+constexpr size_t MaxFactText = 255;
+
 struct Recording {
     uint16_t format = RecordingFormat;
     std::string program;  // "zelvanor"
     std::string version;
     uint16_t frameRate = 70;
     std::vector<DataFile> data;
+    RecordingFacts facts;       // format 5 on
     std::vector<uint8_t> body;  // the answers, encoded
     uint64_t answerCount = 0;
     RecordingEnd end;
@@ -131,11 +188,29 @@ constexpr size_t MaxNameBytes = 4096;
 constexpr size_t MaxDataFiles = 4096;
 constexpr size_t MaxAnswerBytes = 65536;
 constexpr size_t MaxRecordingBytes = 256u << 20;
+// The longest game a recording may hold: about two hours of play at 70
+// passes a second. A few bytes of runs can stand for 2^40 answers, hours of
+// a processor's time under --timedemo: a recording past these is refused
+// before it is replayed, and a replay whose runs take it past them stops.
+constexpr uint32_t MaxRecordedPasses = 500000;
+// Games give 5 to 9 answers a pass, the waits at the prompts included.
+constexpr uint64_t MaxRecordedAnswers = 64ull * MaxRecordedPasses;
+// The time a game of that many passes lasts, idled all along.
+constexpr uint64_t MaxRecordedIdleMs = uint64_t(MaxRecordedPasses) * 1000 / 70;
+// What one helper program's output may hold, live or replayed: the level
+// checker writes a few KB. A run of recorded pieces would otherwise ask a
+// replay for many GB.
+constexpr size_t MaxHelperOutputBytes = 1u << 20;
 
 // Reads a whole recording from a byte buffer: the header, every answer (each
 // checked for its form, none played), the end and the closing checksum. On a
 // cut, corrupted or foreign buffer returns false and says why in `error`.
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error);
+
+// The names a parsed body's answers create or rename (both names of a
+// rename): the files the recorded game wrote itself, which its header leaves
+// out of its data.
+std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body);
 
 // The bytes of a recording file.
 std::vector<uint8_t> EncodeRecording(const Recording& recording);

@@ -23,6 +23,7 @@
 
 #include "platform/backend.h"
 #include "platform/files/save_whole.h"
+#include "platform/pc/host.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,7 +47,8 @@ struct Session {
     Recording recording;
     AnswerWriter writer;
     std::unique_ptr<AnswerReader> reader;
-    std::set<std::string> created;
+    std::set<std::string>
+        created;  // recording: the files the game wrote; replaying: the recorded game's
     double idleCarry = 0;
     uint32_t draws = 0;  // random numbers drawn since the last frame
     uint32_t frames = 0;
@@ -55,7 +57,16 @@ struct Session {
     uint32_t screenFrame = 0;
     uint16_t screenLevel = 0;
     uint32_t alikeFrame = 0;
+    // Replaying: the first pass whose random draws were not the recorded
+    // ones, told at the next screen check (0: none yet), and its figures.
+    uint32_t drawsFrame = 0;
+    uint32_t drawsNow = 0;
+    uint32_t drawsRecorded = 0;
+    bool rulesTold = false;
+    bool timeStarted = false;  // recording: the machine's time at the first answer
+    double startMs = 0;
     uint64_t bytesRead = 0;  // replaying: what the recorded reads have given so far
+    uint64_t idleMs = 0;     // replaying: the recorded idle time given so far
     std::chrono::steady_clock::time_point start;
 };
 
@@ -134,6 +145,15 @@ const DataFile* FindData(std::string_view name) {
     for (const DataFile& file : session.recording.data)
         if (file.name == name) return &file;
     return nullptr;
+}
+
+ProgramSummary Summary() {
+    return summaryReader ? summaryReader() : ProgramSummary{};
+}
+
+StatusFigures StatusNow() {
+    const ProgramSummary summary = Summary();
+    return {summary.score, summary.level, summary.lives, summary.timeLeft};
 }
 
 RecordingEnd EndHere(EndHow how, uint16_t exitCode) {
@@ -234,6 +254,9 @@ uint16_t WriteRecording(uint16_t exitCode) {
     r.answerCount = session.writer.Count();
     r.body = session.writer.Finish();
     r.end = EndHere(session.windowClosed ? EndByWindow : EndByProgram, exitCode);
+    if (session.timeStarted)
+        r.facts.lengthMs =
+            static_cast<uint64_t>(std::max(0.0, TheHost().NowMs() - session.startMs));
     std::vector<uint8_t> bytes = EncodeRecording(r);
     if (session.keeping) {
         if (summaryReader && r.end.level == 0)
@@ -250,16 +273,62 @@ uint16_t WriteRecording(uint16_t exitCode) {
     return exitCode != 0 ? exitCode : 1;
 }
 
-// Where the replay is, in the game's time: "1 min 12 s of play (pass 5040)".
+// Where the replay is, in the game's time as a player counts it: "1 min 12 s of play".
 std::string PlayTime(uint32_t frames) {
     const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
     const uint32_t seconds = frames / rate;
     std::string text = seconds >= 60 ? std::to_string(seconds / 60) + " min " : "";
-    return text + std::to_string(seconds % 60) + " s of play (pass " + std::to_string(frames) + ")";
+    return text + std::to_string(seconds % 60) + " s of play";
 }
 
-std::string OutOfStep() {
-    return "out of step at " + PlayTime(session.frames) + ": ";
+std::string VersionNote();
+
+// The first pass whose random draws were not the recorded ones, for the
+// technical line.
+std::string DrawsNote() {
+    if (session.drawsFrame == 0) return "";
+    return "; the random draws first differed at pass " + std::to_string(session.drawsFrame) +
+           " (" + std::to_string(session.drawsNow) + " where the recording holds " +
+           std::to_string(session.drawsRecorded) + ")";
+}
+
+// Replaying: the game has gone another way than the recorded one. Two lines:
+// what a player would see (when, on which level, what differs), then what
+// the replay found (the pass, the answers, the checksums) for whoever looks
+// into it. Exit code 1.
+[[noreturn]] void OutOfStep(
+    const std::string& detail,
+    const std::string& what = "the game goes another way than the recording",
+    const std::string& words = "", const std::string& at = "") {
+    session.finished = true;
+    const std::string where =
+        " at " + PlayTime(session.frames) +
+        (summaryReader ? ", level " + std::to_string(Summary().level) : std::string());
+    const std::string head = session.program + ": " + session.path + ": ";
+    PlatformError(head + what + where + (words.empty() ? "" : " (" + words + ")"));
+    PlatformError(head + "out of step " +
+                  (at.empty() ? "at pass " + std::to_string(session.frames) : at) + ": " + detail +
+                  DrawsNote() + VersionNote());
+    EndProgram(1);
+}
+
+// What differs on the status line, as the player reads it there (the lives
+// as the balls in reserve it shows); empty when nothing does.
+std::string StatusDifference(const StatusFigures& now, const StatusFigures& recorded,
+                             bool withTime) {
+    std::string words;
+    // "the score reads 77 where it read 70"
+    auto differs = [&](const char* item, const char* verb, const char* pronoun, int32_t a,
+                       int32_t b) {
+        if (a == b) return;
+        words += (words.empty() ? "" : ", ") + std::string(item) + " " + verb + " " +
+                 std::to_string(a) + " where " + pronoun + " read " + std::to_string(b);
+    };
+    differs("the score", "reads", "it", now.score, recorded.score);
+    differs("the lives", "read", "they", now.lives - 1, recorded.lives - 1);
+    differs("the level", "reads", "it", now.level, recorded.level);
+    if (withTime) differs("the time", "reads", "it", now.timeLeft, recorded.timeLeft);
+    return words;
 }
 
 // What the program asked, as a person reads it: the two halves of a packed
@@ -296,12 +365,23 @@ std::string Ending(const RecordingEnd& end) {
 uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     const RecordingEnd& recorded = session.recording.end;
     RecordingEnd now = EndHere(how, exitCode);
+    const char* otherwise = "the game ends otherwise than the recording";
     if (now.how != recorded.how || now.exitCode != recorded.exitCode)
-        Stop("out of step at the end: the game ends " + Ending(now) +
-             " where the recorded game ended " + Ending(recorded));
-    if (now != recorded)
-        Stop("out of step at the end: " + Describe(now) + " where the recorded game had " +
-             Describe(recorded));
+        OutOfStep(
+            "the game ends " + Ending(now) + " where the recorded game ended " + Ending(recorded),
+            otherwise, "", "at the end");
+    if (now != recorded) {
+        const StatusFigures a{now.score, now.level, now.lives, 0};
+        const StatusFigures b{recorded.score, recorded.level, recorded.lives, 0};
+        std::string words = StatusDifference(a, b, false);
+        if (words.empty()) words = "what it shows last is not the recorded picture";
+        OutOfStep(Describe(now) + " where the recorded game had " + Describe(recorded), otherwise,
+                  words, "at the end");
+    }
+    // A pass whose chance went otherwise after the last screen check.
+    if (session.drawsFrame != 0)
+        OutOfStep("the end is the recorded one", "the game goes another way than the recording",
+                  "chance went another way, though the screen is the same so far", "at the end");
     session.endReached = true;
     if (session.timed) {
         double seconds =
@@ -323,32 +403,57 @@ std::string VersionNote() {
            ")";
 }
 
-// Page 0's checksum at a frame, every few seconds of play and at each
-// level's start, so that a replay whose picture strays (a brick drawn from
-// the wrong picture, an explosion that misses a neighbour) is stopped where
-// it strays, not only at an end that may well come out the same.
+std::string Hex8(uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08" PRIx32, value);
+    return text;
+}
+
+// Page 0's checksum and the status line at a frame, every second of play
+// (every four seconds before format 5) and at each level's start, so that a
+// replay whose picture strays (a brick worth other points, a ball gone
+// faster) is stopped where it strays, in the player's words, not only at an
+// end that may well come out the same.
 void CheckScreen() {
     if (session.mode == ModeOff || session.finished ||
         session.recording.format < FirstFormatWithScreens)
         return;
-    const uint32_t every =
-        4u * (session.recording.frameRate > 0 ? session.recording.frameRate : 70);
-    const uint16_t level = summaryReader ? summaryReader().level : 0;
+    const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
+    const uint32_t every = session.recording.format >= FirstFormatWithFacts ? rate : 4 * rate;
+    const uint16_t level = Summary().level;
     if (level == session.screenLevel && session.frames - session.screenFrame < every) return;
     session.screenLevel = level;
     session.screenFrame = session.frames;
     const uint64_t sum = Checksum(ScreenMemory(), 64000);
     const uint32_t folded = static_cast<uint32_t>(sum ^ (sum >> 32));
+    const StatusFigures status = StatusNow();
     if (IsRecording()) {
         PutAnswer(AnswerScreen, folded);
+        PutAnswer(AnswerStatus, 0, 0, EncodeStatus(status));
         return;
     }
-    if (TakeAnswer(AnswerScreen).value != folded)
-        Stop(OutOfStep() + "the screen is not the recorded one" +
-             (session.alikeFrame > 0
-                  ? " (it still was at pass " + std::to_string(session.alikeFrame) + ")"
-                  : "") +
-             VersionNote());
+    const uint32_t recordedSum = TakeAnswer(AnswerScreen).value;
+    std::string words;
+    if (ReplayHolds(AnswerStatus)) {
+        StatusFigures recorded;
+        if (DecodeStatus(TakeAnswer(AnswerStatus).bytes, recorded))
+            words = StatusDifference(status, recorded, true);
+    }
+    if (recordedSum != folded || !words.empty())
+        OutOfStep((recordedSum == folded ? "the screen's checksum is the recorded one, not the "
+                                           "game's figures; the checksum "
+                                         : "the screen's checksum ") +
+                      Hex8(folded) + " where the recording holds " + Hex8(recordedSum) +
+                      (session.alikeFrame > 0 ? " (it still was the recorded one at pass " +
+                                                    std::to_string(session.alikeFrame) + ")"
+                                              : ""),
+                  "the picture differs from the recording",
+                  !words.empty() || !summaryReader || !ReplayHolds(AnswerStatus)
+                      ? words
+                      : "the status line reads as recorded: the difference is on the field");
+    if (session.drawsFrame != 0)
+        OutOfStep("the screen is the recorded one", "the game goes another way than the recording",
+                  "chance went another way, though the screen is the same so far");
     session.alikeFrame = session.frames;
 }
 
@@ -358,8 +463,86 @@ void SetSummaryReader(ProgramSummary (*reader)()) {
     summaryReader = reader;
 }
 
+static std::string RulesText(uint16_t rules, std::string_view version) {
+    return "rules " + std::to_string(rules) + " (Zelvanor " + Shown(version) + ")";
+}
+
+void TellRules(uint16_t rulesVersion) {
+    if (IsRecording()) session.recording.facts.rules = rulesVersion;
+    if (!IsReplaying() || session.finished) return;
+    const RecordingFacts& facts = session.recording.facts;
+    // Said once, first; the replay still goes on: a rule the recorded game
+    // never met changes nothing of it, and one it met is then told where.
+    if (session.recording.format >= FirstFormatWithFacts && facts.rules != rulesVersion &&
+        !session.rulesTold) {
+        session.rulesTold = true;
+        PlatformError(session.program + ": " + session.path + ": recorded with " +
+                      RulesText(facts.rules, session.recording.version) + "; these are " +
+                      RulesText(rulesVersion, ZELVANOR_VERSION));
+    }
+}
+
+void TellStartAnswers(const StartAnswers& answers) {
+    if (!IsRecording()) return;
+    RecordingFacts& facts = session.recording.facts;
+    facts.answered = true;
+    facts.answers = {answers.name,   answers.levelCode,   answers.speed,
+                     answers.effect, answers.sensitivity, answers.sound};
+}
+
+void TellConsoleLine(std::string_view line) {
+    if (!IsRecording()) return;
+    std::vector<ConsoleLine>& lines = session.recording.facts.console;
+    if (lines.size() < MaxConsoleLines)
+        lines.push_back({session.frames, std::string(line.substr(0, MaxFactText))});
+}
+
+namespace {
+
+// The directory of the game's level files, relative to the game directory.
+constexpr const char* LevelDirectory = "niveaux";
+
+// The level files here, for the recording's levels: every regular file of
+// the level directory but the hidden ones, by name.
+LevelPack LevelPackHere() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(LevelDirectory, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code typeError;
+        if (!name.empty() && name[0] != '.' && entry->is_regular_file(typeError))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    LevelPack pack;
+    pack.checksum = Checksum(nullptr, 0);
+    for (const std::string& name : names) {
+        // The name and its end, so "a" + "bc" never reads as "ab" + "c".
+        pack.checksum = Checksum(reinterpret_cast<const uint8_t*>(name.c_str()), name.size() + 1,
+                                 pack.checksum);
+        std::ifstream in(std::string(LevelDirectory) + "/" + name, std::ios::binary);
+        char buffer[4096];
+        uint64_t size = 0;
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            pack.checksum = Checksum(reinterpret_cast<const uint8_t*>(buffer),
+                                     static_cast<size_t>(in.gcount()), pack.checksum);
+            size += static_cast<uint64_t>(in.gcount());
+        }
+        const uint8_t sizeBytes[8] = {uint8_t(size),       uint8_t(size >> 8),  uint8_t(size >> 16),
+                                      uint8_t(size >> 24), uint8_t(size >> 32), uint8_t(size >> 40),
+                                      uint8_t(size >> 48), uint8_t(size >> 56)};
+        pack.checksum = Checksum(sizeBytes, sizeof sizeBytes, pack.checksum);
+        ++pack.count;
+    }
+    return pack;
+}
+
+}  // namespace
+
 // The recording under way, its file begun: what it holds first.
 static void StartRecording(std::string_view program, std::string_view version, uint16_t frameRate) {
+    session.recording.facts.levels = LevelPackHere();
     session.recording.program = std::string(program);
     session.recording.version = std::string(version);
     session.recording.frameRate = frameRate;
@@ -486,6 +669,8 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session.path = path;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
+    for (std::string& name : NamesWritten(session.recording.body))
+        session.created.insert(std::move(name));
     session.timed = timed;
     session.mode = ModeReplaying;
     session.start = std::chrono::steady_clock::now();
@@ -521,12 +706,21 @@ bool ReplayHolds(AnswerKind kind) {
 
 void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result, std::string_view bytes) {
     if (!IsRecording()) return;
+    if (!session.timeStarted) {
+        session.timeStarted = true;
+        session.startMs = TheHost().NowMs();
+    }
     if (kind == AnswerFrame) ++session.frames;
     session.writer.Put(Answer{kind, value, result, std::string(bytes)});
 }
 
 AnswerKind PeekAnswer() {
     return session.reader ? session.reader->Peek().kind : AnswerEnd;
+}
+
+const Answer& PeekWholeAnswer() {
+    static const Answer none;
+    return session.reader ? session.reader->Peek() : none;
 }
 
 Answer TakeAnswer(AnswerKind kind) {
@@ -545,13 +739,26 @@ Answer TakeAnswer(AnswerKind kind) {
             uint16_t code = CheckEnd(EndByWindow, 0);
             EndProgram(code);
         }
-        Stop(OutOfStep() + "the game asks for " + AnswerKindName(kind) +
-             " where the recorded game had ended" + VersionNote());
+        OutOfStep("the game asks for " + std::string(AnswerKindName(kind)) +
+                  " where the recorded game had ended");
     }
     if (answer.kind != kind)
-        Stop(OutOfStep() + "the game asks for " + AnswerKindName(kind) +
-             " where the recording holds " + AnswerKindName(answer.kind) + VersionNote());
-    if (kind == AnswerFrame) ++session.frames;
+        OutOfStep("the game asks for " + std::string(AnswerKindName(kind)) +
+                  " where the recording holds " + AnswerKindName(answer.kind));
+    if (kind == AnswerFrame) {
+        ++session.frames;
+        // The recorded end is at its pass count: a game past it never reaches
+        // it, and a run of frames would otherwise go on for ever.
+        if (session.frames > session.recording.end.frames)
+            OutOfStep("the game goes on past the " + std::to_string(session.recording.end.frames) +
+                      " passes of the recorded game");
+    }
+    if (kind == AnswerIdle) {
+        session.idleMs += answer.value;
+        if (session.idleMs > MaxRecordedIdleMs)
+            OutOfStep("the game has idled more than " + std::to_string(MaxRecordedIdleMs / 1000) +
+                      " s, longer than the longest game");
+    }
     // A run repeats a read's bytes without their taking room in the file, so a
     // few bytes of a hand-made one could feed a program that keeps what it
     // reads (the editor's backup before a save in place) until the memory
@@ -560,8 +767,8 @@ Answer TakeAnswer(AnswerKind kind) {
     if (kind == AnswerFileRead) {
         session.bytesRead += answer.bytes.size();
         if (session.bytesRead > MaxRecordingBytes)
-            Stop(OutOfStep() + "the game has read more than " + std::to_string(MaxRecordingBytes) +
-                 " bytes, more than a recording holds" + VersionNote());
+            OutOfStep("the game has read more than " + std::to_string(MaxRecordingBytes) +
+                      " bytes, more than a recording holds");
     }
     return answer;
 }
@@ -569,18 +776,36 @@ Answer TakeAnswer(AnswerKind kind) {
 Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* name) {
     Answer recorded = TakeAnswer(kind);
     if (session.finished) return recorded;
-    std::string at = OutOfStep();
+    // Chance gone another way is told at the next screen check, where what
+    // it changed can be told in a player's words.
+    if (kind == AnswerFrame && recorded.value != value &&
+        session.recording.format >= FirstFormatWithScreens) {
+        if (session.drawsFrame == 0) {
+            session.drawsFrame = session.frames;
+            session.drawsNow = value;
+            session.drawsRecorded = recorded.value;
+        }
+        return recorded;
+    }
     if (recorded.value != value)
-        Stop(at + AnswerKindName(kind) + " " + AskedText(kind, value) +
-             " where the recording holds one " + AskedText(kind, recorded.value) + VersionNote());
+        OutOfStep(AnswerKindName(kind) + (" " + AskedText(kind, value)) +
+                  " where the recording holds one " + AskedText(kind, recorded.value));
     if (name && recorded.bytes != *name)
-        Stop(at + AnswerKindName(kind) + ": " + Shown(*name) + " where the recording holds " +
-             Shown(recorded.bytes) + VersionNote());
+        OutOfStep(AnswerKindName(kind) + (": " + Shown(*name)) + " where the recording holds " +
+                  Shown(recorded.bytes));
     return recorded;
 }
 
+bool ReadsViewersCopy(std::string_view name) {
+    return IsReplaying() && !session.finished && FindData(name);
+}
+
+void StopOnOtherData(std::string_view name) {
+    Stop(Shown(name) + " differs from the one the game was played on" + VersionNote());
+}
+
 void StopReplay(const std::string& why) {
-    Stop(OutOfStep() + why + VersionNote());
+    OutOfStep(why);
 }
 
 void Asked(AnswerKind kind, uint32_t value) {
@@ -613,9 +838,10 @@ void NoteDataRead(std::string_view name) {
     if (session.mode == ModeOff || session.finished) return;
     if (IsRecording()) {
         if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
-    } else if (!FindData(name)) {
-        Stop("out of step: the game reads " + Shown(name) + ", which the recorded game never read" +
-             VersionNote());
+    } else if (!FindData(name) && !session.created.count(std::string(name))) {
+        // Neither data nor a file the recorded game wrote: a header that leaves
+        // a level out would otherwise have its recorded bytes played.
+        OutOfStep("the game reads " + Shown(name) + ", which the recorded game never read");
     }
 }
 
@@ -634,12 +860,13 @@ uint16_t EndRecordedGame(uint16_t exitCode) {
     if (session.mode == ModeRecording) return WriteRecording(exitCode);
     if (session.stoppedByViewer) return 0;
     if (session.reader->Peek().kind != AnswerEnd) {
-        Stop(OutOfStep() + "the game ends where the recording holds " +
-             AnswerKindName(session.reader->Peek().kind) + VersionNote());
+        OutOfStep(std::string("the game ends where the recording holds ") +
+                      AnswerKindName(session.reader->Peek().kind),
+                  "the game ends otherwise than the recording");
     }
     if (session.recording.end.how == EndByWindow) {
-        Stop("out of step: the game ends by itself where the recorded game went on" +
-             VersionNote());
+        OutOfStep("the game ends by itself where the recorded game went on",
+                  "the game ends otherwise than the recording");
     }
     return CheckEnd(EndByProgram, exitCode);
 }

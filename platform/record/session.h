@@ -70,6 +70,18 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
 [[noreturn]] void StopReplay(const std::string& why);
 // Replaying: the kind of the next recorded answer, without taking it.
 AnswerKind PeekAnswer();
+// Replaying: the next recorded answer whole, without taking it (of kind
+// AnswerEnd when there is none).
+const Answer& PeekWholeAnswer();
+
+// Replaying: whether the game reads `name` from the viewer's own copy, a
+// data file the recording names (a level, a picture), never one the recorded
+// game wrote. What it gives must then be what the recorded game was given: a
+// recording's bytes are never played in its place.
+bool ReadsViewersCopy(std::string_view name);
+// Replaying: the viewer's copy of a data file is not what the recorded game
+// read: one line on stderr naming the file, exit code 1.
+[[noreturn]] void StopOnOtherData(std::string_view name);
 
 // What the program asked for (a wait, a pointer placement): kept while
 // recording, compared with the recorded one while replaying.

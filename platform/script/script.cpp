@@ -262,6 +262,17 @@ void Script::ButtonsNow(uint16_t state) {
     machine->lastEventMs = nowMs;
 }
 
+void Script::KeyNow(uint8_t character) {
+    ThePc().keys.Push(character);
+    ThePc().scanCodes.Set(MakeCode(character));
+    machine->lastEventMs = nowMs;
+}
+
+void Script::ScanCodeNow(uint8_t code) {
+    ThePc().scanCodes.Set(code);
+    machine->lastEventMs = nowMs;
+}
+
 uint16_t Script::PointerX() const {
     return ::PointerX(ThePc().pointer);
 }

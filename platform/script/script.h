@@ -94,7 +94,9 @@ class Script {
     std::function<bool(HandMoment moment)> hand;
     void PointerNow(uint16_t x, uint16_t y);  // driver coordinates, held to 639 x 199
     void ButtonsNow(uint16_t state);
-    uint16_t PointerX() const;  // where the pointer is now (the game may have moved it)
+    void KeyNow(uint8_t character);  // a typed character, as Key gives it
+    void ScanCodeNow(uint8_t code);  // only the keyboard's last scan code (ScanEsc: Esc held)
+    uint16_t PointerX() const;       // where the pointer is now (the game may have moved it)
 
     Script();
     ~Script();

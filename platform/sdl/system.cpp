@@ -12,6 +12,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/record/info.h"
 #include "platform/record/session.h"
 #include "platform/record/timedemo.h"
 #include "platform/sdl/machine.h"
@@ -96,6 +97,15 @@ void PlatformStart(int argc, char** argv, const char* programName) {
         std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
         std::exit(0);
     }
+    if (!m.options.info.empty()) {
+        std::string text, error;
+        if (!DescribeRecordingFile(m.options.info, text, error)) {
+            std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+            std::exit(1);
+        }
+        std::fputs(text.c_str(), stdout);
+        std::exit(0);
+    }
     // The recording's own path is kept from where the program was started;
     // the session begins only in the game directory, where the data it
     // checks is.
@@ -104,7 +114,13 @@ void PlatformStart(int argc, char** argv, const char* programName) {
     EnterGameDirectory(m.options, m.programName);
     StartRecordedGame();
     Pc& pc = ThePc();
+    // A path into the game directory as the name in it: a recording names no
+    // directory of the machine it was made on.
+    std::error_code ec;
+    const std::filesystem::path gameDir = std::filesystem::current_path(ec);
     pc.arguments = m.options.rest;
+    if (!ec)
+        for (std::string& argument : pc.arguments) argument = InGameDirectory(argument, gameDir);
     pc.rate = m.options.rate;
     // The timedemo runs on a machine of its own: no window, no sound, no waits.
     if (!m.options.timedemo.empty()) SetHost(&TimedemoHost());

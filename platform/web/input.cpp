@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/pc/pc.h"
+#include "platform/platform.h"
 #include "platform/web/keycodes.h"
 #include "platform/web/machine.h"
 
@@ -35,6 +36,13 @@ bool lockExists = true;  // the browser has pointer lock at all
 constexpr double EscapeSameTapMs = 500;
 double escapeSeenAt = -1e9;   // an Esc key-down reached the page
 double escapeGivenAt = -1e9;  // the program was given the Esc the browser kept
+
+// In the editor, Esc ends the run and the level painted is lost: once the
+// designer has painted (any click on the picture), the page asks first.
+bool isEditor = false;
+bool editorTouched = false;
+bool leaveConfirmed = false;
+EM_JS(void, WebAskBeforeLeaving, (), { Module.zelvanorAskBeforeLeaving(); });
 
 // The editor's keys that are the browser's on other pages.
 constexpr std::string_view editorKeys[] = {"F1", "F2", "F5", "F6", "Ctrl+z", "Ctrl+y"};
@@ -105,6 +113,20 @@ uint16_t ButtonBit(unsigned short button) {
     return button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
 }
 
+// An Esc for the program, unless it would throw away the editor's level
+// unasked: then the page asks, and WebLeaveConfirmed gives it.
+// A click that reaches the program while it waits for no typed line may
+// paint: the level may then hold work the designer would lose.
+void NoteEditorClick() {
+    if (!ThePc().waitingForKey) editorTouched = true;
+}
+
+bool EscapeMayGo() {
+    if (!isEditor || !editorTouched || leaveConfirmed) return true;
+    WebAskBeforeLeaving();
+    return false;
+}
+
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
     WebUserGesture();  // the first click or key also lets the sound start
     switch (mouse) {
@@ -121,6 +143,7 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
         case Mouse::Locked:
             break;
     }
+    NoteEditorClick();
     HandButton(ButtonBit(event->button), true);
     return EM_TRUE;
 }
@@ -177,6 +200,9 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     std::string_view code(event->code, strnlen(event->code, sizeof event->code));
     std::string_view key(event->key, strnlen(event->key, sizeof event->key));
+    // An on-screen keyboard's key: what it typed comes as the text field's
+    // input (zelvanor-touch.js), which a key press held back here would stop.
+    if (key == "Unidentified" || key == "Process") return EM_FALSE;
     KeyRoute route =
         RouteFromBrowser(code, key, event->ctrlKey, event->altKey, event->metaKey, programKeys);
     if (route == RouteFullScreen) {
@@ -196,6 +222,7 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
             // The browser may also pass on the Esc it freed the mouse with.
             if (NowMs() - escapeGivenAt < EscapeSameTapMs) return EM_TRUE;
             escapeSeenAt = NowMs();
+            if (!EscapeMayGo()) return EM_TRUE;
         }
     }
     // Held keys repeat here as the BIOS repeated them.
@@ -215,13 +242,61 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebCanvasSized(double width, double height)
 extern "C" EMSCRIPTEN_KEEPALIVE void WebMouseFreedByKey() {
     if (NowMs() - escapeSeenAt < EscapeSameTapMs) return;
     escapeGivenAt = NowMs();
+    if (!EscapeMayGo()) return;
     // A tap: the core shows a quick key long enough for the program to see it.
     HandKey(KeyEscape, 0, 0, true);
     HandKey(KeyEscape, 0, 0, false);
 }
 
+// The designer answered the page: leave the editor after all (an Esc tap).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebLeaveConfirmed() {
+    leaveConfirmed = true;
+    HandKey(KeyEscape, 0, 0, true);
+    HandKey(KeyEscape, 0, 0, false);
+}
+
+// ---- a finger (zelvanor-touch.js): the page turns touches into these
+// A drag over the picture, in the page's pixels: the pointer moves by it, as
+// a trackpad moves it, so the finger never hides the paddle.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebFingerMoved(double dx, double dy) {
+    double width = canvasWidth, height = canvasHeight;
+    if (width <= 0 || height <= 0) emscripten_get_element_css_size(Canvas, &width, &height);
+    HandMoved(dx, dy, std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height)));
+}
+// A finger where the pointer must be (the editor paints under the finger).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebFingerAt(double clientX, double clientY) {
+    double at[2];
+    WebPointerOnCanvas(clientX, clientY, at);
+    HandPointedAt(at[0], at[1]);
+}
+// bit 1 the left button (a tap, or a finger held in the editor), 2 the right (two fingers).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebFingerButton(int bit, int down) {
+    WebUserGesture();
+    if (down) NoteEditorClick();
+    HandButton(static_cast<uint16_t>(bit), down != 0);
+}
+// 0 while the program waits for nothing typed; 1 for letters, 2 for a number.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebTypingWanted() {
+    const Pc& pc = ThePc();
+    if (!pc.waitingForKey) return 0;
+    return pc.typing == TypingNumber ? 2 : 1;
+}
+// What an on-screen keyboard typed (UTF-8), and its Enter (1) and erase (2).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTyped(const char* utf8) {
+    WebUserGesture();
+    // Typed without a key press of its own: none of it belongs to one.
+    ThePc().dropText = false;
+    HandText(utf8);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTypedKey(int which) {
+    const KeyUsage key = which == 1 ? KeyReturn : KeyBackspace;
+    HandKey(key, 0, 0, true);
+    HandKey(key, 0, 0, false);
+}
+
 void InstallInputHandlers(std::string_view program) {
-    if (program == "zelvanor-editor") programKeys = editorKeys;
+    isEditor = program == "zelvanor-editor";
+    if (isEditor) programKeys = editorKeys;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
     emscripten_set_keydown_callback(document, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(document, nullptr, EM_TRUE, OnKey);

@@ -8,7 +8,9 @@
 
 struct Pc;
 
+// The machine's time: the browser's, standing still while the page is hidden.
 double NowMs();
+bool PageHidden();
 
 // The canvas (video.cpp): shown and hidden with the graphics mode, drawn
 // from page 0 through the colour registers.

@@ -119,6 +119,12 @@ Module.zelvanorKeepSaved = function (name) {
   path = PATH.normalize(path);
   if (path.indexOf('/zelvanor/') !== 0) return 0;
   var saved = '/saved/' + path.substring('/zelvanor/'.length);
+  // The first score kept asks the browser to keep the site's storage for
+  // good, not only while it has room to spare.
+  if (/zelvanor\.top$/.test(saved) && !Module.zelvanorPersistAsked && navigator.storage && navigator.storage.persist) {
+    Module.zelvanorPersistAsked = true;
+    navigator.storage.persist().catch(function () {});
+  }
   Module.zelvanorMakeParents(saved);
   FS.writeFile(saved, FS.readFile(path));
   Module.zelvanorSyncing = (Module.zelvanorSyncing || 0) + 1;

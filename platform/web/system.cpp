@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/command_line.h"
 #include "platform/pc/host.h"
+#include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
@@ -21,8 +22,30 @@
 #define ZELVANOR_VERSION "unknown"
 #endif
 
+namespace {
+// The machine's time stands still while the page is hidden (another tab, a
+// locked phone): the game is where it was when the player comes back, and no
+// ball falls unseen. The browser slows a hidden page's timers, nothing more.
+double hiddenSince = -1;  // the browser's time the page was hidden, or -1
+double hiddenMs = 0;      // the time it spent hidden before
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPageHidden(int hidden) {
+    const double now = emscripten_get_now();
+    if (hidden && hiddenSince < 0) {
+        hiddenSince = now;
+    } else if (!hidden && hiddenSince >= 0) {
+        hiddenMs += now - hiddenSince;
+        hiddenSince = -1;
+    }
+}
+
 double NowMs() {
-    return emscripten_get_now();
+    return (hiddenSince >= 0 ? hiddenSince : emscripten_get_now()) - hiddenMs;
+}
+
+bool PageHidden() {
+    return hiddenSince >= 0;
 }
 
 namespace {
@@ -64,12 +87,25 @@ EM_JS(void, WebReplayEnded,
 // at the end and keeps it as the last game played.
 constexpr const char* LastGamePath = "/recordings/last.zrec";
 bool replaying = false;
+// A timedemo in the page (?replay=...&fast): the recorded game as fast as the
+// browser runs it, on a clock that moves only by the program's waits, with
+// nothing drawn or heard until the end, so that a test replays minutes of
+// play in seconds and the browser still gets a turn now and then.
+bool fast = false;
+double fastNowMs = 0;
 
 // The page gives --record (every game of the game's page, so the last one
 // can always be downloaded) or --replay (a recorded game it was offered).
 void StartRecordedGame(CommandLine& options, Pc& pc) {
     std::string error;
-    if (!options.replay.empty()) {
+    if (!options.timedemo.empty()) {
+        if (BeginReplay(options.timedemo, programName, true, error)) {
+            replaying = fast = true;
+            return;
+        }
+        WebReplayRefused(error.c_str());
+        options.record = LastGamePath;
+    } else if (!options.replay.empty()) {
         if (BeginReplay(options.replay, programName, false, error)) {
             replaying = true;
             // At the recorded pace, unless the address asks for another.
@@ -85,20 +121,48 @@ void StartRecordedGame(CommandLine& options, Pc& pc) {
         PlatformError(programName + ": " + error + " (the game is not recorded)");
 }
 
+// The page asked for the game to end as a closed window ends it (a file
+// dropped to be played instead): the game is recorded and kept, as it stands.
+bool closeAsked = false;
+void EndIfAsked() {
+    if (closeAsked) HandClosedWindow();
+}
+
 class WebHost final : public Host {
   public:
-    double NowMs() override { return ::NowMs(); }
+    double NowMs() override { return fast ? fastNowMs : ::NowMs(); }
     void OpenScreen() override { ShowCanvas(true); }
     void CloseScreen() override { ShowCanvas(false); }
     void Show(const Pc& pc, int pointerColumn, int pointerRow) override {
         DrawCanvas(pc, pointerColumn, pointerRow);
     }
-    void TakeEvents() override { YieldIfBusy(); }
-    void WaitForInput(double ms) override { SleepMs(ms); }
-    void Sleep(double ms) override { SleepMs(ms); }
+    bool ShowsPictures() override { return !fast; }
+    void TakeEvents() override {
+        YieldIfBusy();
+        EndIfAsked();
+    }
+    void WaitForInput(double ms) override {
+        Wait(ms);
+        EndIfAsked();
+    }
+    void Sleep(double ms) override { Wait(ms); }
     bool MousePresent() override { return true; }
-    void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
-    void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
+    // The time of day runs on the machine's time, which stands still while
+    // the page is hidden, so a level's clock loses nothing to another tab.
+    uint32_t SecondsOfDay() override {
+        if (clockStartMs < 0) {
+            clockStartMs = NowMs();
+            clockStartSeconds = LocalSecondsOfDay();
+        }
+        const double elapsed = std::max(0.0, NowMs() - clockStartMs) / 1000;
+        return static_cast<uint32_t>((clockStartSeconds + static_cast<uint64_t>(elapsed)) % 86400);
+    }
+    void ToneStarted(uint16_t frequency) override {
+        if (!fast) StartTone(frequency);
+    }
+    void ToneStopped(double lengthMs) override {
+        if (!fast) StopTone(lengthMs);
+    }
     void TextLine(std::string_view line) override {
         WebTextLine(line.data(), static_cast<int>(line.size()));
     }
@@ -106,7 +170,8 @@ class WebHost final : public Host {
     [[noreturn]] void End(uint16_t exitCode) override {
         CloseSpeaker();
         RemoveInputHandlers();
-        // The last picture stays on the canvas.
+        // The last picture stays on the canvas, a timedemo's too.
+        fast = false;
         ShowPage(ShowNow);
         if (replaying) {
             RecordingEnd end;
@@ -120,9 +185,22 @@ class WebHost final : public Host {
         emscripten_force_exit(exitCode);
         __builtin_unreachable();
     }
+
+  private:
+    double clockStartMs = -1;
+    uint32_t clockStartSeconds = 0;
+    static void Wait(double ms) {
+        if (!fast) return SleepMs(ms);
+        fastNowMs += std::max(ms, 0.0);
+        YieldIfBusy();  // by the real clock
+    }
 };
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebCloseGame() {
+    closeAsked = true;
+}
 
 // The frames the program has paced so far (the benchmark's count of passes).
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebFramesPaced() {

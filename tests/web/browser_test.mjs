@@ -8,8 +8,11 @@
 // played here replays on the desktop game and in a hall of fame it is sent to,
 // a desktop recording and a dropped one replay in the page to their recorded
 // ends, a level dropped in (or given by the address) is played, and bad files
-// are refused in one line.
+// are refused in one line. First of all, every recorded game of demos/ and of
+// its corpus of long games replays in the page as a timedemo (&fast) to the
+// end the desktop's timedemo reaches.
 // Usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL
+//   (ZELVANOR_WEB_ONLY=replays: those replays only)
 //   SITE: the hosted site; DATA: the data it was built with; GAME: the desktop
 //   game; DEMOS: its recorded games (demos/); HALL: the zelvanor-hall program.
 import { execFileSync, spawn } from 'node:child_process';
@@ -67,7 +70,8 @@ const server = http.createServer((request, response) => {
     return;
   }
   const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-  const root = name.startsWith('demos/') ? path.resolve(demos, '..') : site;
+  // /made/ serves the recordings this test makes.
+  const root = name.startsWith('demos/') ? path.resolve(demos, '..') : name.startsWith('made/') ? scratch : site;
   const file = path.join(root, name || 'index.html');
   if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
     response.writeHead(404);
@@ -394,9 +398,80 @@ async function clearLine(page) {
   await page.evaluate(() => { document.getElementById('share-line').dataset.key = ''; });
 }
 
+// A recording whose first level read gives other bytes than the level it
+// names (whose name, size and checksum its header still gives): a byte of the
+// recorded read of a 358-byte record (kind 19) changed, the closing checksum
+// made again.
+function forgedLevelRead(recording) {
+  const read = Buffer.from([19, 0, 0, 0xe6, 0x02]);
+  const forged = Buffer.from(recording);
+  const at = forged.indexOf(read);
+  if (at < 0) return null;
+  forged[at + read.length + 10] ^= 1;
+  let hash = 14695981039346656037n;
+  for (const byte of forged.subarray(0, forged.length - 8)) hash = ((hash ^ BigInt(byte)) * 1099511628211n) & 0xffffffffffffffffn;
+  forged.writeBigUInt64LE(hash, forged.length - 8);
+  return forged;
+}
+
 // A replay's end as demos/expected.txt and the timedemo's line give it.
 function endText(end) {
   return end ? `${end.score}, level ${end.level}, lives ${end.lives}, page 0 ${end.page}` : 'no end';
+}
+
+// What the desktop game's --info says of a recording: its items by name ("rules", ...).
+function desktopInfo(file) {
+  const told = execFileSync(desktopGame, ['--info', file], { encoding: 'utf8' });
+  return Object.fromEntries(told.split('\n').filter((line) => line.includes(': '))
+    .map((line) => [line.slice(0, line.indexOf(': ')), line.slice(line.indexOf(': ') + 2)]));
+}
+
+// What the page shows of the recorded game it plays back, by item
+// ("infoRules", ...; the console's lines joined by " | "), with the words it
+// would give for an item a format lacks, and for "no".
+async function pageInfo(page) {
+  await page.waitForSelector('#share-info', { timeout: 30000 });
+  return page.evaluate(() => {
+    const items = {};
+    document.querySelectorAll('#share-info dd').forEach((value) => {
+      const key = value.dataset.key;
+      items[key] = items[key] ? items[key] + ' | ' + value.textContent : value.textContent;
+    });
+    const format = Number(/format (\d+)/.exec(items.infoProgram || '')?.[1]);
+    return { items, lacking: ZelvanorTexts.say('infoNotRecorded', { format }),
+             no: ZelvanorTexts.say('infoTakenOverNo') };
+  });
+}
+
+// The recorded games and their ends, as an expected.txt beside them lists
+// them: [name, end] pairs.
+function expectedEnds(file) {
+  if (!fs.existsSync(file)) return [];
+  return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#'))
+    .map((line) => [line.split(' ')[0], line.slice(line.indexOf(' ') + 1)]);
+}
+
+// Every recorded game of demos/ and of its corpus (games of minutes, made on
+// the desktop's build and in this browser) played back in the page as a
+// timedemo (&fast): each must reach its recorded end, so the page's
+// WebAssembly takes every ball and capsule the way the desktop game does.
+async function replaysToTheirEnds() {
+  const games = [...expectedEnds(path.join(demos, 'expected.txt')).map(([name, end]) => [`demos/${name}.zrec`, end]),
+    ...expectedEnds(path.join(demos, 'corpus', 'expected.txt')).map(([name, end]) => [`demos/corpus/${name}.zrec`, end])];
+  check(games.length > 0, `recorded games to replay in the page: ${games.length}`);
+  for (const [file, end] of games) {
+    const started = Date.now();
+    const warnings = [];
+    const viewer = await browser.newPage();
+    viewer.on('console', (message) => { if (['warn', 'warning'].includes(message.type())) warnings.push(message.text()); });
+    await viewer.goto(`${base}game.html?replay=${encodeURIComponent(file)}&fast`);
+    const line = await waitForLine(viewer, ['replayReached', 'replayStopped', 'replayOutOfStep', 'otherData', 'damaged'], 120);
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    check(line.key === 'replayReached' && endText(line.end) === end,
+          `${file} replays in the page as a timedemo to ${endText(line.end)} (recorded: ${end}) in ${seconds} s` +
+          (line.key === 'replayReached' ? '' : `: ${line.text} ${warnings.join(' ')}`));
+    await viewer.close();
+  }
 }
 
 // The desktop game's timedemo of a recording, from another directory: its line, or null.
@@ -506,8 +581,21 @@ async function checkServedSite(located) {
   }
 }
 
+async function closeAll() {
+  await browser.close();
+  server.close();
+  hall.kill();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
 let failed = false;
 try {
+  await replaysToTheirEnds();
+  // ZELVANOR_WEB_ONLY=replays: the recorded games only (a build being compared).
+  if (process.env.ZELVANOR_WEB_ONLY === 'replays') {
+    await closeAll();
+    process.exit(failures > 0 ? 1 : 0);
+  }
   await checkServedSite(checkHostedSite());
 
   // ---- the game, the mouse held as a windowed browser holds it: the title,
@@ -690,7 +778,7 @@ try {
     document.getElementById('stage').dispatchEvent(drop);
     return { kept: drop.defaultPrevented, said: document.getElementById('text').innerText.trim().split('\n').pop() };
   });
-  check(refused.kept && refused.said === 'Les niveaux et les parties se déposent sur la page du jeu : l’éditeur n’en prend pas.',
+  check(refused.kept && refused.said === 'Les niveaux et les parties se déposent sur la page du jeu\u202f: l’éditeur n’en prend pas.',
         `a file dropped on the editor's page is refused in one line: ${JSON.stringify(refused)}`);
   await editor.close();
   if (saved) {
@@ -745,7 +833,7 @@ try {
   // ---- a file of the program out of reach (the connection lost while the
   // page loads): the page says so in its language instead of loading for ever
   for (const c of [
-    { name: 'game.html', language: 'fr-FR', blocked: /\.data$/, says: /^Les fichiers de Zelvanor n’ont pas pu être chargés \(.+\) : rechargez la page\.$/ },
+    { name: 'game.html', language: 'fr-FR', blocked: /\.data$/, says: /^Les fichiers de Zelvanor n’ont pas pu être chargés \(.+\)\u202f: rechargez la page\.$/ },
     { name: 'editor.html', language: 'en-GB', blocked: /zelvanor-editor(\.[0-9a-f]{12})?\.js$/, says: /^Zelvanor’s files could not be loaded \(.+\): reload the page\.$/ },
   ]) {
     const page = await openPage(c.name, { language: c.language, blocked: c.blocked });
@@ -763,7 +851,28 @@ try {
   const replayed = await waitForLine(viewer, ['replayReached', 'replayStopped'], 90);
   check(replayed.key === 'replayReached' && endText(replayed.end) === expected.esc,
         `demos/esc.zrec replays in the page to ${endText(replayed.end)} (recorded: ${expected.esc}): ${replayed.text}`);
+  // What it says of itself, as the desktop's --info says it: a demo of an
+  // older format lacks the rules.
+  {
+    const shown = await pageInfo(viewer);
+    const told = desktopInfo(path.join(demos, 'esc.zrec'));
+    const rules = /^not recorded/.test(told.rules) ? shown.lacking : told.rules;
+    check(shown.items.infoRules === rules && shown.items.infoProgram.startsWith(told.program),
+          `the page tells what demos/esc.zrec says of itself: rules ${shown.items.infoRules} (${told.rules}), ` +
+          `${shown.items.infoProgram}`);
+  }
   await viewer.close();
+
+  // A recording that carries its own level under the data's: the page reads its
+  // own level, and the replay stops at the read, naming the file.
+  const forged = forgedLevelRead(fs.readFileSync(path.join(demos, 'esc.zrec')));
+  fs.mkdirSync(path.join(scratch, 'made'), { recursive: true });
+  if (forged) fs.writeFileSync(path.join(scratch, 'made', 'autre.zrec'), forged);
+  const forgedViewer = await openPage('game.html?replay=made/autre.zrec');
+  const forgedLine = await waitForLine(forgedViewer, ['replayReached', 'replayStopped', 'replayOutOfStep', 'otherData', 'damaged'], 90);
+  check(forged && forgedLine.key === 'otherData' && forgedLine.text.includes('niveaux/niveau.001'),
+        `a recording carrying another level under the data's name is stopped in one line: ${forgedLine.text}`);
+  await forgedViewer.close();
 
   // Esc stops a replay, as on the desktop; a replay is never kept as the last game.
   const stopped = await openPage('game.html?replay=demos/timeup.zrec');
@@ -802,11 +911,13 @@ try {
     { what: 'a picture', name: 'tamizo.pcx', bytes: fs.readFileSync(path.join(data, 'tamizo.pcx')), key: 'notOurs' },
     { what: 'a level text with a fault', name: 'faux.txt', bytes: Buffer.from('NAME: X\nTIME: 0\n'), key: 'badLevelText' },
     { what: 'an empty file', name: 'vide', bytes: Buffer.alloc(0), key: 'notOurs' },
+    { what: 'a game longer than the longest', name: 'longue.zrec', key: 'tooLong',
+      bytes: fs.readFileSync(path.join(demos, '..', 'fuzz', 'corpus', 'recording', 'passes-past-longest')).subarray(1) },
   ];
   for (const bad of refusals) {
     await clearLine(page);
     await dropFile(page, bad.name, bad.bytes);
-    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'levelAdded', 'levelThere'], 10);
+    const line = await waitForLine(page, [bad.key, 'notOurs', 'damaged', 'badLevelText', 'otherData', 'tooLong', 'levelAdded', 'levelThere'], 10);
     const still = await page.evaluate(() => window.notReloaded === true && !document.body.classList.contains('over'));
     check(line.key === bad.key && line.shown && !line.text.includes('\n') && /rien n’a été changé/.test(line.text) && still,
           `${bad.what} is refused in one French line, the game going on: ${line.text}`);
@@ -882,6 +993,14 @@ try {
     const again = await waitForLine(player, ['replayReached', 'replayStopped'], 120);
     check(again.key === 'replayReached' && desktopEnd && desktopEnd.endsWith(`score ${endText(again.end)}`),
           `the game dropped in replays in the page to ${endText(again.end)}, as on the desktop: ${desktopEnd}`);
+    // A game recorded in the page is of the newest format: it tells all.
+    const shown = await pageInfo(player);
+    const told = desktopInfo(playedFile);
+    check(shown.items.infoRules === told.rules && /« ALICE »/.test(shown.items.infoName) &&
+          shown.items.infoLevels.includes(told.levels.split(', checksum ')[1]) &&
+          shown.items.infoTakenOver === shown.no,
+          `the game dropped in tells the page its rules ${shown.items.infoRules} (${told.rules}), ` +
+          `name ${shown.items.infoName}, levels ${shown.items.infoLevels}, taken over: ${shown.items.infoTakenOver}`);
     await player.close();
   }
 
@@ -919,9 +1038,6 @@ try {
   console.log(`FAILED: ${error.stack || error}`);
   failed = true;
 } finally {
-  await browser.close();
-  server.close();
-  hall.kill();
-  fs.rmSync(scratch, { recursive: true, force: true });
+  await closeAll();
 }
 process.exit(failed || failures > 0 ? 1 : 0);

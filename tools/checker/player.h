@@ -26,6 +26,7 @@ class ComputerPlayer {
     bool Turn(Script::HandMoment moment);
 
     Phase phase() const { return phase_; }
+    bool holds() const { return held_; }  // the left button, as the hand last set it
 
   private:
     void Press(bool down);

@@ -15,10 +15,25 @@ var ZelvanorTexts = (function () {
       downloading: 'Téléchargement des données… {percent} %',
       starting: 'Démarrage…',
       loadFailed: 'Les fichiers de Zelvanor n’ont pas pu être chargés ({detail}) : rechargez la page.',
-      gameHelp: 'Cliquez sur l’image pour jouer : le jeu prend la souris. <kbd>Échap</kbd> va au ' +
-        'jeu et libère aussi la souris ; un clic sur l’image la lui rend (ce clic-là reste à la page).',
+      gameHelp: 'Cliquez sur l’image pour jouer : le jeu prend la souris. <kbd>Échap</kbd> est ' +
+        'transmis au jeu et libère aussi la souris ; un clic sur l’image la lui rend (ce clic ne ' +
+        'compte pas dans le jeu). Chiffres : <kbd>Maj</kbd> et la rangée du haut d’un clavier ' +
+        'AZERTY, ou le pavé numérique.',
       editorHelp: 'Cliquez sur l’image pour prendre la souris. Le bouton gauche peint, un clic ' +
-        'droit enregistre le niveau ; <kbd>Échap</kbd> quitte sans enregistrer et libère la souris.',
+        'droit enregistre le niveau ; <kbd>Échap</kbd> quitte (après confirmation si vous avez ' +
+        'peint) et libère la souris.',
+      gameTouchHelp: 'Au doigt : touchez l’image pour écrire ou servir, glissez n’importe où pour ' +
+        'déplacer la raquette, touchez à deux doigts pour la pause.',
+      editorTouchHelp: 'Au doigt : touchez la barre pour choisir une brique, glissez pour peindre, ' +
+        'touchez à deux doigts pour enregistrer.',
+      typingField: 'Ce que vous tapez pour le jeu',
+      leaveAsk: 'Quitter l’éditeur ? Le niveau peint n’est pas enregistré et sera perdu.',
+      leaveYes: 'Quitter sans enregistrer',
+      leaveNo: 'Continuer à peindre',
+      dropAsk: 'Une partie est en cours. Regarder la partie déposée à la place ? La partie en cours ' +
+        'sera arrêtée et gardée (à télécharger), sans score.',
+      dropYes: 'Regarder la partie déposée',
+      dropNo: 'Continuer à jouer',
       mouseFree: 'Cliquez sur l’image pour rendre la souris au jeu.',
       saved: 'Niveau {number} enregistré sous {file}, code du niveau {code}.',
       savedNoCode: 'Niveau {number} enregistré sous {file} (pas de code : les codes vont ' +
@@ -63,6 +78,15 @@ var ZelvanorTexts = (function () {
         'gardés dans le stockage de ce navigateur pour ce site, écrits avant que le jeu ne ' +
         'reprenne après chaque enregistrement : fermer l’onglet aussitôt après ne perd rien. ' +
         'Effacer les données du site dans le navigateur les supprime.</p>',
+      savesTitle: 'Vos fichiers dans un seul',
+      savesHelp: 'Les scores, les niveaux que vous avez faits et la dernière partie, écrits dans un ' +
+        'fichier que vous gardez ou que vous ouvrez dans un autre navigateur.',
+      exportSaves: 'Exporter mes fichiers',
+      importSaves: 'Importer des fichiers',
+      exported: '{count} fichiers exportés dans zelvanor-fichiers.json.',
+      exportFailed: 'Les fichiers n’ont pas pu être lus dans ce navigateur.',
+      imported: '{count} fichiers importés : ils servent à la prochaine partie.',
+      importRefused: 'Ce fichier n’est pas un export de Zelvanor : rien n’a été changé.',
       // The game page's sharing: levels and games offered to it, the last game, the hall of fame.
       dropHint: 'Déposez ici un niveau ou une partie enregistrée (.zrec)',
       levelAdded: 'Niveau {number} ajouté à vos niveaux : code {code}.',
@@ -71,12 +95,15 @@ var ZelvanorTexts = (function () {
       packRefused: 'Le fichier {file} n’est pas un niveau de Zelvanor : aucun niveau n’a été ajouté, rien n’a été changé.',
       notOurs: 'Ce fichier n’est ni un niveau ni une partie enregistrée de Zelvanor : rien n’a été changé.',
       notALevel: 'Ce fichier n’est pas un niveau de Zelvanor : rien n’a été changé.',
-      badLevelText: 'Ce niveau en texte ne se lit pas (ligne {detail}) : rien n’a été changé.',
+      badLevelText: 'Ce niveau en texte ne se lit pas (ligne {line}) : rien n’a été changé.',
+      emptyLevelText: 'Ce niveau en texte est vide : rien n’a été changé.',
+      packHasGame: 'Une partie enregistrée ({file}) ne se dépose pas avec des niveaux : aucun niveau n’a été ajouté, rien n’a été changé.',
       damaged: 'Cette partie enregistrée est coupée ou abîmée : rien n’a été changé.',
       otherData: 'Cette partie a été jouée sur d’autres niveaux ou images que ceux d’ici ({file}) : rien n’a été changé.',
       otherProgram: 'Ce fichier enregistre une séance de l’éditeur, pas une partie : rien n’a été changé.',
       otherVersion: 'Cette partie a été enregistrée par une autre version de Zelvanor : rien n’a été changé.',
       tooLarge: 'Ce fichier est trop gros pour une partie ou un niveau : rien n’a été changé.',
+      tooLong: 'Cette partie est plus longue que la plus longue partie possible : rien n’a été changé.',
       noRoom: 'Vos niveaux vont déjà jusqu’au 999 : ce niveau n’a pas été ajouté.',
       cannotWrite: 'Le niveau n’a pas pu être gardé dans ce navigateur : rien n’a été changé.',
       badAddress: 'Seule une adresse de ce site ou une adresse data: peut ouvrir un niveau ou une partie : rien n’a été changé.',
@@ -93,6 +120,35 @@ var ZelvanorTexts = (function () {
       sentAlready: 'Le panthéon avait déjà cette partie : {score} points, rang {place}.',
       sendRefused: 'Le panthéon refuse cette partie : {message}',
       sendFailed: 'Le panthéon ne répond pas : la partie n’a pas été envoyée.',
+      // What a recorded game says of itself (the desktop's --info), shown while it plays back.
+      infoTitle: 'La partie enregistrée',
+      infoProgram: 'Programme',
+      infoProgramValue: '{program} {version}, format {format}',
+      infoRules: 'Règles',
+      infoLevels: 'Niveaux',
+      infoLevelsValue: '{count} fichiers de niveaux (empreinte {checksum})',
+      infoName: 'Nom',
+      infoCode: 'Code de niveau',
+      infoSpeed: 'Vitesse',
+      infoEffect: 'Effet de la raquette',
+      infoSensitivity: 'Sensibilité',
+      infoSound: 'Son',
+      infoAnswers: 'Réponses du départ',
+      infoAnswersNone: 'aucune : la partie n’a pas dépassé les questions du départ',
+      infoNothingTyped: 'rien de tapé',
+      infoConsole: 'Console',
+      infoConsoleValue: '« {line} » à {seconds} s de jeu',
+      infoConsoleNone: 'aucune ligne tapée',
+      infoLength: 'Durée',
+      infoLengthValue: '{playSeconds} s de jeu ({passes} passes), {lengthSeconds} s du début à la fin',
+      infoLengthShort: '{playSeconds} s de jeu ({passes} passes)',
+      infoEnd: 'Fin',
+      infoEndProgram: 'le jeu s’est terminé (code {exitCode}) : score {score}, niveau {level}, vies {lives}',
+      infoEndWindow: 'la fenêtre a été fermée : score {score}, niveau {level}, vies {lives}',
+      infoTakenOver: 'Reprise d’une partie rejouée',
+      infoTakenOverNo: 'non',
+      infoTakenOverAt: 'oui, à {seconds} s de jeu',
+      infoNotRecorded: 'pas enregistré (format {format})',
     },
     en: {
       gameTitle: 'Zelvanor',
@@ -107,7 +163,19 @@ var ZelvanorTexts = (function () {
         'game and also frees the mouse; a click on the picture gives it back (that click stays ' +
         'with the page).',
       editorHelp: 'Click the picture to take the mouse. The left button paints, a right click ' +
-        'saves the level; <kbd>Esc</kbd> quits without saving and frees the mouse.',
+        'saves the level; <kbd>Esc</kbd> quits (once you confirm, if you painted) and frees the mouse.',
+      gameTouchHelp: 'With a finger: tap the picture to type or serve, drag anywhere to move the ' +
+        'paddle, tap with two fingers to pause.',
+      editorTouchHelp: 'With a finger: tap the bar to choose a brick, drag to paint, tap with two ' +
+        'fingers to save.',
+      typingField: 'What you type for the game',
+      leaveAsk: 'Leave the editor? The level painted is not saved and will be lost.',
+      leaveYes: 'Leave without saving',
+      leaveNo: 'Go on painting',
+      dropAsk: 'A game is in progress. Watch the dropped game instead? The game in progress will be ' +
+        'stopped and kept (to download), without a score.',
+      dropYes: 'Watch the dropped game',
+      dropNo: 'Go on playing',
       mouseFree: 'Click the picture to give the game the mouse back.',
       saved: 'Saved level {number} as {file}, level code {code}.',
       savedNoCode: 'Saved level {number} as {file} (no level code: codes reach level 999).',
@@ -148,6 +216,15 @@ var ZelvanorTexts = (function () {
         'browser’s storage for this site, written before the game goes on after each save, so ' +
         'closing the tab straight after loses nothing. Clearing the site’s data in the browser ' +
         'removes them.</p>',
+      savesTitle: 'Your files in one',
+      savesHelp: 'The scores, the levels you made and the last game, written to one file you keep ' +
+        'or open in another browser.',
+      exportSaves: 'Export my files',
+      importSaves: 'Import files',
+      exported: '{count} files exported to zelvanor-fichiers.json.',
+      exportFailed: 'The files could not be read in this browser.',
+      imported: '{count} files imported: the next game uses them.',
+      importRefused: 'This file is not a Zelvanor export: nothing was changed.',
       // The game page's sharing: levels and games offered to it, the last game, the hall of fame.
       dropHint: 'Drop a level or a recorded game (.zrec) here',
       levelAdded: 'Level {number} added to your levels: code {code}.',
@@ -157,11 +234,14 @@ var ZelvanorTexts = (function () {
       notOurs: 'This file is neither a Zelvanor level nor a recorded game: nothing was changed.',
       notALevel: 'This file is not a Zelvanor level: nothing was changed.',
       badLevelText: 'This level text cannot be read (line {detail}): nothing was changed.',
+      emptyLevelText: 'This level text is empty: nothing was changed.',
+      packHasGame: 'A recorded game ({file}) is not dropped with levels: no level was added, nothing was changed.',
       damaged: 'This recorded game is cut short or damaged: nothing was changed.',
       otherData: 'This game was played on other levels or pictures than these ({file}): nothing was changed.',
       otherProgram: 'This file records an editor session, not a game: nothing was changed.',
       otherVersion: 'This game was recorded by another version of Zelvanor: nothing was changed.',
       tooLarge: 'This file is too large for a game or a level: nothing was changed.',
+      tooLong: 'This game is longer than the longest possible game: nothing was changed.',
       noRoom: 'Your levels already reach 999: this level was not added.',
       cannotWrite: 'The level could not be kept in this browser: nothing was changed.',
       badAddress: 'Only an address of this site or a data: address can open a level or a game: nothing was changed.',
@@ -178,6 +258,34 @@ var ZelvanorTexts = (function () {
       sentAlready: 'The hall of fame had this game already: {score} points, place {place}.',
       sendRefused: 'The hall of fame refuses this game: {message}',
       sendFailed: 'The hall of fame does not answer: the game was not sent.',
+      infoTitle: 'The recorded game',
+      infoProgram: 'Program',
+      infoProgramValue: '{program} {version}, format {format}',
+      infoRules: 'Rules',
+      infoLevels: 'Levels',
+      infoLevelsValue: '{count} level files (checksum {checksum})',
+      infoName: 'Name',
+      infoCode: 'Level code',
+      infoSpeed: 'Speed',
+      infoEffect: 'Paddle effect',
+      infoSensitivity: 'Sensitivity',
+      infoSound: 'Sound',
+      infoAnswers: 'Start answers',
+      infoAnswersNone: 'none: the game never got past its prompts',
+      infoNothingTyped: 'nothing typed',
+      infoConsole: 'Console',
+      infoConsoleValue: '“{line}” at {seconds} s of play',
+      infoConsoleNone: 'no line typed',
+      infoLength: 'Length',
+      infoLengthValue: '{playSeconds} s of play ({passes} passes), {lengthSeconds} s from start to end',
+      infoLengthShort: '{playSeconds} s of play ({passes} passes)',
+      infoEnd: 'End',
+      infoEndProgram: 'the game ended (exit code {exitCode}): score {score}, level {level}, lives {lives}',
+      infoEndWindow: 'the window was closed: score {score}, level {level}, lives {lives}',
+      infoTakenOver: 'Taken over from a replay',
+      infoTakenOverNo: 'no',
+      infoTakenOverAt: 'yes, at {seconds} s of play',
+      infoNotRecorded: 'not recorded (format {format})',
     },
   };
 
@@ -193,11 +301,18 @@ var ZelvanorTexts = (function () {
   }
   var language = choose();
 
+  // French sets a narrow no-break space before ; : ? and !, so that none of
+  // them starts a line.
+  function typeset(text, french) {
+    return french ? text.replace(/ ([;:?!])/g, '\u202f$1') : text;
+  }
+
   function say(name, values) {
     var text = table[language][name];
+    var french = text !== undefined ? language === 'fr' : true;
     if (text === undefined) text = table.fr[name];
     if (text === undefined) return name;
-    return text.replace(/\{(\w+)\}/g, function (whole, key) {
+    return typeset(text, french).replace(/\{(\w+)\}/g, function (whole, key) {
       return values && values[key] !== undefined ? String(values[key]) : whole;
     });
   }

@@ -120,8 +120,35 @@ var ZelvanorPage = (function () {
     status.textContent = text;
   }
 
+  // A question over the picture with two answers; `yes` runs on the first.
+  function ask(question, yesText, noText, yes) {
+    var box = document.getElementById('ask');
+    if (!box) {
+      box = document.createElement('div');
+      box.id = 'ask';
+      box.setAttribute('role', 'alertdialog');
+      box.innerHTML = '<p></p><button class="yes"></button> <button class="no"></button>';
+      stage.appendChild(box);
+    }
+    box.querySelector('p').textContent = ZelvanorTexts.say(question);
+    var yesButton = box.querySelector('.yes'), noButton = box.querySelector('.no');
+    yesButton.textContent = ZelvanorTexts.say(yesText);
+    noButton.textContent = ZelvanorTexts.say(noText);
+    yesButton.onclick = function () { box.hidden = true; yes(); };
+    noButton.onclick = function () { box.hidden = true; };
+    box.hidden = false;
+    noButton.focus();
+  }
+
+  // A hosted site (its files named by content) keeps itself for offline play.
+  function keepOffline() {
+    if (window.ZelvanorFiles && navigator.serviceWorker)
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('zelvanor: not kept offline (' + e + ')'); });
+  }
+
   function start(program, args) {
     ZelvanorTexts.apply(document);
+    keepOffline();
     canvas = document.getElementById('canvas');
     // Drawn straight to the screen, not through the page's own frames: half
     // the page's work for each picture in Chromium.
@@ -181,6 +208,9 @@ var ZelvanorPage = (function () {
         if (audio && audio.state === 'suspended' && !document.body.classList.contains('over')) audio.resume();
       },
       zelvanorToggleFullscreen: toggleFullscreen,
+      zelvanorAskBeforeLeaving: function () {
+        ask('leaveAsk', 'leaveYes', 'leaveNo', function () { Module._WebLeaveConfirmed(); });
+      },
       zelvanorTextLine: function (text) { line(text); },
       zelvanorEnded: function (code) {
         draw();  // the last picture stays
@@ -196,6 +226,7 @@ var ZelvanorPage = (function () {
       zelvanorStats: stats,
       zelvanorProgram: program,
     };
+    if (window.ZelvanorTouch) ZelvanorTouch.attach(window.Module, program);
     // The game's page may first fetch a game or a level it was given (zelvanor-share.js).
     var ready = window.ZelvanorShare ? ZelvanorShare.attach(window.Module, program, query) : Promise.resolve();
     ready.then(function () {
@@ -208,5 +239,5 @@ var ZelvanorPage = (function () {
     });
   }
 
-  return { start: start, stats: stats };
+  return { start: start, stats: stats, ask: ask, keepOffline: keepOffline };
 })();

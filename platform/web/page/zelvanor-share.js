@@ -1,9 +1,10 @@
 // The game page's sharing: levels (one, or several at once: a pack) and
 // recorded games dropped on the page or named by its address (?level=URL,
-// again for a pack; ?replay=URL: this site's or data:), the last game played
+// again for a pack; ?replay=URL: this site's or data:, played back at its pace,
+// or with &fast as a timedemo, as fast as it goes), the last game played
 // kept in the browser for download, and, once a game has ended, the offer to
-// send it to a hall of fame (this site's root, or the place on this site
-// ?hall=PATH gives). The program itself records the game and checks what it
+// send it to a hall of fame (the place on this site ?hall=PATH or the
+// site's <meta name="zelvanor-hall"> gives). The program itself records the game and checks what it
 // is offered; the page only carries files in and out. Nothing is sent unless
 // the player asks.
 'use strict';
@@ -20,10 +21,13 @@ var ZelvanorShare = (function () {
   var Module = null;
   var running = false;     // the program has started: it can take files
   var replaying = false;
+  var lastError = '';     // the program's last line on stderr
   var waiting = [];        // files offered before the program started
   var hallBase = null;
   var lineBox, downloadLink, sendButton;
   var last = null;         // { bytes, date }: the last game played here
+  var offered = null;      // the recorded game being played back, its bytes
+  var afterEnd = null;     // what to do once the game in progress has ended and is kept
 
   // The page's one line: each message replaces the one before.
   function say(key, values, kind) {
@@ -53,7 +57,11 @@ var ZelvanorShare = (function () {
     if (!last) return;
     if (downloadLink.href) URL.revokeObjectURL(downloadLink.href);
     downloadLink.href = URL.createObjectURL(new Blob([last.bytes], { type: 'application/octet-stream' }));
-    var stamp = last.date.replace(/[-:]/g, '').replace('T', '-').slice(0, 13);
+    // The player's own clock names the file, as a download is named anywhere else.
+    var date = new Date(last.date);
+    var two = function (n) { return (n < 10 ? '0' : '') + n; };
+    var stamp = date.getFullYear() + two(date.getMonth() + 1) + two(date.getDate()) + '-' +
+      two(date.getHours()) + two(date.getMinutes());
     downloadLink.download = 'zelvanor-' + stamp + '.zrec';
     downloadLink.title = ZelvanorTexts.say('downloadTitle', { date: new Date(last.date).toLocaleString() });
     downloadLink.hidden = false;
@@ -81,6 +89,7 @@ var ZelvanorShare = (function () {
     if (/: a recording of /.test(detail)) return say('otherProgram', null, 'error');
     if (/recording format/.test(detail)) return say('otherVersion', null, 'error');
     if (/too large/.test(detail)) return say('tooLarge', null, 'error');
+    if (/the longest game/.test(detail)) return say('tooLong', null, 'error');
     say('damaged', null, 'error');
   }
 
@@ -108,7 +117,9 @@ var ZelvanorShare = (function () {
     } else if (answer.why === 'not-ours') {
       say(levelOnly ? 'notALevel' : 'notOurs', null, 'error');
     } else if (answer.why === 'bad-level-text') {
-      say('badLevelText', { detail: answer.detail }, 'error');
+      var at = /^(\d+)/.exec(answer.detail || '');
+      if (at) say('badLevelText', { line: at[1], detail: answer.detail }, 'error');
+      else say('emptyLevelText', null, 'error');
     } else {
       say(answer.why === 'no-room' ? 'noRoom' : 'cannotWrite', null, 'error');
     }
@@ -122,7 +133,10 @@ var ZelvanorShare = (function () {
       return;
     }
     files.sort(function (a, b) { return a[1] < b[1] ? -1 : a[1] > b[1] ? 1 : 0; });
-    for (var i = 0; i < files.length; ++i) {
+    // A recorded game among levels is told as what it is.
+    for (var i = 0; i < files.length; ++i)
+      if (nameKind(files[i][1]) === 1) return say('packHasGame', { file: files[i][1] }, 'error');
+    for (i = 0; i < files.length; ++i) {
       var checked = files[i][0].length > MaxOffered ? { kind: 'refused', why: 'not-ours' } : take(files[i][0], files[i][1], 2);
       if (checked.kind !== 'level') return say('packRefused', { file: files[i][1] || i + 1 }, 'error');
     }
@@ -145,17 +159,26 @@ var ZelvanorShare = (function () {
     if (bytes.length > MaxOffered) return say('tooLarge', null, 'error');
     var answer = take(bytes, name, levelOnly ? 1 : 0);
     if (answer.kind === 'replay') {
-      // The game in progress gives way to the recorded one, played from the start.
-      try {
-        sessionStorage.setItem(OfferedKey, base64(bytes));
-      } catch (e) {
-        return say('tooLarge', null, 'error');
-      }
-      var query = new URLSearchParams(location.search);
-      query.delete('replay');
-      query.delete('level');
-      var rest = query.toString();
-      location.assign(location.pathname + (rest ? '?' + rest : ''));
+      // The recorded game is played from the start on a fresh page.
+      var watch = function () {
+        try {
+          sessionStorage.setItem(OfferedKey, base64(bytes));
+        } catch (e) {
+          return say('tooLarge', null, 'error');
+        }
+        var query = new URLSearchParams(location.search);
+        query.delete('replay');
+        query.delete('level');
+        var rest = query.toString();
+        location.assign(location.pathname + (rest ? '?' + rest : ''));
+      };
+      if (replaying || document.body.classList.contains('over')) return watch();
+      // A game in progress is the player's: asked first, and kept either way
+      // (stopped as a closed window stops it, then watched).
+      ZelvanorPage.ask('dropAsk', 'dropYes', 'dropNo', function () {
+        afterEnd = watch;
+        Module._WebCloseGame();
+      });
     } else if (answer.kind === 'level') {
       if (answer.added) Module.zelvanorKeepSaved(answer.path);
       say(answer.added ? 'levelAdded' : 'levelThere', answer);
@@ -199,22 +222,76 @@ var ZelvanorShare = (function () {
     });
   }
 
+  // ---- what the recorded game played back says of itself
+  // (platform/web/share/offered.cpp), one item a line under the page's line.
+  function showRecordingInfo(bytes) {
+    var at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    var facts;
+    try {
+      facts = JSON.parse(Module.UTF8ToString(Module._WebRecordingFacts(at, bytes.length)));
+    } finally {
+      Module._free(at);
+    }
+    if (facts.refused) return;
+    var say = ZelvanorTexts.say;
+    var lacking = say('infoNotRecorded', { format: facts.format });
+    var items = [['infoProgram', say('infoProgramValue', facts)],
+                 ['infoRules', facts.rules === null ? lacking : String(facts.rules)],
+                 ['infoLevels', facts.levels === null ? lacking : say('infoLevelsValue', facts.levels)]];
+    if (!facts.answers) {
+      items.push(['infoAnswers', facts.answers === null ? lacking : say('infoAnswersNone')]);
+    } else {
+      [['infoName', 'name'], ['infoCode', 'code'], ['infoSpeed', 'speed'], ['infoEffect', 'effect'],
+       ['infoSensitivity', 'sensitivity'], ['infoSound', 'sound']].forEach(function (item) {
+        var typed = facts.answers[item[1]];
+        items.push([item[0], typed === '' ? say('infoNothingTyped') : '« ' + typed + ' »']);
+      });
+    }
+    if (facts.console === null) items.push(['infoConsole', lacking]);
+    else if (facts.console.length === 0) items.push(['infoConsole', say('infoConsoleNone')]);
+    else facts.console.forEach(function (line) { items.push(['infoConsole', say('infoConsoleValue', line)]); });
+    items.push(['infoLength', say(facts.lengthSeconds === null ? 'infoLengthShort' : 'infoLengthValue', facts)]);
+    items.push(['infoEnd', say(facts.end.byWindow ? 'infoEndWindow' : 'infoEndProgram', facts.end)]);
+    items.push(['infoTakenOver', facts.takenOver === null ? lacking
+      : facts.takenOver ? say('infoTakenOverAt', facts.takenOver) : say('infoTakenOverNo')]);
+
+    var box = document.createElement('dl');
+    box.id = 'share-info';
+    box.title = say('infoTitle');
+    items.forEach(function (item) {
+      var term = document.createElement('dt');
+      term.textContent = say(item[0]);
+      var value = document.createElement('dd');
+      value.textContent = item[1];
+      value.dataset.key = item[0];
+      box.appendChild(term);
+      box.appendChild(value);
+    });
+    lineBox.parentNode.insertBefore(box, lineBox.nextSibling);
+  }
+
   // ---- the end of a game: kept, and offered to the hall of fame
   function gameEnded() {
-    if (replaying) return;
-    var bytes;
+    var bytes = null;
     try {
-      bytes = Module.FS.readFile(LastGamePath);
+      if (!replaying) bytes = Module.FS.readFile(LastGamePath);
     } catch (e) {
-      return;  // not recorded (the recording could not be made)
+      bytes = null;  // not recorded (the recording could not be made)
+    }
+    if (!bytes) {
+      if (afterEnd) afterEnd();
+      return;
     }
     last = { bytes: new Uint8Array(bytes), date: new Date().toISOString() };
-    withStore('readwrite', function (store) { return store.put(last, 'last'); });
+    var kept = withStore('readwrite', function (store) { return store.put(last, 'last'); });
     showLastGame();
+    if (afterEnd) return kept.then(afterEnd);
     offerToHall();
   }
 
   function offerToHall() {
+    if (!hallBase) return;
     // Only a hall that answers is offered; asking whether it does sends nothing of the game.
     fetch(new URL('health', hallBase).href, { credentials: 'same-origin' }).then(function (response) {
       if (response.ok) sendButton.hidden = false;
@@ -277,12 +354,23 @@ var ZelvanorShare = (function () {
   function attach(module, program, query) {
     if (program !== 'zelvanor') return Promise.resolve();
     Module = module;
-    // Only this site's: a link must not be able to send the player's games elsewhere.
-    hallBase = new URL('/', location.href);
+    // The program's last line on stderr: why a replay stopped.
+    var printed = module.printErr;
+    module.printErr = function (text) {
+      lastError = text;
+      if (printed) printed(text);
+    };
+    // A hall is asked after only where one is configured: by the address
+    // (?hall=PATH) or by the site (<meta name="zelvanor-hall" content="PATH">
+    // in game.html); a static host without one is never asked. Only this
+    // site's: a link must not be able to send the player's games elsewhere.
+    var meta = document.querySelector('meta[name=zelvanor-hall]');
+    var configured = query.get('hall') || (meta && meta.content) || '';
+    hallBase = null;
     try {
-      var asked = new URL(query.get('hall') || '/', location.href);
-      if (asked.origin === location.origin) hallBase = asked;
-    } catch (e) { /* the site's root */ }
+      var asked = configured ? new URL(configured, location.href) : null;
+      if (asked && asked.origin === location.origin) hallBase = asked;
+    } catch (e) { /* none */ }
     makeControls(program);
     document.addEventListener('dragover', function (event) { event.preventDefault(); });
     document.addEventListener('drop', onDrop);
@@ -299,6 +387,7 @@ var ZelvanorShare = (function () {
       // The program takes files once its start has put the game directory in place.
       setTimeout(function () {
         running = true;
+        if (offered) showRecordingInfo(offered);
         waiting.splice(0).forEach(function (args) { (args.length === 1 ? offerPack : offer).apply(null, args); });
       }, 0);
     };
@@ -315,8 +404,12 @@ var ZelvanorShare = (function () {
     module.zelvanorReplayEnded = function (end) {
       // Stopped by the viewer (Esc), or by the replay's own check (its line is
       // in the program's text, as on the desktop).
+      // A level here that is not the one the game was played on is told as
+      // other data, as at the start.
+      var other = / (\S+) differs from the one the game was played on/.exec(lastError);
       if (end.reached) say('replayReached', end);
       else if (end.exitCode === 0) say('replayStopped');
+      else if (other) say('otherData', { file: other[1] }, 'error');
       else say('replayOutOfStep', null, 'error');
       lineBox.dataset.end = JSON.stringify(end);
     };
@@ -339,7 +432,10 @@ var ZelvanorShare = (function () {
                         : query.get('replay') ? fetchOffered(query.get('replay')) : Promise.resolve(null);
     return replay.then(function (file) {
       replaying = !!file;
-      module.arguments = (file ? ['--replay', OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
+      offered = file ? file.bytes : null;
+      // &fast: a timedemo, the game played back as fast as the browser goes.
+      var replayOption = query.has('fast') ? '--timedemo' : '--replay';
+      module.arguments = (file ? [replayOption, OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
       module.preRun = module.preRun || [];
       module.preRun.push(function () {
         try { module.FS.mkdir('/recordings'); } catch (e) { /* already there */ }

@@ -87,9 +87,73 @@ bool LevelBytes(const uint8_t* data, size_t size, bool textNamed, uint8_t bytes[
     return true;
 }
 
+std::string Number(uint64_t value) {
+    return std::to_string(value);
+}
+
+// What a recording says of itself, for the page to tell in its language:
+// each item, or null where the recording's format holds none of it.
+std::string FactsJson(const Recording& r) {
+    const RecordingFacts& f = r.facts;
+    const bool facts = r.format >= FirstFormatWithFacts;
+    const uint32_t rate = r.frameRate > 0 ? r.frameRate : 70;
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016llx",
+                  static_cast<unsigned long long>(f.levels.checksum));
+    std::string out = "{\"format\":" + Number(r.format) + ",\"program\":" + JsonText(r.program) +
+                      ",\"version\":" + JsonText(r.version) + ",\"rate\":" + Number(r.frameRate);
+    out += ",\"rules\":" + (facts ? Number(f.rules) : "null");
+    out += ",\"levels\":" +
+           (facts ? "{\"count\":" + Number(f.levels.count) + ",\"checksum\":\"" + checksum + "\"}"
+                  : std::string("null"));
+    out += ",\"answers\":";
+    if (!facts || !f.answered) {
+        out += facts ? "false" : "null";
+    } else {
+        const PromptAnswers& a = f.answers;
+        out += "{\"name\":" + JsonText(a.name) + ",\"code\":" + JsonText(a.levelCode) +
+               ",\"speed\":" + JsonText(a.speed) + ",\"effect\":" + JsonText(a.effect) +
+               ",\"sensitivity\":" + JsonText(a.sensitivity) + ",\"sound\":" + JsonText(a.sound) +
+               "}";
+    }
+    out += ",\"console\":";
+    if (!facts) {
+        out += "null";
+    } else {
+        out += "[";
+        for (size_t i = 0; i < f.console.size(); ++i)
+            out += (i ? "," : "") + std::string("{\"line\":") + JsonText(f.console[i].line) +
+                   ",\"seconds\":" + Number(f.console[i].frame / rate) + "}";
+        out += "]";
+    }
+    out +=
+        ",\"passes\":" + Number(r.end.frames) + ",\"playSeconds\":" + Number(r.end.frames / rate);
+    out += ",\"lengthSeconds\":" + (facts ? Number((f.lengthMs + 500) / 1000) : "null");
+    out += ",\"end\":{\"byWindow\":" + std::string(r.end.how == EndByWindow ? "true" : "false") +
+           ",\"exitCode\":" + Number(r.end.exitCode) + ",\"score\":" + std::to_string(r.end.score) +
+           ",\"level\":" + Number(r.end.level) + ",\"lives\":" + Number(r.end.lives) + "}";
+    out += ",\"takenOver\":";
+    out += !facts         ? "null"
+           : !f.takenOver ? "false"
+                          : "{\"seconds\":" + Number(f.takenOverFrame / rate) + "}";
+    return out + "}";
+}
+
 }  // namespace
 
 extern "C" {
+
+// What the recording in `data` says of itself, as JSON (FactsJson), or
+// {"refused":W} when it is none this program reads.
+EMSCRIPTEN_KEEPALIVE const char* WebRecordingFacts(const uint8_t* data, int size) {
+    Recording recording;
+    std::string error;
+    if (!ParseRecording(data, size > 0 ? static_cast<size_t>(size) : 0, recording, error))
+        answer = "{\"refused\":" + JsonText(error) + "}";
+    else
+        answer = FactsJson(recording);
+    return answer.c_str();
+}
 
 // Takes the `size` bytes of a file offered. `named`: what its name says, 0
 // nothing, 1 a recording (.zrec), 2 a level's text (.txt). `expected`: 0 any
