@@ -137,6 +137,15 @@ void DrawStrip() {
     DrawLine(VerdictLineY, editor.verdict);
 }
 
+void DrawStripLines(const std::string& first, const std::string& second, const std::string& third) {
+    MouseHide();
+    CopyBlock(320, 20, PageBlank, 0, 0, PageScreen, 0, StripY, true);
+    DrawLine(PointerLineY, first);
+    DrawLine(NoteLineY, second);
+    DrawLine(VerdictLineY, third);
+    MouseShow();
+}
+
 bool SaveConfirmed() {
     const std::string warning = SaveWarning();
     if (warning.empty() || editor.warned) return true;

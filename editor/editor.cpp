@@ -190,12 +190,11 @@ void RunEditor() {
     bool inPlace = EditLevel();
     if (inPlace && !editor.openedFile.empty()) {
         SaveInPlace();
-        CloseVideo();
         ReportSaveInPlace();
     } else {
-        uint16_t number = SaveLevel();
-        CloseVideo();
-        ReportSave(number);
+        ReportSave(SaveLevel());
     }
+    WaitAfterSave();
+    CloseVideo();
     EndProgram(0);
 }

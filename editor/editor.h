@@ -83,6 +83,8 @@ void Redo();
 void DrawField();
 // The strip's three lines at y 181 to 199, below the rows that cannot be painted.
 void DrawStrip();
+// Those three lines with these texts (cut to the screen's width), in either editor.
+void DrawStripLines(const std::string& first, const std::string& second, const std::string& third);
 // A save asked for in the designer's editor: false when it only showed a
 // warning (a time limit that ends every serve, nothing to break); the next
 // save asked for then goes ahead.
@@ -114,9 +116,13 @@ uint16_t SaveLevel();
 // A failure ends the program with its error number, the level file unchanged.
 void SaveInPlace();
 std::string BackupName(const std::string& file);
-// Back in text mode after the save: one line on stdout says where the level
-// went and its level code; a line on stderr warns when its time limit makes
-// the game time it out the moment it is served (0, or 32768 and above, which
-// the game reads as negative).
+// After the save: the strip says where the level went and its level code (a
+// player who started the editor from a menu sees no terminal), and so does one
+// line on stdout; a line on stderr warns when its time limit makes the game
+// time it out the moment it is served (0, or 32768 and above, which the game
+// reads as negative).
 void ReportSave(uint16_t number);
 void ReportSaveInPlace();
+// The saved lines stay on screen until a click or a key that comes after the
+// save (keys typed before it, which the editing never reads, do not count).
+void WaitAfterSave();

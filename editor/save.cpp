@@ -124,6 +124,23 @@ void SaveInPlace() {
     editor.keptBackup = present;
 }
 
+namespace {
+
+std::string ScreenText(std::string text) {
+    for (char& c : text) c = UpCase(c);
+    return text;
+}
+
+constexpr const char* LeaveLine = "UN CLIC OU UNE TOUCHE POUR FINIR.";
+
+}  // namespace
+
+void WaitAfterSave() {
+    while (KeyWaiting()) GetKey();
+    while (MouseButtons() != ButtonsNone && !KeyWaiting()) IdleWait();
+    while (MouseButtons() == ButtonsNone && !KeyWaiting()) IdleWait();
+}
+
 void ReportSaveInPlace() {
     const std::string& name = editor.openedFile;
     const uint16_t number = editor.openedNumber;
@@ -133,6 +150,14 @@ void ReportSaveInPlace() {
     line += editor.keptBackup ? "; the previous version is kept as " + BackupName(name)
                               : " (no previous version was there to keep)";
     WriteTextLine(line);
+    // The opened file's path may be anywhere and long: the screen names the level.
+    std::string saved = number != 0 ? "NIVEAU " + NumberText(number) + " ENREGISTRE"
+                                    : std::string("NIVEAU ENREGISTRE");
+    saved += editor.keptBackup ? ", ANCIENNE VERSION EN .BAK" : ".";
+    DrawStripLines(saved,
+                   number >= 1 && number <= 999 ? "PASSWORD : " + MakeLevelCode(number)
+                                                : std::string("PAS DE PASSWORD POUR CE FICHIER."),
+                   LeaveLine);
     WarnOfTime(number != 0 ? "level " + IntToText(number) : name, name);
 }
 
@@ -145,5 +170,9 @@ void ReportSave(uint16_t number) {
     else
         line += " (no level code: codes reach level 999)";
     WriteTextLine(line);
+    DrawStripLines("NIVEAU " + NumberText(number) + " ENREGISTRE SOUS " + ScreenText(name),
+                   number <= 999 ? "PASSWORD : " + MakeLevelCode(number)
+                                 : "PAS DE PASSWORD : LES CODES VONT JUSQU AU NIVEAU 999.",
+                   LeaveLine);
     WarnOfTime("level " + IntToText(number), name);
 }

@@ -118,6 +118,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText(const char* programName) {
     std::string name = programName ? programName : "zelvanor";
+#ifdef _WIN32
+    name += ".exe";
+#endif
     return "Usage: " + name +
            " [options] [--] [arguments]\n"
            "Options:\n"
@@ -137,8 +140,17 @@ std::string UsageText(const char* programName) {
            "                 start answers, console lines, length, end\n"
            "  --help         this text\n"
            "  --version      the program's version\n"
+#ifdef _WIN32
+           // In the words of Windows' own places, which Explorer's address bar takes.
+           "The display options are kept for the next start in "
+           "%APPDATA%\\Zelvanor\\zelvanor.conf, beside the high scores and your levels\n"
+           "(in the folder Zelvanor beside the program when a file named portable is there).\n"
+           "Keys: Alt+Enter full screen, F12 screenshot (zelvanor-NNN.png in "
+           "%APPDATA%\\Zelvanor).\n";
+#else
            "The display options are kept for the next start in "
            "$XDG_CONFIG_HOME/zelvanor/zelvanor.conf.\n"
            "Keys: Alt+Enter full screen, F12 screenshot (zelvanor-NNN.png in the current "
            "directory).\n";
+#endif
 }

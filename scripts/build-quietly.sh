@@ -13,7 +13,7 @@ fi
 src="$1"
 build="$2"
 shift 2
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 

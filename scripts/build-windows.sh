@@ -24,7 +24,7 @@ sdl_sha256=b3f2c822151804125d08db94c65852f711c2e5df2145a59da120748dc32eb9c3
 sdl_cache=$root/build/windows-sdl2/$sdl_sha256
 sdl_prefix=$sdl_cache/prefix
 toolchain=$root/packaging/windows/mingw-w64-x86_64.cmake
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 2 ] || jobs=2
 # Wine's own files (made at its first start, which takes a while) in the build tree.
 export WINEPREFIX="${WINEPREFIX:-$root/build/windows-wine}" WINEDEBUG="${WINEDEBUG:--all}"

@@ -85,6 +85,18 @@ TEST(SdlOptions, HelpAndVersion) {
     EXPECT_TRUE(Parse({"-h"}).help);
     EXPECT_TRUE(Parse({"x", "--version"}).version);
     EXPECT_NE(UsageText("zelvanor").find("--scale"), std::string::npos);
+    // Where the settings and the screenshots are, in the system's own words.
+    const std::string usage = UsageText("zelvanor-editor");
+#ifdef _WIN32
+    EXPECT_EQ(usage.rfind("Usage: zelvanor-editor.exe ", 0), 0u) << usage;
+    for (const char* place : {"%APPDATA%\\Zelvanor\\zelvanor.conf", "portable",
+                              "zelvanor-NNN.png in %APPDATA%\\Zelvanor"})
+        EXPECT_NE(usage.find(place), std::string::npos) << place;
+    EXPECT_EQ(usage.find('$'), std::string::npos) << usage;
+    EXPECT_EQ(usage.find('/'), std::string::npos) << usage;
+#else
+    EXPECT_NE(usage.find("$XDG_CONFIG_HOME/zelvanor/zelvanor.conf"), std::string::npos) << usage;
+#endif
 }
 
 // --info names the recording to describe; the rest stays the program's.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -108,7 +109,7 @@ TEST_F(DesignerTest, OpenedChangedUndoneRedoneAndSavedInPlace) {
             s.HoldShiftKeys(ShiftHeldRight | CtrlHeld).After(20).Key(KeyUndo).After(100);
         else
             s.Key(KeyRedo).After(100);
-        s.HoldShiftKeys(0).RightClick();
+        s.HoldShiftKeys(0).RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(s.exitCode, 0);
 
@@ -134,16 +135,74 @@ TEST_F(DesignerTest, TheStripShowsThePointersCellAndTheHelpAndF2SavesANewLevel) 
     KeepEach(s);
     MouseAt(s, 65, 45).After(100);  // column 3, row 4: kind 5
     s.ExtendedKey(ScanF1).After(100);
-    s.ExtendedKey(ScanF2);
+    s.ExtendedKey(ScanF2).After(100).Click();
+    std::string before[3];  // the strip until the save
+    s.onFrame = [&](uint64_t) {
+        if (!FileExists("niveaux/niveau.001"))
+            for (int line = 0; line < 3; ++line) before[line] = StripLine(s, 181 + 6 * line);
+        return true;
+    };
     ASSERT_EQ(Run(s), ScriptEnded);
-    EXPECT_EQ(StripLine(s, 181), "C 03 R 04 : 005 MULTI       F1 AIDE F2 NOUVEAU NIVEAU");
-    EXPECT_EQ(StripLine(s, 187), "CTRL Z ANNULE  CTRL Y REFAIT  F5 ESSAI  F6 VERDICT");
-    EXPECT_EQ(StripLine(s, 193), "CLIC DROIT ENREGISTRE  F2 NOUVEAU NIVEAU  ESC QUITTE");
+    EXPECT_EQ(before[0], "C 03 R 04 : 005 MULTI       F1 AIDE F2 NOUVEAU NIVEAU");
+    EXPECT_EQ(before[1], "CTRL Z ANNULE  CTRL Y REFAIT  F5 ESSAI  F6 VERDICT");
+    EXPECT_EQ(before[2], "CLIC DROIT ENREGISTRE  F2 NOUVEAU NIVEAU  ESC QUITTE");
+    EXPECT_EQ(StripLine(s, 181), "NIVEAU 001 ENREGISTRE SOUS NIVEAUX/NIVEAU.001");
+    EXPECT_EQ(StripLine(s, 187), "PASSWORD : " + MakeLevelCode(1));
     // Saved as the first free number; the level opened is left alone.
     EXPECT_EQ(ReadFileBytes("niveaux/niveau.001"), Level31);
     EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), Level31);
     EXPECT_FALSE(FileExists("niveaux/niveau.031.bak"));
     EXPECT_EQ(s.textOutput.rfind("saved level 1 as niveaux/niveau.001", 0), 0u) << s.textOutput;
+}
+
+// After a save the strip says where the level went and the code the game's
+// PASSWORD ? takes, in either editor, until a click or a key that comes after
+// the save: a player who started the editor from a menu sees no terminal.
+TEST_F(DesignerTest, TheSavedLevelsNumberAndCodeStayUntilAClickOrAKey) {
+    enum Then { Nothing, AClick, AKey };
+    struct Case {
+        const char* what;
+        bool opened;       // level 31 opened and saved in place, else a new level
+        bool typedBefore;  // a key typed while editing, which the editing never reads
+        Then then;
+        ScriptEnd end;
+        std::string first, second;
+    };
+    const std::string newLine = "NIVEAU 001 ENREGISTRE SOUS NIVEAUX/NIVEAU.001";
+    const Case cases[] = {
+        {"a new level, then a click", false, false, AClick, ScriptEnded, newLine,
+         "PASSWORD : " + MakeLevelCode(1)},
+        {"a new level, then a key", false, false, AKey, ScriptEnded, newLine,
+         "PASSWORD : " + MakeLevelCode(1)},
+        {"a key typed before the save", false, true, Nothing, ScriptStalled, newLine,
+         "PASSWORD : " + MakeLevelCode(1)},
+        {"level 31 in place, then a click", true, false, AClick, ScriptEnded,
+         "NIVEAU 031 ENREGISTRE, ANCIENNE VERSION EN .BAK", "PASSWORD : " + MakeLevelCode(31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor = EditorState{};
+        std::filesystem::remove("niveaux/niveau.001");
+        Script s;
+        if (c.opened) {
+            s.Arguments({"31"});
+            KeepEach(s);
+        } else {
+            Prompts(s, "SAUVE", "100", "3");
+        }
+        ClickAt(s, 65, 5);
+        ClickAt(s, 150, 95);
+        if (c.typedBefore) s.Type("a").After(100);
+        s.RightClick().After(200);
+        if (c.then == AClick) s.Click();
+        if (c.then == AKey) s.Type(" ");
+        ASSERT_EQ(Run(s), c.end);
+        EXPECT_EQ(s.graphicsMode, c.end != ScriptEnded) << "the lines were left too soon";
+        EXPECT_EQ(StripLine(s, 181), c.first);
+        EXPECT_EQ(StripLine(s, 187), c.second);
+        EXPECT_EQ(StripLine(s, 193), "UN CLIC OU UNE TOUCHE POUR FINIR.");
+        EXPECT_EQ(s.textOutput.rfind("saved level", 0), 0u) << s.textOutput;
+    }
 }
 
 // Keys the first editor ignored, and that the designer's editor still
@@ -160,9 +219,13 @@ TEST_F(DesignerTest, WithoutAnArgumentOtherKeysChangeNothing) {
         ClickAt(s, 150, 95);
         if (typed) s.Type("az1 ").Key(13).Key(8).ExtendedKey(72).ExtendedKey(67).After(100);
         ClickAt(s, 70, 125);
-        s.After(100).RightClick();
+        s.After(100).RightClick().After(100).Click();
+        s.onFrame = [&](uint64_t) {
+            if (!FileExists("niveaux/niveau.001"))
+                screens[typed].assign(s.Screen(), s.Screen() + PageSize);
+            return true;
+        };
         ASSERT_EQ(Run(s), ScriptEnded);
-        screens[typed].assign(s.Screen(), s.Screen() + PageSize);
         files[typed] = ReadFileBytes("niveaux/niveau.001");
         EXPECT_EQ(s.errorOutput, "");
     }
@@ -199,6 +262,7 @@ TEST_F(DesignerTest, ASaveIsWarnedOfFirst) {
         s.Arguments({"31"});
         s.At(0).TypeLine("").TypeLine(c.time).TypeLine("").After(200);
         for (int i = 0; i < c.rightClicks; ++i) s.RightClick().After(100);
+        s.Click();  // the saved lines left
         s.EscDown().After(50).EscUp();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(s.exitCode, 0);
@@ -247,9 +311,9 @@ TEST_F(DesignerTest, ATryComesBackToTheEditorAsItWas) {
         for (int i = 0; i < c.clicks; ++i) ClickAt(s, 25, 5).After(i + 1 < c.clicks ? 1500 : 200);
         if (c.esc) s.EscDown().After(50).EscUp().After(200);
         s.After(500);
-        s.Key(KeyUndo).After(200);               // the paint before the try is undone
-        s.RightClick().After(200).RightClick();  // the second after a warning
-        std::string note;                        // the strip's note once back from the try
+        s.Key(KeyUndo).After(200);  // the paint before the try is undone
+        s.RightClick().After(200).RightClick().After(100).Click();  // the second after a warning
+        std::string note;  // the strip's note once back from the try
         s.onFrame = [&](uint64_t) {
             if (editor.note.rfind("ESSAI", 0) == 0) note = editor.note;
             return true;
@@ -324,16 +388,20 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         {"sealed", Sealed, "VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES",
          "RESOLU 0/10 MEDIANE   S LIMITE 60 S INTOUCHEES 1", true},
     };
+    // The level tool beside the tests holds back until the cell is painted,
+    // so that the paint comes while the checker plays however fast it is.
+    KeptEnvironment gate({"ZELVANOR_HELD_GATE"});
+    const std::string open = dir.path + "/open";
+    setenv("ZELVANOR_HELD_GATE", open.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         editor = EditorState{};
         WriteFileBytes(LevelFileName(31), std::string(c.level.begin(), c.level.end()));
+        std::filesystem::remove(open);
         Script s;
         s.Arguments({"31"});
         KeepEach(s);
         ClickAt(s, 85, 5);  // kind 2
-        // The clicks follow F6 within a few frames: the checker, another
-        // program, takes far longer than that whatever the machine's speed.
         s.ExtendedKey(ScanF6).After(30);
         ClickAt(s, 310, 185);  // under the strip: nothing
         ClickAt(s, 310, 175);  // column 15, row 17, painted while the checker plays
@@ -342,6 +410,7 @@ TEST_F(DesignerTest, TheCheckersVerdictAndTheCellsItNames) {
         s.onFrame = [&](uint64_t) {
             if (editor.checking) {
                 paintedWhileChecking |= Cell(editor.level, 15, 17) == 2;
+                if (paintedWhileChecking && !FileExists(open)) WriteFileBytes(open, "");
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             return true;
@@ -418,7 +487,7 @@ TEST_F(DesignerTest, WhatHoldsNoLevelIsRefusedBeforeAnyWindow) {
         Script s;
         s.Arguments({c.argument});
         KeepEach(s);
-        s.RightClick();
+        s.RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(s.exitCode, 1);
         EXPECT_FALSE(s.graphicsMode);

@@ -27,7 +27,14 @@ TEST(ManualPictures, TheEditorBarIsTheEditors) {
 
     editor = EditorState{};
     Script s;
-    s.At(0).TypeLine("BAR").TypeLine("100").TypeLine("5").After(200).RightClick();
+    s.At(0)
+        .TypeLine("BAR")
+        .TypeLine("100")
+        .TypeLine("5")
+        .After(200)
+        .RightClick()
+        .After(100)
+        .Click();
     ASSERT_EQ(s.Run([] { RunEditor(); }), ScriptEnded);
     const uint8_t* screen = s.Screen();
     fs::current_path(previous);

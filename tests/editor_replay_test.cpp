@@ -39,7 +39,7 @@ void PaintAndSave(Script& s) {
     for (auto [x, y] : {std::pair{0, 10}, {319, 10}, {0, 179}, {319, 179}}) ClickAt(s, x, y);
     s.Mouse(10, 60).After(20).Buttons(ButtonsLeft).After(60);
     s.Mouse(600, 90).After(60).Buttons(ButtonsNone).After(20);
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
 }
 
 // Painted, then left by Esc without a save.
@@ -47,7 +47,7 @@ void PaintAndLeave(Script& s) {
     s.At(0).TypeLine("LEFT").TypeLine("").TypeLine("").After(200);
     ClickAt(s, 160, 100);
     s.After(100).EscDown().After(50).EscUp();
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
 }
 
 // Painted, undone, redone with Ctrl+Shift+Z, then the checker's verdict
@@ -61,7 +61,7 @@ void CheckAndLeave(Script& s) {
     s.HoldShiftKeys(ShiftHeldLeft | CtrlHeld).After(20).Key(26).After(100).HoldShiftKeys(0);
     s.ExtendedKey(64).After(300000);  // F6
     s.EscDown().After(50).EscUp();
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
     s.TimeLimitMs(400000);
     s.onFrame = [](uint64_t) {
         if (editor.checking) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -100,7 +100,7 @@ void PaintAndSaveInPlace(Script& s) {
     s.At(0).TypeLine("").TypeLine("").TypeLine("").After(200);
     ClickAt(s, 105, 5);  // a brick kind
     ClickAt(s, 160, 100);
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
 }
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t value) {

@@ -49,7 +49,7 @@ TEST_F(EditorTest, ASessionFromThePromptsToTheSavedFile) {
     ClickAt(s, 5, 5);      // back: the bar shows kinds 0 to 11
     ClickAt(s, 50, 5);     // slot 0: the eraser
     ClickAt(s, 45, 22);    // erases column 2, row 2
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
 
     ASSERT_EQ(Run(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, 0);
@@ -86,7 +86,7 @@ TEST_F(EditorTest, ASessionFromThePromptsToTheSavedFile) {
 TEST_F(EditorTest, NotANumberIsStoredAsZero) {
     Script s;
     Prompts(s, "", "abc", "-");
-    s.RightClick();
+    s.RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.001");
     ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
@@ -116,7 +116,7 @@ TEST_F(EditorTest, TheBarScrollsSelectsAndHasDeadStrips) {
         ClickAt(s, 310, 5);
         ClickAt(s, 105, 5);
         ClickAt(s, c.x, c.y);
-        s.After(100).RightClick();
+        s.After(100).RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(editor.paletteScroll, c.scroll);
         EXPECT_EQ(editor.selectedKind, c.kind);
@@ -137,7 +137,7 @@ TEST_F(EditorTest, TheBarStopsAtKind251) {
     ClickAt(s, 270, 5);   // slot 11
     ClickAt(s, 10, 185);  // nothing
     ClickAt(s, 10, 150);  // column 0, row 15
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     EXPECT_EQ(editor.paletteScroll, 20);
     EXPECT_EQ(editor.selectedKind, 251);
@@ -168,7 +168,7 @@ TEST_F(EditorTest, SavesUnderTheFirstFreeNumber) {
         for (int n : c.present) WriteFileBytes(LevelFileName(uint16_t(n)), std::string(358, 'x'));
         Script s;
         Prompts(s, "NEUF");
-        s.RightClick();
+        s.RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(s.exitCode, 0);
         std::vector<uint8_t> bytes = ReadFileBytes(c.saved);
@@ -216,7 +216,7 @@ TEST_F(EditorTest, ANameThatIsNoLevelStopsTheSave) {
         c.make();
         Script s;
         Prompts(s, "NEUF");
-        s.RightClick();
+        s.RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         fileCalls = SystemFileCalls();
         EXPECT_EQ(s.exitCode, c.exitCode);
@@ -263,7 +263,7 @@ TEST_F(EditorTest, ANumberTakenSinceTheProbe) {
         };
         Script s;
         Prompts(s, "NEUF");
-        s.RightClick();
+        s.RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         fileCalls = SystemFileCalls();
         EXPECT_EQ(s.exitCode, c.exitCode);
@@ -297,7 +297,7 @@ TEST_F(EditorTest, SavesOnAFileSystemWithoutHardLinks) {
     WriteFileBytes("niveaux/niveau.001", std::string(358, 'x'));
     Script s;
     Prompts(s, "CLE USB");
-    s.RightClick();
+    s.RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     fileCalls = SystemFileCalls();
     EXPECT_EQ(s.exitCode, 0);
@@ -313,7 +313,7 @@ TEST_F(EditorTest, AFailedSaveEndsWithItsErrorAndLeavesNoFile) {
     std::filesystem::remove_all("niveaux");
     Script s;
     Prompts(s);
-    s.RightClick();
+    s.RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, IoPathNotFound);
     EXPECT_EQ(s.errorOutput, "zelvanor-editor: error 3 opening \"niveaux/niveau.001\"\n");
@@ -328,7 +328,7 @@ TEST_F(EditorTest, EscQuitsWithoutSaving) {
     Prompts(s, "ESC");
     ClickAt(s, 100, 50);
     s.After(100).EscDown().After(50).EscUp();
-    s.After(100).RightClick();
+    s.After(100).RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, 0);
     EXPECT_FALSE(s.graphicsMode);
@@ -345,7 +345,9 @@ TEST_F(EditorTest, EscDuringThePromptsIsOnlyAnIgnoredKey) {
         .TypeLine("1")
         .TypeLine("1")
         .After(200)
-        .RightClick();
+        .RightClick()
+        .After(100)
+        .Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     std::vector<uint8_t> bytes = ReadFileBytes("niveaux/niveau.001");
     ASSERT_EQ(bytes.size(), size_t(LevelRecordSize));
@@ -356,7 +358,7 @@ TEST_F(EditorTest, WithoutAMouseItEndsAtOnceInGraphicsMode) {
     Script s;
     s.NoMouse();
     Prompts(s);
-    s.RightClick();
+    s.RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, 0);
     EXPECT_TRUE(s.graphicsMode);
@@ -385,7 +387,7 @@ TEST_F(EditorTest, SaysWhereItSavedAndWarnsOfATimeThatEndsEveryServe) {
             WriteFileBytes(LevelFileName(uint16_t(n)), std::string(358, 'x'));
         Script s;
         Prompts(s, "NEUF", c.time);
-        s.RightClick();
+        s.RightClick().After(100).Click();
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(s.exitCode, 0);
         const uint16_t number = uint16_t(c.levelsBefore + 1);
@@ -418,7 +420,7 @@ TEST_F(EditorTest, WithoutTheSpriteSheetItSaysSoAndStopsBeforeAnyWindow) {
     std::filesystem::remove("briks.pcx");
     Script s;
     Prompts(s);
-    s.RightClick();
+    s.RightClick().After(100).Click();
     ASSERT_EQ(Run(s), ScriptEnded);
     EXPECT_EQ(s.exitCode, 1);
     EXPECT_FALSE(s.graphicsMode);
@@ -426,8 +428,16 @@ TEST_F(EditorTest, WithoutTheSpriteSheetItSaysSoAndStopsBeforeAnyWindow) {
     const std::string& line = s.errorOutput;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_EQ(line.rfind("zelvanor-editor: briks.pcx", 0), 0u) << line;
+#ifdef _WIN32
+    // A player of the Windows folder has no source tree: the folder again.
+    EXPECT_NE(line.find("is missing in " + dir.path + ": the data folder"), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("unzip the whole folder zelvanor-"), std::string::npos) << line;
+    EXPECT_EQ(line.find("./play"), std::string::npos) << line;
+#else
     EXPECT_NE(line.find("is missing in " + dir.path + ";"), std::string::npos) << line;
     EXPECT_NE(line.find("./play editor"), std::string::npos) << line;
+#endif
     EXPECT_TRUE(std::filesystem::is_empty("niveaux"));
 }
 

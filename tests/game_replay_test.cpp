@@ -387,7 +387,8 @@ TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
         EXPECT_EQ(r.exitCode, 1);
         const std::string says =
             c.forgery == LeavesTheLevelOut
-                ? "out of step: the game reads " + name + ", which the recorded game never read"
+                ? "out of step at pass 35: the game reads " + name +
+                      ", which the recorded game never read"
                 : name + c.says;
         EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + says + "\n");
         EXPECT_EQ(FilesHere(), before);

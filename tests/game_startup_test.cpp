@@ -153,8 +153,16 @@ TEST_F(StartUpTest, WithoutItsSpriteSheetItSaysSoAndStopsBeforeAnyWindow) {
     const std::string& line = s.errorOutput;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_EQ(line.rfind("zelvanor: briks.pcx", 0), 0u) << line;
+#ifdef _WIN32
+    // A player of the Windows folder has no source tree: the folder again.
+    EXPECT_NE(line.find("is missing in " + dir.path + ": the data folder"), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("unzip the whole folder zelvanor-"), std::string::npos) << line;
+    EXPECT_EQ(line.find("./play"), std::string::npos) << line;
+#else
     EXPECT_NE(line.find("is missing in " + dir.path + ";"), std::string::npos) << line;
     EXPECT_NE(line.find("./play"), std::string::npos) << line;
+#endif
 }
 
 }  // namespace

@@ -318,17 +318,21 @@ TEST(ReplaySession, RunsStopAtTheLongestGame) {
         {"frames",
          {AnswerFrame, 0},
          1'000'000,
-         "out of step at 1 s of play (pass 101): the game goes on past the 100 passes of the "
-         "recorded game"},
+         "the game goes another way than the recording at 1 s of play\n"
+         "zelvanor: test.zrec: out of step at pass 101: the game goes on past the 100 passes of "
+         "the recorded game"},
         {"idle turns of a minute",
          {AnswerIdle, 60000},
          1'000'000,
-         "out of step at 0 s of play (pass 0): the game has idled more than 7142 s, longer than "
-         "the longest game"},
+         "the game goes another way than the recording at 0 s of play\n"
+         "zelvanor: test.zrec: out of step at pass 0: the game has idled more than 7142 s, "
+         "longer than the longest game"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recording r = SampleRecording();
+        // Of a format without screen checks: only frames, for ever.
+        r.format = FirstFormatWithScreens - 1;
         r.data.clear();
         r.body = {c.repeated.kind};
         PutVarint(r.body, c.repeated.value);

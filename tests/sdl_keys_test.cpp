@@ -69,6 +69,47 @@ TEST(SdlKeys, TypedTextBecomesCodePage437) {
     }
 }
 
+// At the prompts the font has no accents: an accented Latin letter is typed
+// as its plain letter, so that "Zoé" is ZOE, not ZO and a gap; every other
+// character is typed as its code-page-437 code, as before.
+TEST(SdlKeys, AccentedLettersAreTypedAsTheirPlainLetters) {
+    struct Case {
+        const char* utf8;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"Zoé", "Zoe"},
+        {"ÉLÈVE", "ELEVE"},
+        {"çà", "ca"},
+        {"Ç", "C"},
+        {"ÀÂÄ àâä", "AAA aaa"},
+        {"ÊËÎÏÔÖÙÛÜŸ", "EEIIOOUUUY"},
+        {"œuvre", "oeuvre"},  // the joined letters come apart
+        {"ŒÆæ", "OEAEae"},
+        {"Straße", "Strasse"},
+        {"Þór", "THor"},  // capitals the prompt makes of it anyway
+        {"Øre ñ", "Ore n"},
+        {"Łódź", "Lodz"},  // Latin Extended-A: Polish, Czech, Turkish...
+        {"ŠčĞışŽ", "ScGisZ"},
+        {"ſ", "s"},
+        {"e\xcc\x81", "e"},  // a combining accent after its letter: dropped
+        {"×÷", "\xf6"},      // signs, not letters: ÷ its own code, × none
+        {"£ß",
+         "\x9c"
+         "ss"},
+        {"€", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        std::string typed;
+        ForEachTypedCharacter(c.utf8, [&](uint8_t code) { typed += char(code); });
+        EXPECT_EQ(typed, c.typed);
+    }
+    // Only letters have plain letters.
+    for (uint32_t codePoint : {0x41u, 0xBFu, 0xD7u, 0xF7u, 0x180u, 0x20ACu})
+        EXPECT_EQ(PlainLetters(codePoint), nullptr) << codePoint;
+}
+
 TEST(SdlKeys, ExtendedKeysGiveTheBiosScanCodes) {
     struct Case {
         SDL_Scancode key;
@@ -156,7 +197,7 @@ TEST(SdlKeys, TheTextOfAnAltLetterIsNotTyped) {
     HandleKeyEvent(SdlKeyDown(SDL_SCANCODE_H, SDLK_h, KMOD_LCTRL));
     std::vector<uint8_t> got;
     while (!keys.Empty()) got.push_back(keys.Pop());
-    EXPECT_EQ(got, (std::vector<uint8_t>{0, 30, 0, 48, 'c', 130, 8}));
+    EXPECT_EQ(got, (std::vector<uint8_t>{0, 30, 0, 48, 'c', 'e', 8}));
 }
 
 // The BIOS's shift-state byte follows the window system's key events: each

@@ -210,7 +210,7 @@ TEST_P(SdlPresentShape, PartialUpdatesReachWhatAFullDrawingShows) {
 // 4:3 at four window pixels to a page column; bars left and right at a
 // fraction of a column; square pixels with bars above and below (a square
 // window, then a 4:3 one); one to one; fewer window rows than page rows.
-INSTANTIATE_TEST_SUITE_P(Windows, SdlPresentShape,
+INSTANTIATE_TEST_SUITE_P(WindowShapes, SdlPresentShape,
                          ::testing::Values(Shape{1280, 960, true}, Shape{1366, 768, true},
                                            Shape{700, 700, false}, Shape{1280, 960, false},
                                            Shape{320, 200, false}, Shape{333, 211, true}),

@@ -348,7 +348,7 @@ void Report(const std::string& name, long passes, const Seen& seen) {
 void RunRecordedGame(Script& script) {
     script.TimeLimitMs(4 * 3600 * 1000.0);
     const ScriptEnd end = script.Run([] {
-        SetSummaryReader([] { return ProgramSummary{game.score, game.levelNumber, game.lives}; });
+        SetSummaryReader(GameSummary);
         RunGame();
     });
     if (end != ScriptEnded || script.exitCode != 0) {

@@ -7,8 +7,9 @@
 
 enum IconKind { IconGame, IconEditor };
 
-// The sizes the icon theme gets, in pixels square.
-constexpr int IconSizes[] = {32, 48, 64, 128, 256};
+// The sizes the icon theme and the Windows icons get, in pixels square
+// (Windows shows 16 and 24 in lists and title bars).
+constexpr int IconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // An icon `size` pixels square as red, green, blue, alpha bytes, row after row.
 std::vector<uint8_t> MakeIcon(IconKind kind, int size);

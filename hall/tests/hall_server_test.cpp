@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -59,8 +60,9 @@ std::string Body(const std::vector<uint8_t>& bytes) {
 // One zelvanor-hall, started on a free port of 127.0.0.1.
 class HallProcess {
   public:
-    HallProcess(const std::string& database, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {HALL_PROGRAM, "--listen",  "127.0.0.1:0",
+    HallProcess(const std::string& database, std::vector<std::string> extra = {},
+                std::string program = HALL_PROGRAM) {
+        std::vector<std::string> args = {program,      "--listen",  "127.0.0.1:0",
                                          "--database", database,    "--pack",
                                          Data,         "--workers", "2"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -73,7 +75,7 @@ class HallProcess {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn(&pid, HALL_PROGRAM, &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         std::string line;
@@ -265,6 +267,38 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
     EXPECT_EQ(res->status, 201) << res->body;
 }
 
+// A copy of the server in directory `where` whose worker (the program beside
+// it) lets the first `free` replays through at once and holds every later one
+// until the file `where`/open appears: the replays a kill can find under way
+// are then there whatever the machine's speed. Returns the copy's path.
+std::string ServerWithHeldReplays(const std::string& where, int free) {
+    namespace fs = std::filesystem;
+    const std::string program = where + "/zelvanor-hall";
+    fs::copy_file(HALL_PROGRAM, program, fs::copy_options::overwrite_existing);
+    const std::string worker = where + "/zelvanor-hall-verify";
+    // A replay takes the next free number by mkdir, which only one can win.
+    WriteFileBytes(worker,
+                   "#!/bin/sh\n"
+                   "n=1\n"
+                   "while ! mkdir \"" +
+                       where + "/replay." +
+                       "$n\" 2>/dev/null; do n=$((n + 1)); done\n"
+                       "if [ $n -gt " +
+                       std::to_string(free) +
+                       " ]; then\n"
+                       "    i=0\n"
+                       "    while [ ! -e \"" +
+                       where +
+                       "/open\" ] && [ $i -lt 6000 ]; do\n"
+                       "        sleep 0.1\n"
+                       "        i=$((i + 1))\n"
+                       "    done\n"
+                       "fi\n"
+                       "exec \"" HALL_VERIFY_PROGRAM "\" \"$@\"\n");
+    fs::permissions(worker, fs::perms::owner_all);
+    return program;
+}
+
 int Connect(int port) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -314,8 +348,11 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
     for (const auto& g : games) sent.insert(Sha256Hex(g.data(), g.size()));
 
     std::set<std::string> answered;
+    // However fast the replays, the kill finds at most eight games answered.
+    const std::string held = dir.path + "/held";
+    ASSERT_TRUE(std::filesystem::create_directory(held));
     {
-        HallProcess hall(database);
+        HallProcess hall(database, {}, ServerWithHeldReplays(held, 8));
         ASSERT_GT(hall.port, 0);
         std::mutex lock;
         std::atomic<int> next{0};
@@ -341,6 +378,9 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
             usleep(100000);
         }
         hall.Stop(SIGKILL);
+        // The held replays go on, to a server that is gone; their clients
+        // see the connection end.
+        WriteFileBytes(held + "/open", "");
         for (std::thread& t : clients) t.join();
     }
     EXPECT_GE(answered.size(), 4u);

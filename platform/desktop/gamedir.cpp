@@ -14,6 +14,7 @@
 #include "platform/desktop/sha256.h"
 #include "platform/files/save_whole.h"
 #include "platform/program_directory.h"
+#include "platform/sdl/console.h"
 
 namespace fs = std::filesystem;
 
@@ -199,13 +200,13 @@ void EnterGameDirectory(CommandLine& options, const std::string& programName) {
     if (source.empty()) return;  // a build tree run by hand: the current directory is the game's
     auto fail = [&](const std::string& what) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), what.c_str());
-        std::exit(1);
+        ExitProgram(1);
     };
     std::error_code ec;
     if (!fs::is_directory(source, ec)) fail(source.string() + ": no shipped data there");
     const fs::path gameDir = GameDirectory();
     if (gameDir.empty()) fail("no game directory: neither XDG_DATA_HOME nor HOME is set");
-    if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) std::exit(1);
+    if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) ExitProgram(1);
     fs::current_path(gameDir, ec);
     if (ec) fail(gameDir.string() + ": cannot enter the game directory");
     // The game's one argument is its backgrounds' directory; the shipped ones

@@ -20,7 +20,44 @@ constexpr std::array<uint16_t, 128> cp437High = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The plain letters of U+00C0 to U+017F (Latin-1's letters and Latin
+// Extended-A), eight a row; "" for the two signs among them.
+// clang-format off
+constexpr const char* plainLatin[0x180 - 0xC0] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C",  // À Á Â Ã Ä Å Æ Ç
+    "E", "E", "E", "E", "I", "I", "I", "I",  // È É Ê Ë Ì Í Î Ï
+    "D", "N", "O", "O", "O", "O", "O", "",  // Ð Ñ Ò Ó Ô Õ Ö ×
+    "O", "U", "U", "U", "U", "Y", "TH", "ss",  // Ø Ù Ú Û Ü Ý Þ ß
+    "a", "a", "a", "a", "a", "a", "ae", "c",  // à á â ã ä å æ ç
+    "e", "e", "e", "e", "i", "i", "i", "i",  // è é ê ë ì í î ï
+    "d", "n", "o", "o", "o", "o", "o", "",  // ð ñ ò ó ô õ ö ÷
+    "o", "u", "u", "u", "u", "y", "th", "y",  // ø ù ú û ü ý þ ÿ
+    "A", "a", "A", "a", "A", "a", "C", "c",  // Ā ā Ă ă Ą ą Ć ć
+    "C", "c", "C", "c", "C", "c", "D", "d",  // Ĉ ĉ Ċ ċ Č č Ď ď
+    "D", "d", "E", "e", "E", "e", "E", "e",  // Đ đ Ē ē Ĕ ĕ Ė ė
+    "E", "e", "E", "e", "G", "g", "G", "g",  // Ę ę Ě ě Ĝ ĝ Ğ ğ
+    "G", "g", "G", "g", "H", "h", "H", "h",  // Ġ ġ Ģ ģ Ĥ ĥ Ħ ħ
+    "I", "i", "I", "i", "I", "i", "I", "i",  // Ĩ ĩ Ī ī Ĭ ĭ Į į
+    "I", "i", "IJ", "ij", "J", "j", "K", "k",  // İ ı Ĳ ĳ Ĵ ĵ Ķ ķ
+    "k", "L", "l", "L", "l", "L", "l", "L",  // ĸ Ĺ ĺ Ļ ļ Ľ ľ Ŀ
+    "l", "L", "l", "N", "n", "N", "n", "N",  // ŀ Ł ł Ń ń Ņ ņ Ň
+    "n", "n", "N", "n", "O", "o", "O", "o",  // ň ŉ Ŋ ŋ Ō ō Ŏ ŏ
+    "O", "o", "OE", "oe", "R", "r", "R", "r",  // Ő ő Œ œ Ŕ ŕ Ŗ ŗ
+    "R", "r", "S", "s", "S", "s", "S", "s",  // Ř ř Ś ś Ŝ ŝ Ş ş
+    "S", "s", "T", "t", "T", "t", "T", "t",  // Š š Ţ ţ Ť ť Ŧ ŧ
+    "U", "u", "U", "u", "U", "u", "U", "u",  // Ũ ũ Ū ū Ŭ ŭ Ů ů
+    "U", "u", "U", "u", "W", "w", "Y", "y",  // Ű ű Ų ų Ŵ ŵ Ŷ ŷ
+    "Y", "Z", "z", "Z", "z", "Z", "z", "s",  // Ÿ Ź ź Ż ż Ž ž ſ
+};
+// clang-format on
+
 }  // namespace
+
+const char* PlainLetters(uint32_t codePoint) {
+    if (codePoint < 0xC0 || codePoint >= 0x180) return nullptr;
+    const char* plain = plainLatin[codePoint - 0xC0];
+    return *plain ? plain : nullptr;
+}
 
 uint8_t Cp437FromCodePoint(uint32_t codePoint) {
     // Control characters come from key-down events (Enter, Backspace, ...), never as text.

@@ -44,6 +44,20 @@ uint8_t Cp437FromCodePoint(uint32_t codePoint);
 template <typename Take>
 void ForEachCp437(std::string_view utf8, Take take);
 
+// The plain letters an accented Latin letter (U+00C0 to U+017F) is typed as:
+// the prompts' font has capitals without accents, and a name typed "Zoé" reads
+// ZOE rather than ZO and a gap. "é" is "e", "Ç" "C", "ø" "o", and the joined
+// letters come apart: "œ" "oe", "Æ" "AE", "ß" "ss", "þ" "th". nullptr for
+// every other character, the signs × and ÷ among them.
+const char* PlainLetters(uint32_t codePoint);
+
+// Decodes typed UTF-8 text into what the key buffer takes: an accented Latin
+// letter as its plain letters, any other character as its code-page-437 code;
+// characters with neither (combining accents among them) and malformed bytes
+// are dropped.
+template <typename Take>
+void ForEachTypedCharacter(std::string_view utf8, Take take);
+
 // The set-1 make code of a host key (what port 60h showed on its press), 0 when
 // the PC keyboard had no such key. Its release is this + 128.
 uint8_t Set1FromKey(KeyUsage key);
@@ -87,5 +101,18 @@ void ForEachCp437(std::string_view utf8, Take take) {
     while (position < utf8.size()) {
         uint32_t codePoint = NextCodePoint(utf8, position);
         if (uint8_t code = Cp437FromCodePoint(codePoint)) take(code);
+    }
+}
+
+template <typename Take>
+void ForEachTypedCharacter(std::string_view utf8, Take take) {
+    size_t position = 0;
+    while (position < utf8.size()) {
+        uint32_t codePoint = NextCodePoint(utf8, position);
+        if (const char* plain = PlainLetters(codePoint)) {
+            for (; *plain; ++plain) take(static_cast<uint8_t>(*plain));
+        } else if (uint8_t code = Cp437FromCodePoint(codePoint)) {
+            take(code);
+        }
     }
 }

@@ -77,7 +77,7 @@ void HandKey(KeyUsage key, char letter, uint16_t modifiers, bool down) {
 void HandText(std::string_view utf8) {
     if (HandIgnored()) return;
     Pc& pc = ThePc();
-    if (!pc.dropText) ForEachCp437(utf8, [&](uint8_t code) { pc.keys.Push(code); });
+    if (!pc.dropText) ForEachTypedCharacter(utf8, [&](uint8_t code) { pc.keys.Push(code); });
     pc.dropText = false;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/record/info.h"
 #include "platform/record/session.h"
 #include "platform/record/timedemo.h"
+#include "platform/sdl/console.h"
 #include "platform/sdl/machine.h"
 
 #ifndef ZELVANOR_VERSION
@@ -70,7 +71,7 @@ class SdlHost final : public Host {
         SDL_Quit();
         std::fflush(stdout);
         std::fflush(stderr);
-        std::exit(exitCode);
+        ExitProgram(exitCode);
     }
 };
 
@@ -84,18 +85,19 @@ Host& DefaultHost() {
 void PlatformStart(int argc, char** argv, const char* programName) {
     Desktop& m = TheDesktop();
     if (programName) m.programName = programName;
+    OpenConsole();
     m.options = ParseCommandLine(argc, argv);
     if (!m.options.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), m.options.error.c_str());
-        std::exit(2);
+        ExitProgram(2);
     }
     if (m.options.help) {
         std::fputs(UsageText(m.programName.c_str()).c_str(), stdout);
-        std::exit(0);
+        ExitProgram(0);
     }
     if (m.options.version) {
         std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
-        std::exit(0);
+        ExitProgram(0);
     }
     if (!m.options.info.empty()) {
         std::string text, error;
@@ -160,7 +162,7 @@ void StartRecordedGame() {
     }
     if (!ok) {
         std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
-        std::exit(1);
+        ExitProgram(1);
     }
 }
 

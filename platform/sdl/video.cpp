@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/screenshot.h"
+#include "platform/desktop/settings.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/machine.h"
-#include "platform/desktop/screenshot.h"
-#include "platform/desktop/settings.h"
 
 namespace {
 
@@ -25,23 +25,52 @@ int DefaultScale(const CommandLine& options) {
     return std::clamp(scale, 1, MaxScale);
 }
 
-// True when the renderer draws through an OpenGL that the processor emulates
-// (llvmpipe and its kin, on machines without a graphics driver): there SDL's
-// own software renderer is two to three times cheaper.
-bool EmulatedOpenGl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
+// True when the current OpenGL context is one the processor emulates
+// (llvmpipe and its kin on machines without a graphics driver, Windows' own
+// GDI Generic).
+bool EmulatedContext() {
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString) return false;
     constexpr unsigned GlRenderer = 0x1F01;
     const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
     if (!name) return false;
-    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    for (const char* software :
+         {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "GDI Generic"})
         if (std::strstr(name, software)) return true;
     return false;
 }
+
+// True when the renderer draws through an emulated OpenGL: there SDL's own
+// software renderer is two to three times cheaper.
+bool EmulatedOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    return EmulatedContext();
+}
+
+#ifdef _WIN32
+// Direct3D on a machine without a graphics driver (Wine on one, or Windows'
+// basic display) is drawn by the processor while it names a real card; the
+// OpenGL of the same machine says what draws. Asked in a hidden window of
+// its own, so that the game's window is never made again for OpenGL.
+bool ProcessorDraws() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return false;
+    bool emulated = false;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        emulated = EmulatedContext();
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return emulated;
+}
+#else
+bool ProcessorDraws() {
+    return false;  // the renderer's own OpenGL tells (EmulatedOpenGl)
+}
+#endif
 
 bool SoftwareRenderer(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -52,6 +81,10 @@ bool SoftwareRenderer(SDL_Renderer* renderer) {
 // presenter writes the window's own pixels and sends only the rows that
 // changed, where a renderer would send the whole window at every frame.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    if (!std::getenv("SDL_RENDER_DRIVER") && ProcessorDraws()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return nullptr;
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) return nullptr;
     // A renderer the player chose (SDL_RENDER_DRIVER) is kept, unless it is
@@ -127,7 +160,10 @@ void OpenWindow() {
                                 height, flags);
     if (!m.window) VideoFailure("cannot open the game's window");
     m.fullscreen = m.options.fullscreen;
-    std::string title = m.programName == "zelvanor" ? "Zelvanor" : m.programName;
+    // As the menus name them (the desktop entries, the Windows folder's notes).
+    std::string title = m.programName == "zelvanor"          ? "Zelvanor"
+                        : m.programName == "zelvanor-editor" ? "Zelvanor Level Editor"
+                                                             : m.programName;
     SDL_SetWindowTitle(m.window, title.c_str());
     SDL_SetWindowMinimumSize(m.window, 320, 200);
     CreatePresenter(m);

@@ -348,6 +348,10 @@ async function makeLevel(editor, name) {
     await press();
   }
   await press('right');  // saves
+  // The saved level's code stays on the editor's strip until a click or a key.
+  check(await waitForText(editor, 'PASSWORD : ', 30), 'the editor shows the saved level\'s code on its strip');
+  await press();
+  await editor.waitForFunction(() => document.body.classList.contains('over'), { timeout: 30000 }).catch(() => {});
   await editor.waitForFunction(() => /code du niveau/.test(document.getElementById('text').innerText), { timeout: 30000 })
     .catch(() => {});
   const report = await editor.evaluate(() => document.getElementById('text').innerText);

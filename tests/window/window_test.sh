@@ -90,6 +90,10 @@ export ALSA_CONFIG_PATH=$work/asound.conf SDL_AUDIODRIVER=alsa
 # The longest a step may take, in ms: far beyond what it needs, so that only
 # a program that never gets there fails, however loaded the machine.
 STEP=60000
+# The longest a piece of work the window tells of may take (the checker's
+# games, a recorded game played back at its pace): it is waited on as long as
+# the window shows it going on, up to this.
+WORK=900000
 scenario=""
 dir=""
 wid=""
@@ -201,6 +205,29 @@ ends_with() {
 # The table was written: ten places of 26 bytes (a score of 0 enters no place).
 score_file_written() {
     [ "$(stat -c %s "$dir/zelvanor.top" 2>/dev/null)" = 260 ] || { fail "no 260-byte score file"; return 1; }
+}
+
+# The checker's verdict after F6: the strip tells while the checker plays, as
+# long as it plays; then the verdict and the cells it names ($@).
+CHECKING="text:0:193:LE VERIFICATEUR JOUE"
+verdict_shows() {
+    see $STEP "$CHECKING" or "text:0:193:VERDICT : " || return 1
+    see $WORK "no$CHECKING" && see $STEP "$@"
+}
+
+# What the checks say, waited on as long as the window keeps changing (a game
+# played back by itself): only a window that stands still for a step, or
+# works past $WORK, fails.
+see_while_moving() {
+    local waited=0
+    while [ $waited -lt $WORK ]; do
+        "$xwindow" shot "$wid" "$dir/.moving.ppm" || { fail "no picture"; return 1; }
+        "$xwindow" wait "$wid" $STEP "$@" >/dev/null 2>&1 && return 0
+        "$xwindow" wait "$wid" 1 "differs:0:0:320:200:$dir/.moving.ppm" >/dev/null 2>&1 ||
+            { fail "the window stood still without showing: $*"; return 1; }
+        waited=$((waited + STEP))
+    done
+    fail "the window never showed: $*"
 }
 
 # ---------------------------------------------------------------- game scenarios
@@ -478,6 +505,17 @@ level_file_holds() {
     grep -Eq '^\.\.11111\.{9}$' <<<"$shown" || { fail "$file lacks the painted row"; return 1; }
 }
 
+# After a save the window tells the level's number and code until a click.
+saved_lines() {
+    local number
+    number=$(printf '%03d' "$1")
+    see $STEP "text:0:181:NIVEAU $number ENREGISTRE" "text:0:187:PASSWORD : $("$xwindow" code "$1")" ||
+        return 1
+    "$xwindow" wait "$wid" 500 "notext:0:181:NIVEAU $number" >/dev/null 2>&1 &&
+        { fail "the saved lines went by themselves"; return 1; }
+    return 0
+}
+
 # Three saves in a row take the numbers after the pack's last level.
 editor_saves() {
     fresh
@@ -488,7 +526,8 @@ editor_saves() {
     for n in 1 2 3; do
         name="CHATEAU $n"
         stdout_says="^saved level $((10#$last + n)) as niveaux/niveau\.[0-9]+, level code [A-Z]+\$"
-        to_editing "$name" $((100 * n)) 5 && paint && click 3 && ends_with 0 &&
+        to_editing "$name" $((100 * n)) 5 && paint && click 3 && saved_lines $((10#$last + n)) &&
+            click && ends_with 0 &&
             level_file_holds "$(printf '%03d' $((10#$last + n)))" "$name" $((100 * n)) || return 1
     done
 }
@@ -551,6 +590,9 @@ editor_designer() {
 
     start "$editor" 1 || return 1
     see $STEP "text:0:0:NIVEAU 001 : ENTREE GARDE CHAQUE VALEUR" "text:0:10:SOURCE" || return 1
+    # Titled as the menus name it.
+    [ "$(xdotool getwindowname "$wid")" = "Zelvanor Level Editor" ] ||
+        { fail "the editor's window is titled '$(xdotool getwindowname "$wid")'"; return 1; }
     keys Return Return Return
     see $STEP "text:21:2:000" "text:168:181:F1 AIDE F2 NOUVEAU NIVEAU" || return 1
     paint || return 1
@@ -572,9 +614,9 @@ editor_designer() {
     [ $back -eq 0 ] || return 1
 
     keys F6
-    see $STEP "text:0:193:VERDICT : " "text:0:187:RESOLU " || return 1
+    verdict_shows "text:0:193:VERDICT : " "text:0:187:RESOLU " || return 1
     stdout_says='^saved level 1 in place as niveaux/niveau\.001, level code [A-Z]+; the previous version is kept as niveaux/niveau\.001\.bak$'
-    click 3 && ends_with 0 && level_file_holds 001 SOURCE 90 || return 1
+    click 3 && saved_lines 1 && keys space && ends_with 0 && level_file_holds 001 SOURCE 90 || return 1
     cmp -s "$dir/.original" "$dir/niveaux/niveau.001.bak" || { fail "the backup is not the level as it was"; return 1; }
 }
 
@@ -589,7 +631,7 @@ editor_sealed() {
     see $STEP "text:21:2:000" || return 1
     "$xwindow" shot "$wid" "$dir/.field.ppm" || { fail "no picture"; return 1; }
     keys F6
-    see $STEP "text:0:193:VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES" \
+    verdict_shows "text:0:193:VERDICT : IMPOSSIBLE : 1 BRIQUES JAMAIS TOUCHEES" \
         "differs:60:40:20:1:$dir/.field.ppm" "differs:60:49:20:1:$dir/.field.ppm" || return 1
     xdotool keydown Escape
     ends_with 0
@@ -615,7 +657,7 @@ game_replay() {
     for y in $(seq 70 10 160); do
         rows+=(or "text:24:$y:DEMO" "text:72:$y: : $score" "text:138:$y:NIVEAU $(printf '%03d' "$level")")
     done
-    see $STEP "${rows[@]:1}" || return 1
+    see_while_moving "${rows[@]:1}" || return 1
     ends_with 0 || return 1
     [ ! -e "$dir/zelvanor.top" ] || { fail "the replay wrote the score file"; return 1; }
     [ ! -e "$dir/parties" ] || fail "the replay kept a game"

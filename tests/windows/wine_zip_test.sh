@@ -32,6 +32,54 @@ for program in zelvanor zelvanor-editor zelvanor-levels; do
     [ -z "$others" ] || fail "$program.exe needs $(echo $others)"
 done
 
+# Each program names itself and its version in its resources (Explorer's
+# properties, the task manager), as the window's title and the notes name it.
+version=${folder#zelvanor-}
+version=${version%-win64}
+for named in "zelvanor:Zelvanor" "zelvanor-editor:Zelvanor Level Editor" "zelvanor-levels:Zelvanor level tool"; do
+    program=${named%%:*}
+    words=$(strings -e l "$game/$program.exe")
+    for word in "${named#*:}" "$program.exe" "$version"; do
+        grep -qxF -- "$word" <<<"$words" || fail "$program.exe's version resource lacks '$word'"
+    done
+done
+grep -q '^Source: https\?://' "$game/licences/Zelvanor.txt" || fail "licences/Zelvanor.txt has no Source: address"
+grep -q '^License: [A-Za-z]' "$game/licences/Zelvanor.txt" || fail "licences/Zelvanor.txt names no licence"
+
+# --help in a command prompt, and in a message box when nobody started it
+# from one: where the settings and the screenshots are, in Windows' words.
+box=$work/box.txt
+for program in zelvanor zelvanor-editor; do
+    help=$("$run" "$game/$program.exe" --help 2>&1 | tr -d '\r')
+    grep -qF 'Usage: '"$program"'.exe' <<<"$help" || fail "$program.exe --help in a console: $help"
+    grep -qF '%APPDATA%\Zelvanor\zelvanor.conf' <<<"$help" || fail "$program.exe --help does not name the settings' place"
+    rm -f "$box"
+    ZELVANOR_MESSAGE_BOX_FILE=$box "$run" "$game/$program.exe" --help >"$work/out" 2>&1 ||
+        fail "$program.exe --help without a console fails"
+    [ ! -s "$work/out" ] || fail "$program.exe --help without a console wrote: $(cat "$work/out")"
+    [ "$(head -n 1 "$box" 2>/dev/null)" = information ] && grep -qF 'zelvanor-NNN.png in %APPDATA%\Zelvanor' "$box" ||
+        fail "$program.exe --help without a console shows no box with the usage: $(cat "$box" 2>/dev/null)"
+done
+
+# Without its data folder, started from Explorer: the reason in a message
+# box, with advice for Windows, and no window.
+bare=$work/bare
+mkdir -p "$bare"
+cp "$game/zelvanor.exe" "$game/zelvanor-editor.exe" "$game/SDL2.dll" "$bare/"
+for named in "zelvanor:Zelvanor" "zelvanor-editor:Zelvanor Level Editor"; do
+    program=${named%%:*}
+    rm -f "$box"
+    (cd "$bare" && ZELVANOR_MESSAGE_BOX_FILE=$box "$run" "$bare/$program.exe" >/dev/null 2>&1)
+    status=$?
+    [ $status = 1 ] || fail "$program.exe without its data ends with $status, not 1"
+    shown=$(tr -d '\r' <"$box" 2>/dev/null)
+    [ "$(sed -n 1p <<<"$shown")" = error ] && [ "$(sed -n 2p <<<"$shown")" = "${named#*:}" ] ||
+        fail "$program.exe without its data shows no error box: $shown"
+    grep -qF "$program: briks.pcx" <<<"$shown" && grep -qF "unzip the whole folder $folder again" <<<"$shown" ||
+        fail "$program.exe without its data does not say what to do: $shown"
+    grep -qF './play' <<<"$shown" && fail "$program.exe without its data gives Linux advice: $shown"
+done
+
 # A name outside the system's 8-bit code page reaches the level tool whole
 # (UTF-8 through its manifest).
 cp "$game/data/niveaux/niveau.001" "$work/λ niveau"
