@@ -179,7 +179,13 @@ launch_level() {
     shown=$(which_of $STEP "$(level_title "$1")" or "$READY") || return 1
     if [ "$shown" = 1 ]; then
         click
-        see $STEP "$READY" || return 1
+        # A button still held from the cannon's fire, let go on the title,
+        # may have taken READY ? away with it: the aim then waits for the launch.
+        if ! within 3000 "$READY" >/dev/null; then
+            trace "past READY ? already"
+            click
+            return 0
+        fi
     fi
     click
     see $STEP "notext:139:97:READY ?" || return 1
