@@ -167,10 +167,15 @@ TEST(RecordedGames, AWaitLongerThanTheLongestGameIsRefused) {
     Write(dir.path + "/idling.zrec", demo, idling);
     Replayed r = Replay(dir.path + "/idling.zrec", [] { RunGame(); });
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(LastLine(r.errors), "zelvanor: " + dir.path +
-                                      "/idling.zrec: out of step at 0 s of play (pass 12): the "
-                                      "game has idled more than 7142 s, longer than the longest "
-                                      "game\n");
+    // The technical line names the pass the idling passed the limit at,
+    // which depends on the demo's start.
+    const std::string last = LastLine(r.errors);
+    const std::string head = "zelvanor: " + dir.path + "/idling.zrec: out of step at pass ";
+    const std::string tail =
+        ": the game has idled more than 7142 s, longer than the longest game\n";
+    EXPECT_EQ(last.substr(0, head.size()), head) << last;
+    EXPECT_TRUE(last.size() > tail.size() && last.substr(last.size() - tail.size()) == tail)
+        << last;
 }
 
 class RecordedHere : public testing::Test {
@@ -385,11 +390,10 @@ TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
         Replayed r = Replay(forgedPath, [] { RunGame(); });
         EXPECT_EQ(r.end, ScriptEnded);
         EXPECT_EQ(r.exitCode, 1);
-        const std::string says =
-            c.forgery == LeavesTheLevelOut
-                ? "out of step at pass 35: the game reads " + name +
-                      ", which the recorded game never read"
-                : name + c.says;
+        const std::string says = c.forgery == LeavesTheLevelOut
+                                     ? "out of step at pass 35: the game reads " + name +
+                                           ", which the recorded game never read"
+                                     : name + c.says;
         EXPECT_EQ(LastLine(r.errors), "zelvanor: " + forgedPath + ": " + says + "\n");
         EXPECT_EQ(FilesHere(), before);
     }
