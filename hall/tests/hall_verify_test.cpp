@@ -287,7 +287,8 @@ TEST(Packs, AChangedLevelIsAnotherPack) {
     const auto demo = Demo();
     ASSERT_TRUE(ReadClaims(demo.data(), demo.size(), claims, error)) << error;
     EXPECT_EQ(FindPack({packs[2]}, claims.files, ""), nullptr);
-    const Pack* found = FindPack({packs[2], packs[0]}, claims.files, "");
+    const std::vector<Pack> both{packs[2], packs[0]};  // the answer points into it
+    const Pack* found = FindPack(both, claims.files, "");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->id, packs[0].id);
     EXPECT_EQ(FindPack({packs[0]}, claims.files, packs[2].id), nullptr);

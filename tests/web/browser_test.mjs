@@ -180,6 +180,9 @@ function recordKeysKept() {
 async function openPage(name, { language = 'fr-FR', before = [], context = browser, blocked = null } = {}) {
   const page = await context.newPage();
   if (blocked) {
+    // A first visit's network: what this profile's service worker kept from
+    // the pages opened before would otherwise answer for it.
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on('request', (request) => (blocked.test(request.url()) ? request.abort('internetdisconnected') : request.continue()));
   }
@@ -988,11 +991,14 @@ try {
           `a game on a level this browser lacks is refused in one line: ${otherLine.text}`);
     await stranger.close();
 
-    // A recording dropped during a game takes its place and replays to its recorded end.
+    // A recording dropped during a game takes its place, once the player
+    // says so, and replays to its recorded end.
     await player.reload();
     await player.waitForFunction(() => document.body.classList.contains('graphics'), { timeout: 60000 });
-    const navigated = player.waitForNavigation({ timeout: 30000 });
     await dropFile(player, 'alice.zrec', played);
+    await player.waitForSelector('#ask:not([hidden]) .yes', { timeout: 10000 });
+    const navigated = player.waitForNavigation({ timeout: 30000 });
+    await player.click('#ask .yes');
     await navigated;
     const again = await waitForLine(player, ['replayReached', 'replayStopped'], 120);
     check(again.key === 'replayReached' && desktopEnd && desktopEnd.endsWith(`score ${endText(again.end)}`),
