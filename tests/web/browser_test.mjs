@@ -21,7 +21,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { canvasBytes, launchChromium, serveFiles } from './pages.mjs';
 
 const [site, data, canvasCheck, desktopGame, demos, hallProgram] =
   process.argv.slice(2, 8).map((arg) => arg && path.resolve(arg));
@@ -29,7 +29,6 @@ if (!hallProgram) {
   console.error('usage: node browser_test.mjs SITE DATA CANVAS_CHECK GAME DEMOS HALL');
   process.exit(2);
 }
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvanor-browser-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let failures = 0;
@@ -56,10 +55,11 @@ const hallAddress = await new Promise((resolve, reject) => {
 
 // ---- the static server, as any web host would serve the pages; /demos/
 // serves the desktop's recorded games
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.data': 'application/octet-stream' };
-const server = http.createServer((request, response) => {
-  if (request.url.startsWith('/hall/')) {
+// /made/ serves the recordings this test makes; /hall/ goes to the hall.
+const { server, base } = await serveFiles(
+  (name) => (name.startsWith('demos/') ? path.resolve(demos, '..') : name.startsWith('made/') ? scratch : site),
+  (request, response) => {
+    if (!request.url.startsWith('/hall/')) return false;
     const forward = http.request(hallAddress + request.url.slice('/hall'.length),
       { method: request.method, headers: request.headers }, (answer) => {
         response.writeHead(answer.statusCode, answer.headers);
@@ -67,40 +67,15 @@ const server = http.createServer((request, response) => {
       });
     forward.on('error', () => { response.writeHead(502); response.end(); });
     request.pipe(forward);
-    return;
-  }
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-  // /made/ serves the recordings this test makes.
-  const root = name.startsWith('demos/') ? path.resolve(demos, '..') : name.startsWith('made/') ? scratch : site;
-  const file = path.join(root, name || 'index.html');
-  if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+    return true;
+  });
 
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  userDataDir: path.join(scratch, 'profile'),
-  args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launchChromium(path.join(scratch, 'profile'));
 
 // ---- what a page shows, read back from its canvas
 async function canvasPicture(page) {
-  const encoded = await page.evaluate(() => {
-    const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 200).data;
-    let binary = '';
-    for (let i = 0; i < data.length; i += 8192) binary += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-    return btoa(binary);
-  });
   const file = path.join(scratch, 'canvas.rgba');
-  fs.writeFileSync(file, Buffer.from(encoded, 'base64'));
+  fs.writeFileSync(file, await canvasBytes(page));
   return file;
 }
 

@@ -10,17 +10,16 @@
 // Usage: node phone_test.mjs SITE CANVAS_CHECK
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer, { KnownDevices } from 'puppeteer-core';
+import { KnownDevices } from 'puppeteer-core';
+import { canvasBytes, launchChromium, serveFiles } from './pages.mjs';
 
 const [site, canvasCheck] = process.argv.slice(2, 4).map((arg) => arg && path.resolve(arg));
 if (!canvasCheck) {
   console.error('usage: node phone_test.mjs SITE CANVAS_CHECK');
   process.exit(2);
 }
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvanor-phone-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let failures = 0;
@@ -35,40 +34,14 @@ function check(ok, what) {
 }
 
 // ---- the site, as a static host serves it
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css' };
 let hallAsked = 0;  // a static host has no hall: nothing may ask it after one
-const server = http.createServer((request, response) => {
+const { server, base } = await serveFiles(() => site, (request) => {
   if (/\/health$/.test(new URL(request.url, 'http://x').pathname)) hallAsked++;
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-  const file = path.join(site, name || 'index.html');
-  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
+  return false;
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  userDataDir: path.join(scratch, 'profile'),
-  args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launchChromium(path.join(scratch, 'profile'));
 
 // ---- the picture, read back from the canvas
-async function canvasBytes(page) {
-  const encoded = await page.evaluate(() => {
-    const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 200).data;
-    let binary = '';
-    for (let i = 0; i < data.length; i += 8192) binary += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-    return btoa(binary);
-  });
-  return Buffer.from(encoded, 'base64');
-}
 async function showsText(page, text) {
   const file = path.join(scratch, 'canvas.rgba');
   fs.writeFileSync(file, await canvasBytes(page));
