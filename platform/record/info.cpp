@@ -6,7 +6,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/record/recording.h"
@@ -118,17 +117,8 @@ bool DescribeRecording(const uint8_t* data, size_t size, std::string& text, std:
 }
 
 bool DescribeRecordingFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > MaxRecordingBytes) break;
-    }
+    if (!ReadRecordingFile(path, bytes, error)) return false;
     if (!DescribeRecording(bytes.data(), bytes.size(), text, error)) {
         error = path + ": " + error;
         return false;

@@ -3,7 +3,9 @@
 #include "platform/record/recording.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -641,6 +643,21 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
         error = "holds " + std::to_string(out.answerCount) + " answers where its header says " +
                 std::to_string(answers);
         return false;
+    }
+    return true;
+}
+
+bool ReadRecordingFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (bytes.size() > MaxRecordingBytes) break;
     }
     return true;
 }

@@ -207,6 +207,11 @@ constexpr size_t MaxHelperOutputBytes = 1u << 20;
 // cut, corrupted or foreign buffer returns false and says why in `error`.
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error);
 
+// The bytes of a recording file, read no further than one byte past the most
+// a recording can hold (so that ParseRecording refuses it as too large). On
+// a file that cannot be opened, false with "PATH: reason" in `error`.
+bool ReadRecordingFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
 // The names a parsed body's answers create or rename (both names of a
 // rename): the files the recorded game wrote itself, which its header leaves
 // out of its data.

@@ -604,17 +604,8 @@ bool BeginKeptGame(const std::string& directory, std::string_view program, std::
 
 bool BeginReplay(const std::string& path, std::string_view program, bool timed,
                  std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > MaxRecordingBytes) break;
-    }
+    if (!ReadRecordingFile(path, bytes, error)) return false;
     return BeginReplayOf(bytes.data(), bytes.size(), path, program, timed, error);
 }
 
