@@ -325,6 +325,10 @@ async function makeLevel(editor, name) {
     await at(column, row);
     await press();
   }
+  // F6 asks the level checker, which the page runs beside the editor: the
+  // verdict comes on the strip as on the desktop.
+  await editor.keyboard.press('F6');
+  check(await waitForText(editor, 'VERDICT : ', 120), 'the editor\'s F6 gives the checker\'s verdict in the browser');
   await press('right');  // saves
   // The saved level's code stays on the editor's strip until a click or a key.
   check(await waitForText(editor, 'PASSWORD : ', 30), 'the editor shows the saved level\'s code on its strip');

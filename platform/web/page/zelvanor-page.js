@@ -110,6 +110,41 @@ var ZelvanorPage = (function () {
     return (window.ZelvanorFiles && window.ZelvanorFiles[name]) || name;
   }
 
+  // The helper programs the site carries (the editor's level checker), each
+  // run in a worker: one at a time, as on the desktop.
+  var helperPrograms = ['zelvanor-levels'];
+  function helpers() {
+    var running = null, output = null;
+    return {
+      start: function (name, args) {
+        if (running || helperPrograms.indexOf(name) < 0 || !window.Worker) return 0;
+        try {
+          running = new Worker(located('zelvanor-helper-worker.js'));
+        } catch (e) {
+          return 0;  // a page opened from the disk may start none
+        }
+        output = null;
+        running.onmessage = function (event) {
+          output = event.data.code === 0 ? event.data.output : '';
+          running.terminate();
+        };
+        running.onerror = function (event) {
+          event.preventDefault();
+          output = '';
+          running.terminate();
+        };
+        running.postMessage({ program: name, arguments: args, files: window.ZelvanorFiles || {} });
+        return 1;
+      },
+      // null while it runs; then what it printed (nothing when it failed).
+      output: function () { return output; },
+      forget: function () {
+        running = null;
+        output = null;
+      },
+    };
+  }
+
   // The status the loader gives ("Downloading data... (5/10)"), in the page's language.
   function setStatus(text) {
     if (!status || status.className === 'error') return;  // the loading failed: that stays said
@@ -229,6 +264,7 @@ var ZelvanorPage = (function () {
       onRuntimeInitialized: function () { started = true; },
       zelvanorStats: stats,
       zelvanorProgram: program,
+      zelvanorHelper: helpers(),
     };
     if (window.ZelvanorTouch) ZelvanorTouch.attach(window.Module, program);
     // The game's page may first fetch a game or a level it was given (zelvanor-share.js).
