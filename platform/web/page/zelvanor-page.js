@@ -176,15 +176,19 @@ var ZelvanorPage = (function () {
     noButton.focus();
   }
 
-  // A hosted site (its files named by content) keeps itself for offline play.
+  // A hosted site (its files named by content) keeps itself for offline play,
+  // once the title shows: on a slow line the copy would otherwise share it
+  // with the files the first picture waits for.
+  var kept = false;
   function keepOffline() {
+    if (kept) return;
+    kept = true;
     if (window.ZelvanorFiles && navigator.serviceWorker)
       navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('zelvanor: not kept offline (' + e + ')'); });
   }
 
   function start(program, args) {
     ZelvanorTexts.apply(document);
-    keepOffline();
     canvas = document.getElementById('canvas');
     // Drawn straight to the screen, not through the page's own frames: half
     // the page's work for each picture in Chromium.
@@ -238,7 +242,10 @@ var ZelvanorPage = (function () {
       zelvanorMouse: function (held) {
         if (mouseHint) mouseHint.hidden = held;
       },
-      zelvanorGraphics: function (on) { document.body.classList.toggle('graphics', on); },
+      zelvanorGraphics: function (on) {
+        document.body.classList.toggle('graphics', on);
+        if (on) keepOffline();
+      },
       zelvanorGesture: startAudio,
       zelvanorTone: function () {
         if (audio && audio.state === 'suspended' && !document.body.classList.contains('over')) audio.resume();
