@@ -117,6 +117,20 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
         {"a level file not the pack's",
          Rewritten(demo, [](Recording& r) { r.data[0].checksum ^= 1; }), 500000,
          RefusalUnknownData},
+        // What a recording says of itself sorts it into a table without a
+        // replay: a game typed codes the recording keeps quiet of.
+        {"the console's codes left out of what it says of itself",
+         Rewritten(demo, [](Recording& r) { r.facts.console.clear(); }), 500000,
+         RefusalOutOfStep},
+        {"a console line it says of that was never typed",
+         Rewritten(demo, [](Recording& r) { r.facts.console.push_back({100, "TOSU"}); }), 500000,
+         RefusalOutOfStep},
+        {"another level code than the one typed",
+         Rewritten(demo, [](Recording& r) { r.facts.answers.levelCode = "ABCD"; }), 500000,
+         RefusalOutOfStep},
+        {"another speed than the one typed",
+         Rewritten(demo, [](Recording& r) { r.facts.answers.speed = "5"; }), 500000,
+         RefusalOutOfStep},
         {"longer than the hall replays", demo, 100, RefusalTooLong},
         // A long game that claims to be short: the replay stops at the claimed end.
         {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.frames = 50; }),

@@ -67,6 +67,10 @@ struct Session {
     double startMs = 0;
     uint64_t bytesRead = 0;  // replaying: what the recorded reads have given so far
     uint64_t idleMs = 0;     // replaying: the recorded idle time given so far
+    // Replaying: the console lines the game confirmed so far, and whether it
+    // answered its prompts, against what the recording says of itself.
+    size_t consoleSeen = 0;
+    bool startAnswered = false;
     std::chrono::steady_clock::time_point start;
 };
 
@@ -482,7 +486,25 @@ void TellRules(uint16_t rulesVersion) {
     }
 }
 
+// What a recording says of itself is believed by whoever reads it without a
+// replay (a table that sets apart the games played with codes): a replay
+// holds the game to it.
+static bool FactsChecked() {
+    return IsReplaying() && !session.finished && session.recording.format >= FirstFormatWithFacts;
+}
+
 void TellStartAnswers(const StartAnswers& answers) {
+    if (FactsChecked()) {
+        session.startAnswered = true;
+        const RecordingFacts& facts = session.recording.facts;
+        auto cut = [](std::string_view text) { return std::string(text.substr(0, MaxFactText)); };
+        const PromptAnswers given = {cut(answers.name),        cut(answers.levelCode),
+                                     cut(answers.speed),       cut(answers.effect),
+                                     cut(answers.sensitivity), cut(answers.sound)};
+        if (!facts.answered || facts.answers != given)
+            OutOfStep("the prompts are answered otherwise than the recording says",
+                      "the game is started otherwise than the recording says");
+    }
     if (!IsRecording()) return;
     RecordingFacts& facts = session.recording.facts;
     facts.answered = true;
@@ -491,6 +513,17 @@ void TellStartAnswers(const StartAnswers& answers) {
 }
 
 void TellConsoleLine(std::string_view line) {
+    if (FactsChecked()) {
+        const std::vector<ConsoleLine>& lines = session.recording.facts.console;
+        const size_t seen = session.consoleSeen++;
+        if (seen < MaxConsoleLines &&
+            (seen >= lines.size() || lines[seen].line != line.substr(0, MaxFactText)))
+            OutOfStep(
+                "the console line " + Shown(line.substr(0, MaxFactText)) +
+                    (seen < lines.size() ? " where the recording says " + Shown(lines[seen].line)
+                                         : " where the recording says of no more"),
+                "the console is used otherwise than the recording says");
+    }
     if (!IsRecording()) return;
     std::vector<ConsoleLine>& lines = session.recording.facts.console;
     if (lines.size() < MaxConsoleLines)
@@ -858,6 +891,17 @@ uint16_t EndRecordedGame(uint16_t exitCode) {
     if (session.recording.end.how == EndByWindow) {
         OutOfStep("the game ends by itself where the recorded game went on",
                   "the game ends otherwise than the recording");
+    }
+    if (session.recording.format >= FirstFormatWithFacts) {
+        const RecordingFacts& facts = session.recording.facts;
+        if (session.consoleSeen < facts.console.size())
+            OutOfStep("the recording says of " +
+                          std::to_string(facts.console.size() - session.consoleSeen) +
+                          " console lines more than the game confirmed",
+                      "the console is used otherwise than the recording says");
+        if (facts.answered != session.startAnswered)
+            OutOfStep("the recording says the prompts were answered otherwise than they were",
+                      "the game is started otherwise than the recording says");
     }
     return CheckEnd(EndByProgram, exitCode);
 }
