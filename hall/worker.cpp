@@ -73,7 +73,7 @@ std::string WorkerAnswer(const Verified& v) {
         out << "refused " << RefusalCode(v.refusal) << ' ' << reason << '\n';
     } else {
         out << "ok " << v.score << ' ' << v.level << ' ' << unsigned(v.lives) << ' ' << v.passes
-            << ' ' << (v.name.empty() ? "-" : HexOf(v.name)) << '\n';
+            << ' ' << (v.name.empty() ? "-" : HexOf(v.name)) << ' ' << v.play << '\n';
     }
     return out.str();
 }
@@ -104,6 +104,10 @@ bool ParseWorkerAnswer(const std::string& line, Verified& v) {
     v.lives = uint8_t(lives);
     v.passes = uint32_t(passes);
     if (name != "-" && !FromHex(name, v.name)) return false;
+    // The play names the game in the tables: a worker that gives none gave no answer.
+    if (!(in >> v.play) || v.play.size() != 16 ||
+        v.play.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
     return true;
 }
 

@@ -51,6 +51,7 @@ TEST(Json, WorkerAnswersGoThroughTheirLine) {
     ok.lives = 255;
     ok.passes = 42;
     ok.name = "A B\n\"";
+    ok.play = "0123456789abcdef";
     Verified refused;
     refused.refusal = RefusalOutOfStep;
     refused.reason = "two\nlines";
@@ -60,11 +61,13 @@ TEST(Json, WorkerAnswersGoThroughTheirLine) {
     EXPECT_EQ(back.level, 65535);
     EXPECT_EQ(back.lives, 255);
     EXPECT_EQ(back.name, ok.name);
+    EXPECT_EQ(back.play, ok.play);
     ASSERT_TRUE(ParseWorkerAnswer(WorkerAnswer(refused), back));
     EXPECT_EQ(back.refusal, RefusalOutOfStep);
     EXPECT_EQ(back.reason, "two lines");
     for (const char* line : {"", "ok", "ok 1 2 3 4", "ok 1 70000 3 4 -", "ok 1 2 300 4 -",
-                             "ok 1 2 3 4 4g", "refused", "refused nonsense why", "yes 1 2 3 4 -"})
+                             "ok 1 2 3 4 4g", "ok 1 2 3 4 - 0123", "ok 1 2 3 4 - 0123456789abcdeg",
+                             "refused", "refused nonsense why", "yes 1 2 3 4 -"})
         EXPECT_FALSE(ParseWorkerAnswer(line, back)) << line;
 }
 

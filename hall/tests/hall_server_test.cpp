@@ -52,9 +52,16 @@ std::string FreshName() {
     return name;
 }
 
+// A hand no other game of this run plays: the hall takes a play once,
+// under any name. Launches 7 apart leave the paddle at another place.
+uint16_t FreshHand() {
+    static int serial = 0;
+    return uint16_t(60 + 7 * (serial++ % 80));
+}
+
 std::vector<uint8_t> FreshGame() {
     std::string error;
-    auto bytes = RecordShortGame(Data, FreshName(), 160, error);
+    auto bytes = RecordShortGame(Data, FreshName(), FreshHand(), error);
     EXPECT_FALSE(bytes.empty()) << error;
     return bytes;
 }
@@ -265,6 +272,121 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
           "zelvanor_hall_replay_seconds_count 1\n",
           "zelvanor_hall_request_seconds_bucket{le=\"+Inf\"} "})
         EXPECT_NE(metrics->body.find(line), std::string::npos) << line << metrics->body;
+}
+
+// A game's play is its first sender's: the same hand under another name, in
+// another version text or an older format is no new game, and the answer
+// says whose it is. Anyone may still watch it.
+TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const uint16_t hand = FreshHand();
+    const std::string owner = FreshName().substr(0, 6);
+    std::string error;
+    const auto own = RecordShortGame(Data, owner, hand, error);
+    ASSERT_FALSE(own.empty()) << error;
+    auto first = hall.Client().Post("/games", Body(own), "application/octet-stream");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201) << first->body;
+    const std::string id = Sha256Hex(own.data(), own.size());
+    auto watched = hall.Client().Get("/games/" + id);
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->body, Body(own));
+
+    const auto renamed = RecordShortGame(Data, "THIEF!", hand, error);
+    ASSERT_FALSE(renamed.empty()) << error;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"renamed", renamed, 409, "taken"},
+        {"another version text", Rewritten(own, [](Recording& r) { r.version += "-copy"; }), 409,
+         "taken"},
+        {"renamed in another version text",
+         Rewritten(renamed, [](Recording& r) { r.version = "0.9"; }), 409, "taken"},
+        {"renamed, in a format without screen checks",
+         Rewritten(renamed,
+                   [](Recording& r) {
+                       r.format = 2;
+                       auto answers = AnswersOf(r);
+                       std::erase_if(answers,
+                                     [](const Answer& a) { return FirstFormatOf(a.kind) > 2; });
+                       SetAnswers(r, answers);
+                   }),
+         422, "old-format"},
+    };
+    const int64_t before = Games(hall);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = hall.Client().Post("/games", Body(c.bytes), "application/octet-stream");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        EXPECT_NE(res->body.find(std::string("\"error\":\"") + c.error + "\""), std::string::npos)
+            << res->body;
+        if (c.status == 409) {
+            EXPECT_NE(res->body.find("\"owner\":{\"name\":\"" + owner + "\""), std::string::npos)
+                << res->body;
+            EXPECT_NE(res->body.find("\"game\":\"/games/" + id + "\""), std::string::npos);
+        }
+    }
+    EXPECT_EQ(Games(hall), before);
+    auto table = hall.Client().Get("/packs/" + pack + "/scores");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->body.find("THIEF!"), std::string::npos) << table->body;
+}
+
+// The main table holds the games started at level 1 with no console code;
+// the others are listed apart with what they used.
+TEST_F(Hall, GamesWithCodesAreListedApart) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const auto honest = FreshGame();
+    auto res = hall.Client().Post("/games", Body(honest), "application/octet-stream");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    EXPECT_NE(res->body.find("\"table\":\"main\""), std::string::npos) << res->body;
+    // level1 types the console's codes; speed starts by a level code. An
+    // earlier test may have sent them.
+    for (const char* demo : {"level1", "speed"}) {
+        SCOPED_TRACE(demo);
+        res = hall.Client().Post("/games", Body(ReadFileBytes(Demos + "/" + demo + ".zrec")),
+                                 "application/octet-stream");
+        ASSERT_TRUE(res);
+        EXPECT_TRUE(res->status == 201 || res->status == 200) << res->body;
+        EXPECT_NE(res->body.find("\"table\":\"codes\""), std::string::npos) << res->body;
+        EXPECT_NE(res->body.find("\"scores\":\"/packs/" + pack + "/scores/codes\""),
+                  std::string::npos)
+            << res->body;
+    }
+    const std::string honestId = Sha256Hex(honest.data(), honest.size());
+    const auto level1 = ReadFileBytes(Demos + "/level1.zrec");
+    const std::string level1Id = Sha256Hex(level1.data(), level1.size());
+    auto main = hall.Client().Get("/packs/" + pack + "/scores");
+    ASSERT_TRUE(main);
+    EXPECT_NE(main->body.find(honestId), std::string::npos) << main->body;
+    EXPECT_EQ(main->body.find(level1Id), std::string::npos) << main->body;
+    EXPECT_EQ(main->body.find("\"codes\":[\""), std::string::npos) << main->body;
+    EXPECT_NE(main->body.find("\"speed\":\"5\",\"effect\":50"), std::string::npos) << main->body;
+    auto apart = hall.Client().Get("/packs/" + pack + "/scores/codes");
+    ASSERT_TRUE(apart);
+    EXPECT_EQ(apart->status, 200);
+    EXPECT_EQ(apart->body.find(honestId), std::string::npos);
+    const size_t at = apart->body.find("\"id\":\"" + level1Id + "\"");
+    ASSERT_NE(at, std::string::npos) << apart->body;
+    EXPECT_EQ(apart->body.find("\"codes\":[\"HODY\",\"TOSU\",\"WEMI\"],\"start\":1", at),
+              apart->body.find("\"codes\":", at))
+        << apart->body;
+    EXPECT_NE(apart->body.find("\"start\":8"), std::string::npos) << apart->body;
+    // A table for each speed, the speeds it has listed.
+    auto fives = hall.Client().Get("/packs/" + pack + "/scores?speed=5");
+    ASSERT_TRUE(fives);
+    EXPECT_NE(fives->body.find(honestId), std::string::npos);
+    EXPECT_NE(fives->body.find("\"speeds\":[{\"speed\":\"5\""), std::string::npos) << fives->body;
+    auto none = hall.Client().Get("/packs/" + pack + "/scores?speed=9");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->body.find(honestId), std::string::npos);
 }
 
 TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
@@ -758,8 +880,10 @@ TEST_F(Hall, StartedOnAFullDiskItWaitsThenServes) {
 TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
     const std::string program = dir.path + "/zelvanor-hall";
     std::filesystem::copy_file(HallProgram(), program);
-    WriteFileBytes(dir.path + "/zelvanor-hall-verify",
-                   std::string("#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 -\n"));
+    WriteFileBytes(
+        dir.path + "/zelvanor-hall-verify",
+        std::string(
+            "#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 - 00000000deadbeef\n"));
     chmod((dir.path + "/zelvanor-hall-verify").c_str(), 0755);
     chmod(program.c_str(), 0755);
     Start start = HallProcess::Started({"--read-timeout", "1"});

@@ -75,6 +75,9 @@ struct Session {
 };
 
 Session session;
+// ReplayedPlay(): kept past the session's end, which the scripted machine
+// reaches before its caller reads it.
+uint64_t playSum = 0;
 
 ProgramSummary (*summaryReader)() = nullptr;
 
@@ -436,6 +439,14 @@ void CheckScreen() {
         PutAnswer(AnswerStatus, 0, 0, EncodeStatus(status));
         return;
     }
+    // The status line is drawn at y 2 in the 5-pixel font: the play is the
+    // rows below it and the figures, not the name.
+    constexpr size_t StatusRows = 8;
+    playSum =
+        Checksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
+    const std::string figures = EncodeStatus(status);
+    playSum =
+        Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
     const uint32_t recordedSum = TakeAnswer(AnswerScreen).value;
     std::string words;
     if (ReplayHolds(AnswerStatus)) {
@@ -691,6 +702,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session = Session{};
     session.program = std::string(program);
     session.path = path;
+    playSum = Checksum(nullptr, 0);
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
     for (std::string& name : NamesWritten(session.recording.body))
@@ -705,6 +717,10 @@ bool ReplayEndReached(RecordingEnd& end) {
     if (!session.endReached) return false;
     end = session.recording.end;
     return true;
+}
+
+uint64_t ReplayedPlay() {
+    return playSum;
 }
 
 void EndSession() {
