@@ -658,7 +658,8 @@ class Hall {
                     ",\"name\":" + JsonText(packs_[i].name) +
                     ",\"files\":" + std::to_string(packs_[i].files.size()) +
                     ",\"games\":" + std::to_string(games) +
-                    ",\"scores\":" + JsonText("/packs/" + packs_[i].id + "/scores") + "}";
+                    ",\"scores\":" + JsonText("/packs/" + packs_[i].id + "/scores") +
+                    ",\"codes\":" + JsonText("/packs/" + packs_[i].id + "/scores/codes") + "}";
         }
         Reply(x, 200, body + "]}");
     }

@@ -248,6 +248,8 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     auto page = client.Get("/");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("tableau d'honneur"), std::string::npos);
+    // Each score is watched in the browser pages' game page.
+    EXPECT_NE(page->body.find("const playerPage = \"/jouer/game.html\";"), std::string::npos);
     EXPECT_NE(page->body.find("?replay="), std::string::npos);
 
     // The page runs only its own script and style, and is read as what it says it is.
