@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "hall/json.h"
+#include "hall/keys.h"
 #include "hall/page.h"
 #include "hall/play.h"
 #include "hall/sha256.h"
@@ -239,6 +240,7 @@ struct Exchange {
     std::string refusal, reason, gameId;
     std::string speed;  // the table's speed asked for (?speed=), empty: every one
     GameClaims claims;
+    std::string key;  // the player's, hex
     bool suspended = false;
     bool unread = false;  // answered before its body was read whole
     const Pack* pack = nullptr;
@@ -471,11 +473,12 @@ class Hall {
         Refusal refusal = RefusalNone;
         if (!ReadGameClaims(bytes.data(), bytes.size(), x.claims, refusal, error))
             return Refuse(x, refusal, error);
+        if (!Signed(c, x, bytes)) return;
         x.pack = FindPack(packs_, x.claims.files, wanted ? wanted : "");
         if (!x.pack)
             return Refuse(x, RefusalUnknownData,
                           "the game was recorded on data this hall does not hold");
-        if (!KnownGame(x)) return;
+        if (!KnownGame(x) || !NameFree(x)) return;
 
         std::lock_guard<std::mutex> hold(lock_);
         if (stopping_) return Busy(x, "the hall is stopping; send the game again later");
@@ -507,6 +510,46 @@ class Hall {
             return false;
         }
         return true;
+    }
+
+    // A game is its player's: signed by the key it names. False when answered.
+    bool Signed(MHD_Connection* c, Exchange& x, const std::vector<uint8_t>& bytes) {
+        const char* key = MHD_lookup_connection_value(c, MHD_HEADER_KIND, PlayerKeyHeader);
+        const char* signature =
+            MHD_lookup_connection_value(c, MHD_HEADER_KIND, GameSignatureHeader);
+        std::string why;
+        if (!key || !signature) {
+            x.refusal = "unsigned";
+            x.reason = "no key or no signature";
+            Error(x, 403, "unsigned",
+                  "a game is sent signed by its player's key, which keeps the name theirs "
+                  "(zelvanor-hall send and the game's page do it)");
+            return false;
+        }
+        if (!GameSignedBy(key, signature, bytes, why)) {
+            x.refusal = "bad-signature";
+            x.reason = why;
+            Error(x, 403, "bad-signature", why);
+            return false;
+        }
+        x.key = key;
+        return true;
+    }
+
+    // A name bound to another key in the pack refuses the game before its
+    // replay (the store binds it at the game's row). False when answered.
+    bool NameFree(Exchange& x) {
+        std::string bound, error;
+        GameRow row;
+        row.pack = x.pack->id;
+        row.name = NameText(x.claims.name);
+        if (!NameKey(*db_, row.pack, row.name, bound, error)) {
+            DatabaseDown(x, error);
+            return false;
+        }
+        if (bound.empty() || bound == x.key) return true;
+        Take(x, NameTakenReply(row));
+        return false;
     }
 
     void Take(Exchange& x, const HallReply& reply) {
@@ -552,6 +595,7 @@ class Hall {
         row.lives = v.lives;
         row.passes = v.passes;
         row.play = v.play;
+        row.key = x.key;
         WayOfGame(x, row);
         const HallReply reply = StoreVerifiedGame(*db_, row, bytes);
         if (reply.status == 503) {

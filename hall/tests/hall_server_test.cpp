@@ -25,6 +25,7 @@
 #include <set>
 #include <thread>
 
+#include "hall/keys.h"
 #include "hall/sha256.h"
 #include "hall/tests/games.h"
 #include "tests/support/support.h"
@@ -68,6 +69,27 @@ std::vector<uint8_t> FreshGame() {
 
 std::string Body(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A test player's keys, the same in every run.
+PlayerKeys KeysOf(const std::string& who) {
+    const std::string seed = Sha256Hex(("zelvanor test player " + who).data(), who.size() + 22);
+    uint8_t bytes[32];
+    for (int i = 0; i < 32; ++i) bytes[i] = uint8_t(std::stoi(seed.substr(2 * i, 2), nullptr, 16));
+    return KeysFromSeed(bytes);
+}
+
+httplib::Headers SignedBy(const std::string& body, const std::string& who = "player") {
+    const PlayerKeys keys = KeysOf(who);
+    return {{PlayerKeyHeader, keys.publicHex},
+            {GameSignatureHeader, SignGame(keys, std::vector<uint8_t>(body.begin(), body.end()))}};
+}
+
+// A game sent as the sending tool sends it, signed by the player's key.
+template <class Client>
+httplib::Result SendGame(Client&& client, const std::string& body,
+                         const std::string& who = "player", const std::string& path = "/games") {
+    return client.Post(path, SignedBy(body, who), body, "application/octet-stream");
 }
 
 // The program under test: the build's, or ZELVANOR_HALL_PROGRAM (another
@@ -219,7 +241,7 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     const std::string id = Sha256Hex(game.data(), game.size());
     auto client = hall.Client();
 
-    auto first = client.Post("/games", Body(game), "application/octet-stream");
+    auto first = SendGame(client, Body(game));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 201) << first->body;
     EXPECT_NE(first->body.find("\"stored\":\"new\""), std::string::npos) << first->body;
@@ -227,7 +249,7 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     EXPECT_NE(first->body.find("\"name\":\"O'B\\\";"), std::string::npos) << first->body;
     EXPECT_NE(first->body.find("\"place\":"), std::string::npos);
 
-    auto again = client.Post("/games", Body(game), "application/octet-stream");
+    auto again = SendGame(client, Body(game));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200) << again->body;
     EXPECT_NE(again->body.find("\"stored\":\"already\""), std::string::npos) << again->body;
@@ -287,7 +309,7 @@ TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
     std::string error;
     const auto own = RecordShortGame(Data, owner, hand, error);
     ASSERT_FALSE(own.empty()) << error;
-    auto first = hall.Client().Post("/games", Body(own), "application/octet-stream");
+    auto first = SendGame(hall.Client(), Body(own));
     ASSERT_TRUE(first);
     ASSERT_EQ(first->status, 201) << first->body;
     const std::string id = Sha256Hex(own.data(), own.size());
@@ -297,15 +319,26 @@ TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
 
     const auto renamed = RecordShortGame(Data, "THIEF!", hand, error);
     ASSERT_FALSE(renamed.empty()) << error;
+    // Another game under the owner's name, not sent by the owner.
+    const auto impostor = RecordShortGame(Data, owner, FreshHand(), error);
+    ASSERT_FALSE(impostor.empty()) << error;
+    const std::string theirs = Body(impostor);
+    httplib::Headers forged = SignedBy(theirs, "thief");
+    forged.erase(PlayerKeyHeader);
+    forged.emplace(PlayerKeyHeader, KeysOf("player").publicHex);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         int status;
         const char* error;
+        const char* who = "thief";
     } cases[] = {
         {"renamed", renamed, 409, "taken"},
-        {"another version text", Rewritten(own, [](Recording& r) { r.version += "-copy"; }), 409,
-         "taken"},
+        // The same play again is its owner's even from the owner: stored once.
+        {"another version text, sent by its owner",
+         Rewritten(own, [](Recording& r) { r.version += "-copy"; }), 409, "taken", "player"},
+        {"another version text, sent by another",
+         Rewritten(own, [](Recording& r) { r.version += "-copy2"; }), 403, "name-taken"},
         {"renamed in another version text",
          Rewritten(renamed, [](Recording& r) { r.version = "0.9"; }), 409, "taken"},
         {"renamed, in a format without screen checks",
@@ -318,11 +351,12 @@ TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
                        SetAnswers(r, answers);
                    }),
          422, "old-format"},
+        {"another game under the owner's name", impostor, 403, "name-taken"},
     };
     const int64_t before = Games(hall);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto res = hall.Client().Post("/games", Body(c.bytes), "application/octet-stream");
+        auto res = SendGame(hall.Client(), Body(c.bytes), c.who);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status) << res->body;
         EXPECT_NE(res->body.find(std::string("\"error\":\"") + c.error + "\""), std::string::npos)
@@ -333,7 +367,21 @@ TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
             EXPECT_NE(res->body.find("\"game\":\"/games/" + id + "\""), std::string::npos);
         }
     }
-    EXPECT_EQ(Games(hall), before);
+    // Nor does it pass unsigned, or signed by one key in another's name.
+    auto unsigned_ = hall.Client().Post("/games", theirs, "application/octet-stream");
+    ASSERT_TRUE(unsigned_);
+    EXPECT_EQ(unsigned_->status, 403);
+    EXPECT_NE(unsigned_->body.find("\"error\":\"unsigned\""), std::string::npos) << unsigned_->body;
+    auto borrowed = hall.Client().Post("/games", forged, theirs, "application/octet-stream");
+    ASSERT_TRUE(borrowed);
+    EXPECT_EQ(borrowed->status, 403);
+    EXPECT_NE(borrowed->body.find("\"error\":\"bad-signature\""), std::string::npos)
+        << borrowed->body;
+    // The owner's own next game under the name is theirs.
+    auto next = SendGame(hall.Client(), theirs);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 201) << next->body;
+    EXPECT_EQ(Games(hall), before + 1);
     auto table = hall.Client().Get("/packs/" + pack + "/scores");
     ASSERT_TRUE(table);
     EXPECT_EQ(table->body.find("THIEF!"), std::string::npos) << table->body;
@@ -345,7 +393,7 @@ TEST_F(Hall, GamesWithCodesAreListedApart) {
     HallProcess hall(database);
     ASSERT_GT(hall.port, 0);
     const auto honest = FreshGame();
-    auto res = hall.Client().Post("/games", Body(honest), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(honest));
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 201) << res->body;
     EXPECT_NE(res->body.find("\"table\":\"main\""), std::string::npos) << res->body;
@@ -353,8 +401,7 @@ TEST_F(Hall, GamesWithCodesAreListedApart) {
     // earlier test may have sent them.
     for (const char* demo : {"level1", "speed"}) {
         SCOPED_TRACE(demo);
-        res = hall.Client().Post("/games", Body(ReadFileBytes(Demos + "/" + demo + ".zrec")),
-                                 "application/octet-stream");
+        res = SendGame(hall.Client(), Body(ReadFileBytes(Demos + "/" + demo + ".zrec")));
         ASSERT_TRUE(res);
         EXPECT_TRUE(res->status == 201 || res->status == 200) << res->body;
         EXPECT_NE(res->body.find("\"table\":\"codes\""), std::string::npos) << res->body;
@@ -434,7 +481,7 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
     ASSERT_GE(before, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto res = hall.Client().Post(c.path, c.body, "application/octet-stream");
+        auto res = SendGame(hall.Client(), c.body, "player", c.path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status) << res->body;
         EXPECT_NE(res->body.find(std::string("\"error\":\"") + c.error + "\""), std::string::npos)
@@ -466,7 +513,7 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
         EXPECT_EQ(res->body.find("SQLite"), std::string::npos);
     }
     // The good game after all that is still taken.
-    auto res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
 }
@@ -566,8 +613,7 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
         for (int c = 0; c < 4; ++c)
             clients.emplace_back([&] {
                 for (int i; (i = next++) < int(games.size());) {
-                    auto res = hall.Client().Post("/games", Body(games[size_t(i)]),
-                                                  "application/octet-stream");
+                    auto res = SendGame(hall.Client(), Body(games[size_t(i)]));
                     if (res && res->status == 201) {
                         std::lock_guard<std::mutex> hold(lock);
                         answered.insert(
@@ -615,7 +661,7 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
     EXPECT_GE(listed, answered.size());
     // Sent again, every game is taken: once.
     for (const auto& g : games) {
-        auto res = hall.Client().Post("/games", Body(g), "application/octet-stream");
+        auto res = SendGame(hall.Client(), Body(g));
         ASSERT_TRUE(res);
         EXPECT_TRUE(res->status == 200 || res->status == 201) << res->body;
         if (answered.count(Sha256Hex(g.data(), g.size()))) {
@@ -807,7 +853,8 @@ TEST_F(Hall, RefusalsAreLoggedWithTheirReasonGameAndClient) {
         ASSERT_GT(hall.port, 0);
         auto flipped = game;
         flipped[flipped.size() / 2] ^= 0x10;
-        httplib::Headers headers = {{"X-Forwarded-For", "198.51.100.1, 203.0.113.7"}};
+        httplib::Headers headers = SignedBy(Body(flipped));
+        headers.emplace("X-Forwarded-For", "198.51.100.1, 203.0.113.7");
         auto res = hall.Client().Post("/games", headers, Body(flipped), "application/octet-stream");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 422);
@@ -841,7 +888,7 @@ TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 503) << health->body;
     const auto game = FreshGame();
-    auto res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503) << res->body;
 
@@ -850,7 +897,7 @@ TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
     health = hall.Client().Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200) << health->body;
-    res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
 }
@@ -892,7 +939,7 @@ TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
     start.program = program;
     HallProcess hall(database, start);
     ASSERT_GT(hall.port, 0);
-    auto res = hall.Client().Post("/games", Body(FreshGame()), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(FreshGame()));
     ASSERT_TRUE(res) << "closed while the replay ran";
     EXPECT_EQ(res->status, 201) << res->body;
     EXPECT_NE(res->body.find("\"score\":4321"), std::string::npos) << res->body;
@@ -944,13 +991,13 @@ TEST_F(Hall, TheDatabaseRestartedUnderTheServer) {
     if (!stop || !start) GTEST_SKIP() << "a test of PostgreSQL (run_postgres.sh)";
     HallProcess hall(database);
     ASSERT_GT(hall.port, 0);
-    auto res = hall.Client().Post("/games", Body(FreshGame()), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(FreshGame()));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
 
     ASSERT_EQ(std::system(stop), 0);
     const auto game = FreshGame();
-    res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503) << res->body;
     auto health = hall.Client().Get("/health");
@@ -960,7 +1007,7 @@ TEST_F(Hall, TheDatabaseRestartedUnderTheServer) {
     ASSERT_EQ(std::system(start), 0);
     int status = 0;
     for (int attempt = 0; attempt < 30 && status != 201; ++attempt) {
-        res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+        res = SendGame(hall.Client(), Body(game));
         status = res ? res->status : 0;
         if (status != 201) sleep(1);
     }
