@@ -946,6 +946,45 @@ TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
 }
 
 // What the program says and how it ends, for each way of starting it wrong.
+// The sending tool keeps a key for each name in the game directory, kept
+// from other users, and signs each game with it: the name's next game is
+// the player's; another's keys cannot send under it.
+TEST_F(Hall, TheSendToolSignsWithTheNamesOwnKey) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const std::string name = FreshName().substr(0, 5);
+    auto send = [&](const std::string& extra) {
+        std::string error;
+        WriteFileBytes(dir.path + "/game.zrec", RecordShortGame(Data, name, FreshHand(), error));
+        const std::string command =
+            "XDG_DATA_HOME=" + dir.path + "/home " + HALL_PROGRAM + " send " + dir.path +
+            "/game.zrec --to http://127.0.0.1:" + std::to_string(hall.port) + extra + " >" +
+            dir.path + "/out";
+        const int status = std::system(command.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                              ReadFileText(dir.path + "/out"));
+    };
+    auto [code, said] = send("");
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_NE(said.find("\"stored\":\"new\""), std::string::npos) << said;
+    std::string hex;
+    for (unsigned char c : name)
+        hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    const std::string keys = dir.path + "/home/zelvanor/.cles";
+    struct stat info {};
+    ASSERT_EQ(stat((keys + "/" + hex + ".key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(keys.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::tie(code, said) = send("");
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_NE(said.find("\"stored\":\"new\""), std::string::npos) << said;
+    std::tie(code, said) = send(" --keys " + dir.path + "/another");
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find("\"error\":\"name-taken\""), std::string::npos) << said;
+}
+
 TEST(HallProgram, StartsOnlyOnWhatItCanUse) {
     TempDir dir;
     mkdir("empty", 0755);
@@ -973,8 +1012,9 @@ TEST(HallProgram, StartsOnlyOnWhatItCanUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string command = std::string(HALL_PROGRAM) + " " + c.args + " >" + dir.path +
-                                    "/out 2>" + dir.path + "/err";
+        // The sending side's keys go in this game directory, not the tester's.
+        const std::string command = "XDG_DATA_HOME=" + dir.path + " " + HALL_PROGRAM + " " +
+                                    c.args + " >" + dir.path + "/out 2>" + dir.path + "/err";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
