@@ -54,15 +54,15 @@ std::string FreshName() {
 }
 
 // A hand no other game of this run plays: the hall takes a play once,
-// under any name. Launches 7 apart leave the paddle at another place.
-uint16_t FreshHand() {
-    static int serial = 0;
-    return uint16_t(60 + 7 * (serial++ % 80));
+// under any name.
+uint32_t FreshHand() {
+    static uint32_t serial = 0;
+    return 1000 + 301 * serial++;
 }
 
 std::vector<uint8_t> FreshGame() {
     std::string error;
-    auto bytes = RecordShortGame(Data, FreshName(), FreshHand(), error);
+    auto bytes = RecordGameOfHand(Data, FreshName(), FreshHand(), error);
     EXPECT_FALSE(bytes.empty()) << error;
     return bytes;
 }
@@ -236,7 +236,7 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     ASSERT_GT(hall.port, 0);
     std::string error;
     const std::string name = "O'B\";" + FreshName().substr(0, 3);
-    const auto game = RecordShortGame(Data, name, 160, error);
+    const auto game = RecordGameOfHand(Data, name, FreshHand(), error);
     ASSERT_FALSE(game.empty()) << error;
     const std::string id = Sha256Hex(game.data(), game.size());
     auto client = hall.Client();
@@ -304,10 +304,10 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
 TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
     HallProcess hall(database);
     ASSERT_GT(hall.port, 0);
-    const uint16_t hand = FreshHand();
+    const uint32_t hand = FreshHand();
     const std::string owner = FreshName().substr(0, 6);
     std::string error;
-    const auto own = RecordShortGame(Data, owner, hand, error);
+    const auto own = RecordGameOfHand(Data, owner, hand, error);
     ASSERT_FALSE(own.empty()) << error;
     auto first = SendGame(hall.Client(), Body(own));
     ASSERT_TRUE(first);
@@ -317,10 +317,10 @@ TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
     ASSERT_TRUE(watched);
     EXPECT_EQ(watched->body, Body(own));
 
-    const auto renamed = RecordShortGame(Data, "THIEF!", hand, error);
+    const auto renamed = RecordGameOfHand(Data, "THIEF!", hand, error);
     ASSERT_FALSE(renamed.empty()) << error;
     // Another game under the owner's name, not sent by the owner.
-    const auto impostor = RecordShortGame(Data, owner, FreshHand(), error);
+    const auto impostor = RecordGameOfHand(Data, owner, FreshHand(), error);
     ASSERT_FALSE(impostor.empty()) << error;
     const std::string theirs = Body(impostor);
     httplib::Headers forged = SignedBy(theirs, "thief");
@@ -955,7 +955,7 @@ TEST_F(Hall, TheSendToolSignsWithTheNamesOwnKey) {
     const std::string name = FreshName().substr(0, 5);
     auto send = [&](const std::string& extra) {
         std::string error;
-        WriteFileBytes(dir.path + "/game.zrec", RecordShortGame(Data, name, FreshHand(), error));
+        WriteFileBytes(dir.path + "/game.zrec", RecordGameOfHand(Data, name, FreshHand(), error));
         const std::string command =
             "XDG_DATA_HOME=" + dir.path + "/home " + HALL_PROGRAM + " send " + dir.path +
             "/game.zrec --to http://127.0.0.1:" + std::to_string(hall.port) + extra + " >" +
