@@ -595,6 +595,7 @@ class Hall {
         row.lives = v.lives;
         row.passes = v.passes;
         row.play = v.play;
+        row.opening = v.opening;
         row.key = x.key;
         WayOfGame(x, row);
         const HallReply reply = StoreVerifiedGame(*db_, row, bytes);

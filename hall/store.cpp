@@ -29,7 +29,9 @@ const char* const migrations[] = {
     "ALTER TABLE games ADD COLUMN sensitivity INTEGER NOT NULL DEFAULT 25;"
     "ALTER TABLE games ADD COLUMN sound INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE games ADD COLUMN player_key TEXT;"
+    "ALTER TABLE games ADD COLUMN opening TEXT;"
     "CREATE UNIQUE INDEX games_by_play ON games (play);"
+    "CREATE UNIQUE INDEX games_by_opening ON games (opening);"
     "CREATE INDEX games_by_table ON games (pack, ranked, score DESC, received, id);"
     "CREATE TABLE players (pack TEXT NOT NULL REFERENCES packs (id), name TEXT NOT NULL,"
     " player_key TEXT NOT NULL, since TEXT NOT NULL, PRIMARY KEY (pack, name));",
@@ -79,12 +81,13 @@ GameRow RowOf(const SqlRow& r) {
     g.sensitivity = int(r[15].integer);
     g.sound = r[16].integer != 0;
     g.key = r[17].text;
+    g.opening = r[18].text;
     return g;
 }
 
 const char* const GameColumns =
     "id, pack, name, score, level, lives, passes, received, play, ranked, codes, start_level,"
-    " taken_over, speed, effect, sensitivity, sound, player_key";
+    " taken_over, speed, effect, sensitivity, sound, player_key, opening";
 
 // Empty text as NULL: the plays and keys not known are no value two games share.
 SqlValue TextOrNull(const std::string& text) {
@@ -169,15 +172,28 @@ Stored AddGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording
     if (!db.Run(
             "INSERT INTO games (id, pack, name, score, level, lives, passes, received, recording,"
             " play, ranked, codes, start_level, taken_over, speed, effect, sensitivity, sound,"
-            " player_key) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14,"
-            " $15, $16, $17, $18, $19) ON CONFLICT DO NOTHING RETURNING id",
-            {SqlValue::Str(row.id), SqlValue::Str(row.pack), SqlValue::Str(row.name),
-             SqlValue::Int(row.score), SqlValue::Int(row.level), SqlValue::Int(row.lives),
-             SqlValue::Int(row.passes), SqlValue::Str(row.received),
-             SqlValue::Blob(std::string(recording.begin(), recording.end())), TextOrNull(row.play),
-             SqlValue::Str(row.table), SqlValue::Str(row.codes), SqlValue::Int(row.startLevel),
-             SqlValue::Int(row.takenOver), SqlValue::Str(row.speed), SqlValue::Int(row.effect),
-             SqlValue::Int(row.sensitivity), SqlValue::Int(row.sound), TextOrNull(row.key)},
+            " player_key, opening) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12,"
+            " $13, $14, $15, $16, $17, $18, $19, $20) ON CONFLICT DO NOTHING RETURNING id",
+            {SqlValue::Str(row.id),
+             SqlValue::Str(row.pack),
+             SqlValue::Str(row.name),
+             SqlValue::Int(row.score),
+             SqlValue::Int(row.level),
+             SqlValue::Int(row.lives),
+             SqlValue::Int(row.passes),
+             SqlValue::Str(row.received),
+             SqlValue::Blob(std::string(recording.begin(), recording.end())),
+             TextOrNull(row.play),
+             SqlValue::Str(row.table),
+             SqlValue::Str(row.codes),
+             SqlValue::Int(row.startLevel),
+             SqlValue::Int(row.takenOver),
+             SqlValue::Str(row.speed),
+             SqlValue::Int(row.effect),
+             SqlValue::Int(row.sensitivity),
+             SqlValue::Int(row.sound),
+             TextOrNull(row.key),
+             TextOrNull(row.opening)},
             &rows, error))
         return StoreFailed;
     if (!rows.empty()) return StoredNew;
@@ -185,6 +201,8 @@ Stored AddGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording
     if (!FindGame(db, row.id, row, found, error)) return StoreFailed;
     if (found) return StoredAlready;
     if (!row.play.empty() && FindPlay(db, row.play, row, found, error) && found) return StoredTaken;
+    if (!row.opening.empty() && FindOpening(db, row.opening, row, found, error) && found)
+        return StoredTaken;
     if (error.empty()) error = "the game was neither stored nor found";
     return StoreFailed;
 }
@@ -252,6 +270,17 @@ bool FindPlay(Database& db, const std::string& play, GameRow& row, bool& found,
     std::vector<SqlRow> rows;
     if (!db.Run(std::string("SELECT ") + GameColumns + " FROM games WHERE play = $1",
                 {SqlValue::Str(play)}, &rows, error))
+        return false;
+    found = !rows.empty();
+    if (found) row = RowOf(rows[0]);
+    return true;
+}
+
+bool FindOpening(Database& db, const std::string& opening, GameRow& row, bool& found,
+                 std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!db.Run(std::string("SELECT ") + GameColumns + " FROM games WHERE opening = $1",
+                {SqlValue::Str(opening)}, &rows, error))
         return false;
     found = !rows.empty();
     if (found) row = RowOf(rows[0]);

@@ -21,6 +21,9 @@ struct GameRow {
     // The game's play, whoever sent it under whatever name (empty: not
     // known, a game stored before plays were told apart).
     std::string play;
+    // The same of its first 30 seconds (empty: a shorter game): a game that
+    // opens as one stored is that one, played on or cut short.
+    std::string opening;
     // Its table: "main" (from level 1, no console code, not taken over) or
     // "codes" (the others); "unsorted" for a game stored before tables were
     // told apart, which no table lists.
@@ -45,7 +48,7 @@ struct PackRow {
 enum Stored : uint8_t {
     StoredNew,
     StoredAlready,    // these very bytes were stored before
-    StoredTaken,      // another recording of the same play was stored before
+    StoredTaken,      // another recording of the same play (or opening) was stored before
     StoredNameTaken,  // the name is bound to another key in the pack
     StoreFailed,
 };
@@ -122,6 +125,8 @@ bool TableSpeeds(Database& db, const std::string& pack, const std::string& table
 bool FindGame(Database& db, const std::string& id, GameRow& row, bool& found, std::string& error);
 // The game stored with this play, whatever its bytes.
 bool FindPlay(Database& db, const std::string& play, GameRow& row, bool& found, std::string& error);
+bool FindOpening(Database& db, const std::string& opening, GameRow& row, bool& found,
+                 std::string& error);
 // The key a name is bound to in a pack; empty when the name is free there.
 bool NameKey(Database& db, const std::string& pack, const std::string& name, std::string& key,
              std::string& error);

@@ -108,5 +108,10 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
     char play[17];
     std::snprintf(play, sizeof play, "%016llx", static_cast<unsigned long long>(ReplayedPlay()));
     v.play = play;
+    uint64_t opening = 0;
+    if (ReplayedOpening(opening)) {
+        std::snprintf(play, sizeof play, "%016llx", static_cast<unsigned long long>(opening));
+        v.opening = play;
+    }
     return v;
 }

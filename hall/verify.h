@@ -62,6 +62,8 @@ struct Verified {
     // Another recording of the same game (another name typed, another
     // version text or claimed end) gives the same.
     std::string play;
+    // The same of its first 30 seconds; empty for a shorter game.
+    std::string opening;
 };
 
 // Replays the recording in this process, the current directory being the

@@ -387,6 +387,27 @@ TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
     EXPECT_EQ(table->body.find("THIEF!"), std::string::npos) << table->body;
 }
 
+// A game played on from another's, or cut short, is the other's too: its
+// opening half minute is.
+TEST_F(Hall, AGamePlayedOnFromAnothersIsTheirs) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const std::string owner = FreshName().substr(0, 6);
+    std::string error;
+    const auto longer = RecordLongGame(Data, owner, 0.6, error);
+    ASSERT_FALSE(longer.empty()) << error;
+    auto res = SendGame(hall.Client(), Body(longer));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const auto cut = RecordLongGame(Data, "THIEF!", 0.5, error);
+    ASSERT_FALSE(cut.empty()) << error;
+    res = SendGame(hall.Client(), Body(cut), "thief");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409) << res->body;
+    EXPECT_NE(res->body.find("\"owner\":{\"name\":\"" + owner + "\""), std::string::npos)
+        << res->body;
+}
+
 // The main table holds the games started at level 1 with no console code;
 // the others are listed apart with what they used.
 TEST_F(Hall, GamesWithCodesAreListedApart) {
@@ -932,7 +953,7 @@ TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
     WriteFileBytes(
         dir.path + "/zelvanor-hall-verify",
         std::string(
-            "#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 - 00000000deadbeef\n"));
+            "#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 - 00000000deadbeef -\n"));
     chmod((dir.path + "/zelvanor-hall-verify").c_str(), 0755);
     chmod(program.c_str(), 0755);
     Start start = HallProcess::Started({"--read-timeout", "1"});

@@ -247,6 +247,26 @@ TEST(Verify, APlayIsTheGamesUnderAnyNameVersionOrEnd) {
     EXPECT_NE(another.play, first.play);
 }
 
+// A game played on from another's replay, or cut short, opens as it: its
+// first half minute is the same, though its play is another.
+TEST(Verify, AGamePlayedOnOrCutOpensAsTheOneItCameFrom) {
+    std::string error;
+    const auto longer = RecordLongGame(Data, "LONG", 0.6, error);
+    ASSERT_FALSE(longer.empty()) << error;
+    const auto cut = RecordLongGame(Data, "CUT", 0.5, error);
+    ASSERT_FALSE(cut.empty()) << error;
+    const Verified a = Verify(longer), b = Verify(cut);
+    ASSERT_EQ(a.refusal, RefusalNone) << a.reason;
+    ASSERT_EQ(b.refusal, RefusalNone) << b.reason;
+    EXPECT_NE(a.play, b.play);
+    EXPECT_EQ(a.opening.size(), 16u);
+    EXPECT_EQ(a.opening, b.opening);
+    // A game shorter than the opening has none of its own to share.
+    const Verified brief = Verify(RecordShortGame(Data, "BRIEF", 160, error));
+    ASSERT_EQ(brief.refusal, RefusalNone) << brief.reason;
+    EXPECT_EQ(brief.opening, "");
+}
+
 // Whatever the worker does, the answer is a refusal of that game, in time.
 TEST(Verify, AFailingWorkerRefusesItsGameOnly) {
     TempDir dir;
@@ -257,7 +277,7 @@ TEST(Verify, AFailingWorkerRefusesItsGameOnly) {
         {"never answers", "#!/bin/sh\nexec sleep 60\n"},
         {"killed", "#!/bin/sh\nkill -9 $$\n"},
         {"answers nonsense", "#!/bin/sh\necho ok nine 1 2 3 -\n"},
-        {"answers and fails", "#!/bin/sh\necho ok 1 1 1 1 - 00000000deadbeef\nexit 3\n"},
+        {"answers and fails", "#!/bin/sh\necho ok 1 1 1 1 - 00000000deadbeef -\nexit 3\n"},
         {"answers nothing", "#!/bin/sh\nexit 0\n"},
     };
     WorkerLimits limits;

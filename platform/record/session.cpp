@@ -78,6 +78,9 @@ Session session;
 // ReplayedPlay(): kept past the session's end, which the scripted machine
 // reaches before its caller reads it.
 uint64_t playSum = 0;
+// ReplayedOpening(): the play's checksum once OpeningSeconds of it were checked.
+uint64_t openingSum = 0;
+bool openingTaken = false;
 
 ProgramSummary (*summaryReader)() = nullptr;
 
@@ -442,11 +445,13 @@ void CheckScreen() {
     // The status line is drawn at y 2 in the 5-pixel font: the play is the
     // rows below it and the figures, not the name.
     constexpr size_t StatusRows = 8;
-    playSum =
-        Checksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
+    playSum = Checksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
     const std::string figures = EncodeStatus(status);
-    playSum =
-        Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
+    playSum = Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
+    if (!openingTaken && session.frames >= OpeningSeconds * rate) {
+        openingTaken = true;
+        openingSum = playSum;
+    }
     const uint32_t recordedSum = TakeAnswer(AnswerScreen).value;
     std::string words;
     if (ReplayHolds(AnswerStatus)) {
@@ -703,6 +708,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session.program = std::string(program);
     session.path = path;
     playSum = Checksum(nullptr, 0);
+    openingTaken = false;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
     for (std::string& name : NamesWritten(session.recording.body))
@@ -721,6 +727,11 @@ bool ReplayEndReached(RecordingEnd& end) {
 
 uint64_t ReplayedPlay() {
     return playSum;
+}
+
+bool ReplayedOpening(uint64_t& opening) {
+    opening = openingSum;
+    return openingTaken;
 }
 
 void EndSession() {

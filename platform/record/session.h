@@ -50,6 +50,11 @@ bool ReplayEndReached(RecordingEnd& end);
 // game under another name, version or claimed end gives the same. Kept
 // after the replay's end, until the next replay begins.
 uint64_t ReplayedPlay();
+// The same of the play's first OpeningSeconds (checked at the first screen
+// check past them); false for a shorter game. No two players play that long
+// alike: a game that opens as another is that game, played on or cut.
+constexpr uint32_t OpeningSeconds = 30;
+bool ReplayedOpening(uint64_t& opening);
 
 // Puts the session away: the machine answers live again, and a recording
 // not yet written is dropped. (The scripted machine calls it at the end of
