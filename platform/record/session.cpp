@@ -81,6 +81,7 @@ uint64_t playSum = 0;
 // ReplayedOpening(): the play's checksum once OpeningSeconds of it were checked.
 uint64_t openingSum = 0;
 bool openingTaken = false;
+uint32_t playStart = 0;  // the pass of the play's first check; 0: none yet
 
 ProgramSummary (*summaryReader)() = nullptr;
 
@@ -442,15 +443,21 @@ void CheckScreen() {
         PutAnswer(AnswerStatus, 0, 0, EncodeStatus(status));
         return;
     }
-    // The status line is drawn at y 2 in the 5-pixel font: the play is the
-    // rows below it and the figures, not the name.
-    constexpr size_t StatusRows = 8;
-    playSum = Checksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
-    const std::string figures = EncodeStatus(status);
-    playSum = Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
-    if (!openingTaken && session.frames >= OpeningSeconds * rate) {
-        openingTaken = true;
-        openingSum = playSum;
+    // The play starts at its first level (the title before it is no play,
+    // and its length a copier's to change). The status line is drawn at y 2
+    // in the 5-pixel font: the play is the rows below it and the figures,
+    // not the name.
+    if (status.level != 0) {
+        if (playStart == 0) playStart = session.frames;
+        constexpr size_t StatusRows = 8;
+        playSum = Checksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
+        const std::string figures = EncodeStatus(status);
+        playSum =
+            Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
+        if (!openingTaken && session.frames - playStart >= OpeningSeconds * rate) {
+            openingTaken = true;
+            openingSum = playSum;
+        }
     }
     const uint32_t recordedSum = TakeAnswer(AnswerScreen).value;
     std::string words;
@@ -709,6 +716,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session.path = path;
     playSum = Checksum(nullptr, 0);
     openingTaken = false;
+    playStart = 0;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
     for (std::string& name : NamesWritten(session.recording.body))

@@ -50,8 +50,8 @@ bool ReplayEndReached(RecordingEnd& end);
 // game under another name, version or claimed end gives the same. Kept
 // after the replay's end, until the next replay begins.
 uint64_t ReplayedPlay();
-// The same of the play's first OpeningSeconds (checked at the first screen
-// check past them); false for a shorter game. No two players play that long
+// The same of the play's first OpeningSeconds from its first level (taken at
+// the first screen check past them); false for a shorter game. No two players play that long
 // alike: a game that opens as another is that game, played on or cut.
 constexpr uint32_t OpeningSeconds = 30;
 bool ReplayedOpening(uint64_t& opening);
