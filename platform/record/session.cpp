@@ -420,6 +420,19 @@ std::string Hex8(uint32_t value) {
     return text;
 }
 
+// A screen's part of the play's checksum, 8 bytes at a step: taken once a
+// second beside the screen's own, it must cost a replay little. (`size` a
+// multiple of 8.)
+uint64_t PlayChecksum(const uint8_t* data, size_t size, uint64_t sum) {
+    for (size_t at = 0; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        sum = (sum ^ word) * 0x9e3779b97f4a7c15ull;
+        sum ^= sum >> 32;
+    }
+    return sum;
+}
+
 // Page 0's checksum and the status line at a frame, every second of play
 // (every four seconds before format 5) and at each level's start, so that a
 // replay whose picture strays (a brick worth other points, a ball gone
@@ -450,7 +463,8 @@ void CheckScreen() {
     if (status.level != 0) {
         if (playStart == 0) playStart = session.frames;
         constexpr size_t StatusRows = 8;
-        playSum = Checksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
+        playSum =
+            PlayChecksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
         const std::string figures = EncodeStatus(status);
         playSum =
             Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
