@@ -112,6 +112,16 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
     return Record(packDir, s, error);
 }
 
+std::vector<uint8_t> RecordGameOfHand(const std::string& packDir, const std::string& name,
+                                      uint32_t hand, std::string& error) {
+    // The pointer's places beyond 299 all hold the paddle at the right wall.
+    Script s;
+    StartPlay(s, name, uint16_t(hand % 300));
+    s.At(9000).Mouse(uint16_t(hand / 300 % 300), 190);
+    EndPlay(s, 10500);
+    return Record(packDir, s, error);
+}
+
 std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
                                     double minutes, std::string& error) {
     Script s;

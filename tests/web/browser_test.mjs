@@ -701,6 +701,19 @@ try {
   const row = table && (table.scores || table.games || [])[0];
   check(sent.key === 'sent' && row && row.name === 'ALICE' && desktopEnd && desktopEnd.includes(`score ${row.score},`),
         `the hall replayed the game sent and keeps it: ${sent.text} (${JSON.stringify(row)})`);
+  // Sent signed by the name's key, which the browser keeps and no script can read.
+  const nameKey = await game.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('zelvanor-keys', 1);
+    open.onsuccess = () => {
+      const request = open.result.transaction('keys').objectStore('keys').get('ALICE');
+      request.onsuccess = () => resolve(request.result ? {
+        secret: request.result.privateKey.extractable, type: request.result.privateKey.algorithm.name } : null);
+      request.onerror = () => resolve(null);
+    };
+    open.onerror = () => resolve(null);
+  }));
+  check(nameKey && nameKey.secret === false && nameKey.type === 'Ed25519',
+        `the name's Ed25519 key is kept in the browser, its private half not extractable: ${JSON.stringify(nameKey)}`);
 
   // The hall's link to the game plays it back in the page (its French page's ?replay=).
   if (row) {
