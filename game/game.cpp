@@ -45,7 +45,9 @@ bool PlayPass() {
     }
 
     MoveCapsules();
-    UpdatePaddle();
+    ErasePaddle();
+    MovePaddle();
+    FireCannon();
     MoveShots();
 
     for (uint8_t i = 1; i <= game.ballCount; ++i) {
