@@ -81,6 +81,9 @@ ProgramSummary GameSummary() {
 
 void RunGame() {
     TellRules(RulesVersion);
+    // Every run of the game, recorded or replayed, in a program, the hall or a
+    // test, is read at its checks and its end by this one summary.
+    SetSummaryReader(GameSummary);
     ResetGameState();
     StartUp();
     game.lives = 3;

@@ -17,9 +17,9 @@
 #include <mutex>
 #include <thread>
 
-#include "hall/sha256.h"
 #include "hall/tests/games.h"
 #include "hall/worker.h"
+#include "platform/desktop/sha256.h"
 
 namespace fs = std::filesystem;
 

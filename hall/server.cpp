@@ -25,7 +25,7 @@
 
 #include "hall/json.h"
 #include "hall/page.h"
-#include "hall/sha256.h"
+#include "platform/desktop/sha256.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <set>
 #include <thread>
 
-#include "hall/sha256.h"
 #include "hall/tests/games.h"
+#include "platform/desktop/sha256.h"
 #include "tests/support/support.h"
 
 extern char** environ;
