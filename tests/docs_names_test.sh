@@ -10,6 +10,8 @@
 #    source file names (`helper_posix.cpp`), which some tracked file must bear;
 #    paths under build/, with a pattern (`niveau.NNN`, `*.txt`) or outside the
 #    tree (the game directory's, the system's) are left alone;
+#  - the code's names the pages give in MixedCase (`HandIgnored`), which some
+#    source file must hold;
 #  - the `./play` and `./test` words the documents use;
 #  - the options the documents give our programs (`zelvanor --replay`, and in a
 #    page about one program every `--option` it names), against what each
@@ -125,6 +127,27 @@ while IFS=$'\t' read -r file line tok; do
     [ $found = 1 ] || [ -e "platform/$rel" ] && continue
     echo "$file:$line: no $rel" >>"$missing"
 done <"$work/paths"
+
+# ---- the code's names: a routine, type or constant the pages name in
+# MixedCase (`HandIgnored`, `BeginKeptGame()`) is a word of some source file.
+code_words="$work/code-words"
+grep -E '\.(cpp|h|mjs|js|html)$' "$work/tracked" | xargs cat 2>/dev/null | grep -oE '[A-Za-z_][A-Za-z0-9_]*' |
+    sort -u >"$code_words"
+for f in $(echo "$docs" | grep -E '^(README\.md|docs/.*|hall/README\.md)$'); do
+    awk -v f="$f" '{
+        text = $0
+        while (match(text, /`[A-Z][a-z0-9]+([A-Z][a-z0-9]*)+(\(\))?`/)) {
+            name = substr(text, RSTART + 1, RLENGTH - 2)
+            sub(/\(\)$/, "", name)
+            print f ":" NR ": no " name " in the code"
+            text = substr(text, RSTART + RLENGTH)
+        }
+    }' "$f"
+done | while IFS= read -r said; do
+    name="${said##*: no }"
+    name="${name% in the code}"
+    grep -qxF -- "$name" "$code_words" || echo "$said" >>"$missing"
+done
 
 # ---- ./play and ./test
 play_words="editor web"
