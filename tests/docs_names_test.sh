@@ -12,6 +12,7 @@
 #    tree (the game directory's, the system's) are left alone;
 #  - the code's names the pages give in MixedCase (`HandIgnored`), which some
 #    source file must hold;
+#  - the headings that links into a page name (`building.md#windows-64-bit`);
 #  - the `./play` and `./test` words the documents use;
 #  - the options the documents give our programs (`zelvanor --replay`, and in a
 #    page about one program every `--option` it names), against what each
@@ -127,6 +128,27 @@ while IFS=$'\t' read -r file line tok; do
     [ $found = 1 ] || [ -e "platform/$rel" ] && continue
     echo "$file:$line: no $rel" >>"$missing"
 done <"$work/paths"
+
+# ---- a link's place in a page: `[...](page.md#place)` needs that heading.
+slugs() {
+    awk '/^#+ / { sub(/^#+ /, ""); $0 = tolower($0); gsub(/[^a-z0-9 _-]/, ""); gsub(/ /, "-"); print }' "$1"
+}
+for f in $docs; do
+    grep -noE '\]\([^) ]*#[^) ]+\)' "$f" | while IFS= read -r hit; do
+        line="${hit%%:*}"
+        link="${hit#*](}"
+        link="${link%)}"
+        page="${link%%#*}"
+        place="${link#*#}"
+        dir="${f%/*}"
+        [ "$dir" = "$f" ] && dir=.
+        target="$f"
+        [ -n "$page" ] && target="$dir/$page"
+        case "$page" in http*) continue ;; esac
+        [ -f "$target" ] || continue # a missing page is told with the paths
+        slugs "$target" | grep -qxF -- "$place" || echo "$f:$line: no heading #$place in ${page:-$f}" >>"$missing"
+    done
+done
 
 # ---- the code's names: a routine, type or constant the pages name in
 # MixedCase (`HandIgnored`, `BeginKeptGame()`) is a word of some source file.
