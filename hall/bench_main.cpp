@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "hall/keys.h"
-#include "hall/sha256.h"
 #include "hall/tests/games.h"
 #include "hall/worker.h"
+#include "platform/desktop/sha256.h"
 
 namespace fs = std::filesystem;
 

@@ -27,7 +27,7 @@
 #include "hall/keys.h"
 #include "hall/page.h"
 #include "hall/play.h"
-#include "hall/sha256.h"
+#include "platform/desktop/sha256.h"
 
 namespace {
 

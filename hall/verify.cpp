@@ -88,10 +88,7 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
         overran = frame > maxPasses;
         return !overran;
     };
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     if (overran)
         return Refused(RefusalTooLong,
                        "the replay went past " + std::to_string(maxPasses) + " passes");

@@ -90,10 +90,7 @@ std::vector<uint8_t> Record(const std::string& packDir, Script& s, std::string& 
     ResetGameState();
     const std::string path = dir.path + "/game.zrec";
     if (!BeginRecording(path, "zelvanor", ZELVANOR_VERSION, 70, error)) return {};
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     if (end != ScriptEnded || s.exitCode != 0) {
         error = "the game did not end at its table: end " + std::to_string(end) + ", code " +
                 std::to_string(s.exitCode) + ", " + s.errorOutput;

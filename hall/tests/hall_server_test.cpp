@@ -26,8 +26,8 @@
 #include <thread>
 
 #include "hall/keys.h"
-#include "hall/sha256.h"
 #include "hall/tests/games.h"
+#include "platform/desktop/sha256.h"
 #include "tests/support/support.h"
 
 extern char** environ;
