@@ -260,6 +260,10 @@ tools=$(grep -E '^(zelvanor|zelvanor-editor|zelvanor-levels|zelvanor_levels_held
     <<<"$available" | tr '\n' ' ')
 script_tests='\.|window|web_|wine_|install_layout|play_quiet'
 faults=$(table_tool select "$area" "$root" "$programs" "$@") || exit 2
+if [ -z "$faults" ]; then
+    echo "mutants: no fault in ${area:-any table}"
+    exit 0
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -582,6 +583,109 @@ TEST_F(Files, AFailedWriteIsToldAtTheEndAndTheOldFileStays) {
     EXPECT_EQ(failure.error, EFBIG);
     EXPECT_EQ(ReadFileText("settings.conf"), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"settings.conf"});
+}
+
+// What the replaced calls of a save did, in order: each sync named by what it
+// made durable (the temporary with its size, the memory of a rewrite in
+// place, the file rewritten, the directory), each rename by its new name.
+std::vector<std::string> saveSteps;
+
+std::string Synced(int descriptor) {
+    struct stat info {};
+    fstat(descriptor, &info);
+    if (S_ISDIR(info.st_mode)) return "sync the directory";
+    char path[PATH_MAX] = {};
+    readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), path, sizeof path - 1);
+    if (std::strstr(path, ".saving-"))
+        return "sync the temporary of " + std::to_string(info.st_size) + " bytes";
+    if (std::strstr(path, "memfd:")) return "sync the memory";
+    return "sync " + fs::path(path).filename().string();
+}
+
+void WatchSaveSteps() {
+    saveSteps.clear();
+    fileCalls.fsync = [](int descriptor) {
+        saveSteps.push_back(Synced(descriptor));
+        return fsync(descriptor);
+    };
+    fileCalls.rename = [](const char* from, const char* to) {
+        saveSteps.push_back(std::string("rename to ") + to);
+        return rename(from, to);
+    };
+    fileCalls.renameNoReplace = [](const char* from, const char* to) {
+        saveSteps.push_back(std::string("rename to ") + to);
+        return SystemFileCalls().renameNoReplace(from, to);
+    };
+}
+
+// A save is durable before it takes the name, and its name after: the bytes
+// written, the file synced, the rename, the directory synced; a rewrite in
+// place syncs the old file once it is rewritten.
+TEST_F(Files, TheSaveSyncsTheFileBeforeItsNameAndTheDirectoryAfter) {
+    struct Case {
+        const char* what;
+        SaveHow how;
+        bool directoryTakesNoFile;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"replacing",
+         SaveReplacing,
+         false,
+         {"sync the temporary of 5 bytes", "rename to zelvanor.top", "sync the directory"}},
+        {"a new name",
+         SaveExclusive,
+         false,
+         {"sync the temporary of 5 bytes", "rename to new.top", "sync the directory"}},
+        {"in place",
+         SaveReplacing,
+         true,
+         {"sync the memory", "sync zelvanor.top", "sync the directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes("zelvanor.top", std::string("old table"));
+        WatchSaveSteps();
+        if (c.directoryTakesNoFile) {
+            fileCalls.open = [](const char* path, int flags, mode_t mode) {
+                if (std::strstr(path, ".saving-")) {
+                    errno = EACCES;
+                    return -1;
+                }
+                return open(path, flags, mode);
+            };
+        }
+        const std::string name = c.how == SaveExclusive ? "new.top" : "zelvanor.top";
+        SaveFailure failure;
+        EXPECT_TRUE(SaveWhole(name, c.how, "table", 5, failure));
+        EXPECT_EQ(saveSteps, c.steps);
+        EXPECT_EQ(ReadFileText(name), "table");
+        fileCalls = SystemFileCalls();
+        fs::remove("new.top");
+    }
+}
+
+// A sync that fails (an I/O error of the disk) fails the save as a write
+// would: the old file stays, a new name stays free, nothing is left beside.
+TEST_F(Files, AFailedSyncFailsTheSaveAndKeepsTheOldFile) {
+    for (SaveHow how : {SaveReplacing, SaveExclusive}) {
+        SCOPED_TRACE(how);
+        WriteFileBytes("zelvanor.top", std::string("old table"));
+        WatchSaveSteps();
+        fileCalls.fsync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        const std::string name = how == SaveExclusive ? "new.top" : "zelvanor.top";
+        SaveFailure failure;
+        EXPECT_FALSE(SaveWhole(name, how, "table", 5, failure));
+        EXPECT_EQ(failure.stage, SaveWriting);
+        EXPECT_EQ(failure.error, EIO);
+        EXPECT_EQ(saveSteps, std::vector<std::string>{});
+        EXPECT_EQ(ReadFileText("zelvanor.top"), "old table");
+        EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
+        fileCalls = SystemFileCalls();
+    }
 }
 
 // A save dropped before its end (a program ended meanwhile) changes nothing,
