@@ -1,6 +1,7 @@
 // The display settings file: its text read and written, a broken or foreign
 // file left alone, and how the file meets the command line at start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,8 @@ TEST(SettingsText, ReadBackAndAccepted) {
         {"scale = 16\nrate = 1000\n", {16, false, true, 1000}},
         {"keep_games = no\n", {0, false, true, 70, false}},
         {"keep_games = yes\n", DisplaySettings()},
+        {"\tscale = 2\n\trate\t=\t35\t\n", {2, false, true, 35}},  // indented with tabs
+        {"fullscreen = yes\naspect = false\n", {0, true, false, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,6 +157,26 @@ TEST_F(SettingsFileTest, WrittenReadAndOverridden) {
     EXPECT_FALSE(o.keepGames);
     ASSERT_EQ(ReadSettingsFile(file, kept, error), SettingsRead);
     EXPECT_EQ(kept, (DisplaySettings{4, false, false, 140, false}));
+}
+
+// A start given what the file holds already, or an Alt+Enter back to the
+// kept state, leaves the file as it is: it is not written again.
+TEST_F(SettingsFileTest, WhatTheFileHoldsIsNotWrittenAgain) {
+    std::string said;
+    Start({"--scale", "3"}, said);
+    const auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const ino_t written = inode();
+    Start({"--scale", "3"}, said);
+    EXPECT_EQ(inode(), written);
+    KeepFullscreenSetting(false);
+    EXPECT_EQ(inode(), written);
+    KeepFullscreenSetting(true);
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(said, "");
 }
 
 // A replay or a timedemo uses what it is given and the file's settings
