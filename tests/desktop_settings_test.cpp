@@ -1,7 +1,6 @@
 // The display settings file: its text read and written, a broken or foreign
 // file left alone, and how the file meets the command line at start.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -160,22 +159,17 @@ TEST_F(SettingsFileTest, WrittenReadAndOverridden) {
 }
 
 // A start given what the file holds already, or an Alt+Enter back to the
-// kept state, leaves the file as it is: it is not written again.
+// kept state, leaves the file as the player wrote it: it is not written again.
 TEST_F(SettingsFileTest, WhatTheFileHoldsIsNotWrittenAgain) {
+    const std::string mine = "# my settings\nscale = 3\n";
+    WriteText(file, mine);
     std::string said;
     Start({"--scale", "3"}, said);
-    const auto inode = [&] {
-        struct stat info {};
-        EXPECT_EQ(stat(file.c_str(), &info), 0);
-        return info.st_ino;
-    };
-    const ino_t written = inode();
-    Start({"--scale", "3"}, said);
-    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(ReadText(file), mine);
     KeepFullscreenSetting(false);
-    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(ReadText(file), mine);
     KeepFullscreenSetting(true);
-    EXPECT_NE(inode(), written);
+    EXPECT_NE(ReadText(file).find("fullscreen = yes"), std::string::npos);
     EXPECT_EQ(said, "");
 }
 
