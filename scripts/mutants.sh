@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
-# The mutation run: each fault of scripts/mutants.table is made, one at a time,
-# in a scratch copy of the tree (build/mutants/src), built incrementally and
-# put to the fast tests; the faults no test notices (survivors) are printed
-# with the rule each one breaks.
-#   scripts/mutants.sh             every fault of the table
-#   scripts/mutants.sh NAME...     only these faults
-#   scripts/mutants.sh --list      the faults and their rules, nothing built
-# Exits 1 when a fault survives, 2 when a fault no longer applies or does not
-# build, or when the tests fail without any fault.
+# The mutation run: each fault of the tables scripts/mutants/AREA.table is
+# made, one at a time, in a scratch copy of the tree (build/mutants/src),
+# built incrementally and put to the tests that cover its file
+# (scripts/mutants/tests.map); the faults no test notices (survivors) are
+# printed with the behaviour each one breaks.
+#   scripts/mutants.sh                  every fault of every area
+#   scripts/mutants.sh AREA             the faults of one area (rules, platform, editor, checker, hall)
+#   scripts/mutants.sh AREA NAME...     only these faults of the area
+#   scripts/mutants.sh --full ...       a fault the tests of its file miss is put
+#                                       to every fast test, to confirm it survives
+#   scripts/mutants.sh --list [AREA]    the faults and their behaviours, nothing built
+# MUTANTS_JOBS: how many compilers and test programs at once (all the cores by
+# default). Exits 1 when a fault survives, 2 when a fault no longer applies or
+# does not build, or when the tests fail without any fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-table=$root/scripts/mutants.table
+tables=$root/scripts/mutants
 scratch=$root/build/mutants/src
 bin=$scratch/build/test
 logs=$root/build/mutants/logs
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MUTANTS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# The table's reader and the copy's keeper: one line matched and replaced per
-# change, leading spaces ignored, every change checked to apply exactly once.
+# The tables' reader and the copy's keeper: one line matched and replaced per
+# change, leading spaces ignored, every change checked to apply exactly once,
+# every file given its tests by the map.
 helper=$(
     cat <<'PY'
-import os, shutil, subprocess, sys
+import fnmatch, glob, os, shutil, subprocess, sys
 
-def read_table(path):
+# The folders whose code each area's faults may change.
+AREAS = {
+    "rules": ("game/", "levels/", "display/"),
+    "platform": ("platform/",),
+    "editor": ("editor/",),
+    "checker": ("tools/checker/", "tools/verdict_command."),
+    "hall": ("hall/",),
+}
+
+def read_table(path, area):
     faults, fault = [], None
     for number, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.rstrip("\n")
@@ -32,9 +47,10 @@ def read_table(path):
             continue
         key, _, value = text.partition(" ")
         value = value.strip()
-        where = f"{path}:{number}"
+        where = f"{os.path.relpath(path)}:{number}"
         if key == "fault":
-            fault = {"name": value, "rule": "", "file": "", "tests": [], "changes": [], "at": where}
+            fault = {"name": value, "area": area, "rule": "", "file": "", "tests": [], "changes": [],
+                     "at": where}
             faults.append(fault)
         elif fault is None:
             sys.exit(f"{where}: '{key}' before the first fault")
@@ -52,12 +68,33 @@ def read_table(path):
             sys.exit(f"{where}: unknown key '{key}'")
     return faults
 
-def check(fault, tree):
+def read_map(path):
+    # PREFIX TEST...: the longest prefix of a file's path gives its tests.
+    entries = {}
+    for number, raw in enumerate(open(path, encoding="utf-8"), 1):
+        text = raw.split("#", 1)[0].split()
+        if not text:
+            continue
+        if len(text) < 2:
+            sys.exit(f"{os.path.relpath(path)}:{number}: '{text[0]}' without its tests")
+        if text[0] in entries:
+            sys.exit(f"{os.path.relpath(path)}:{number}: '{text[0]}' given twice")
+        entries[text[0]] = text[1:]
+    return entries
+
+def mapped(entries, file):
+    prefixes = [p for p in entries if file.startswith(p)]
+    return entries[max(prefixes, key=len)] if prefixes else None
+
+def check(fault, tree, entries):
     problems = []
     if not fault["rule"]:
         problems.append("no rule")
-    if not fault["file"].startswith(("game/", "levels/", "display/")):
-        problems.append(f"file '{fault['file']}' is not in game/, levels/ or display/")
+    folders = AREAS[fault["area"]]
+    if not fault["file"].startswith(folders):
+        problems.append(f"file '{fault['file']}' is not in {' or '.join(folders)}")
+    if mapped(entries, fault["file"]) is None:
+        problems.append(f"no line of tests.map covers '{fault['file']}'")
     if not fault["changes"] or any(to is None for _, to in fault["changes"]):
         problems.append("a 'from' without its 'to'")
         return problems
@@ -108,44 +145,92 @@ def sync(tree, copy):
             if os.path.relpath(os.path.join(directory, name), copy) not in keep:
                 os.remove(os.path.join(directory, name))
 
-command, table = sys.argv[1], sys.argv[2]
-faults = read_table(table)
-names = [f["name"] for f in faults]
+def expand(words, programs):
+    # A test word is a test program, a pattern of them (game_*_test), "all"
+    # (every fast test) or ctest:REGEX (tests that are scripts, by name).
+    out = []
+    for word in words:
+        if word == "all" or word.startswith("ctest:"):
+            found = [word]
+        else:
+            found = [p for p in programs if fnmatch.fnmatchcase(p, word)]
+            if not found:
+                sys.exit(f"'{word}' names no test program")
+        out += [w for w in found if w not in out]
+    return out
+
+def load(tables, only_area):
+    files = sorted(glob.glob(os.path.join(tables, "*.table")))
+    faults = []
+    for path in files:
+        area = os.path.basename(path)[: -len(".table")]
+        if area not in AREAS:
+            sys.exit(f"{os.path.relpath(path)}: no area '{area}' (areas: {' '.join(AREAS)})")
+        if only_area in ("", area):
+            faults += read_table(path, area)
+    return faults
+
+command, tables = sys.argv[1], sys.argv[2]
+if command == "areas":
+    print(" ".join(AREAS))
+    sys.exit(0)
+if command == "sync":  # sync TREE COPY
+    sync(sys.argv[3], sys.argv[4])
+    sys.exit(0)
+every = load(tables, "")
+names = [f["name"] for f in every]
 duplicated = sorted({n for n in names if names.count(n) > 1})
 if duplicated:
-    sys.exit(f"{table}: faults named twice: {' '.join(duplicated)}")
-by_name = {f["name"]: f for f in faults}
-if command == "select":  # select TREE [NAME...]: checks, then prints name|tests|rule
-    tree, wanted = sys.argv[3], sys.argv[4:]
-    unknown = [n for n in wanted if n not in by_name]
+    sys.exit(f"faults named twice: {' '.join(duplicated)}")
+by_name = {f["name"]: f for f in every}
+if command == "select":  # select AREA|"" TREE PROGRAMS [NAME...]: checks, then prints the faults
+    area, tree, programs, wanted = sys.argv[3], sys.argv[4], sys.argv[5].split(), sys.argv[6:]
+    if area and area not in AREAS:
+        sys.exit(f"no area '{area}' (areas: {' '.join(AREAS)})")
+    entries = read_map(os.path.join(tables, "tests.map"))
+    unknown = [n for n in wanted if n not in by_name or area not in ("", by_name[n]["area"])]
     if unknown:
-        sys.exit(f"no such fault: {' '.join(unknown)}")
-    chosen = [by_name[n] for n in wanted] if wanted else faults
+        sys.exit(f"no such fault{' in ' + area if area else ''}: {' '.join(unknown)}")
+    chosen = [by_name[n] for n in wanted] if wanted else [f for f in every if area in ("", f["area"])]
     failed = False
     for fault in chosen:
-        for problem in check(fault, tree):
+        for problem in check(fault, tree, entries):
             print(f"{fault['at']}: fault {fault['name']}: {problem}", file=sys.stderr)
             failed = True
     if failed:
-        sys.exit("the table no longer applies to the tree: correct the faults above")
+        sys.exit("the tables no longer apply to the tree: correct the faults above")
     for fault in chosen:
-        print(f"{fault['name']}|{fault['file']}|{' '.join(fault['tests'])}|{fault['rule']}")
+        first = expand(fault["tests"], programs) if programs else fault["tests"]
+        then = expand(mapped(entries, fault["file"]), programs) if programs else []
+        then = [t for t in then if t not in first]
+        print(f"{fault['name']}|{fault['area']}|{fault['file']}|{' '.join(first)}|{' '.join(then)}|"
+              f"{fault['rule']}")
 elif command == "mutate":  # mutate TREE NAME
     mutate(by_name[sys.argv[4]], sys.argv[3])
-elif command == "sync":  # sync TREE COPY
-    sync(sys.argv[3], sys.argv[4])
 PY
 )
-table_tool() { python3 -c "$helper" "$1" "$table" "${@:2}"; }
+table_tool() { python3 -c "$helper" "$1" "$tables" "${@:2}"; }
 
-if [ "${1:-}" = "--list" ]; then
-    table_tool select "$root" | awk -F'|' '{ printf "%-28s %s\n", $1, $4 }'
+full=no
+if [ "${1:-}" = --full ]; then
+    full=yes
+    shift
+fi
+area=""
+if [ $# -gt 0 ] && [ "$1" != --list ]; then
+    if grep -qw -- "$1" <<<"$(table_tool areas)"; then
+        area=$1
+        shift
+    fi
+fi
+if [ "${1:-}" = --list ]; then
+    table_tool select "${2:-$area}" "$root" "" | awk -F'|' '{ printf "%-9s %-30s %s\n", $2, $1, $6 }'
     exit 0
 fi
 
 # Checked on the working tree before anything is built: a fault whose line has
 # moved or changed stops the run at once.
-faults=$(table_tool select "$root" "$@") || exit 2
+table_tool select "$area" "$root" "" "$@" >/dev/null || exit 2
 start=$(date +%s)
 
 mkdir -p "$scratch" "$logs"
@@ -157,8 +242,7 @@ restore() {
 trap restore EXIT
 
 # One build, configured once, as ./test configures its own: with the
-# sanitizers, which turn a fault's stray read or write into a failure, and the
-# same layout, so ccache serves what ./test has already compiled.
+# sanitizers, which turn a fault's stray read or write into a failure.
 if [ ! -f "$bin/CMakeCache.txt" ]; then
     launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -167,22 +251,21 @@ if [ ! -f "$bin/CMakeCache.txt" ]; then
         { echo "mutants: the configuration failed: $logs/configure.log"; exit 2; }
 fi
 
-# The fast tests, minus the programs that link none of game/, levels/ and
-# display/ (sdl_*, web_*): the test programs, each run whole, and the tests
-# that are scripts (the demo replays, the fuzz corpora, the programs without
-# their data). The real window, the browser, the installation and ./play's
-# output are left out, as in the fast tests.
-targets=$(cmake --build "$bin" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p' |
-    grep -E '^(zelvanor|zelvanor-editor|zelvanor_data|replay_.*|.*_test)$' | grep -vE '^(sdl|web)_' |
-    tr '\n' ' ')
-programs=$(tr ' ' '\n' <<<"$targets" | grep '_test$' | tr '\n' ' ')
-script_tests='\.|^sdl_|^web_|window|web_browser|install|play_quiet'
-while IFS='|' read -r name _ hinted _; do
-    for program in $hinted; do
-        grep -qw -- "$program" <<<"$programs" ||
-            { echo "mutants: fault $name names $program, which is no test program"; exit 2; }
-    done
-done <<<"$faults"
+# The test programs (each run whole, in its own directory) and the programs
+# the tests that are scripts start (the demo replays, the fuzz corpora, the
+# level checker's pack run, the hall on PostgreSQL, the programs without
+# their data). The real window, the browser, Wine and the installation are
+# left out, as in the fast tests.
+available=$(cmake --build "$bin" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')
+programs=$(grep -E '_test$' <<<"$available" | tr '\n' ' ')
+tools=$(grep -E '^(zelvanor|zelvanor-editor|zelvanor-levels|zelvanor_levels_held|zelvanor-hall|zelvanor-hall-verify|zelvanor-autoplay|zelvanor_data|install_data_driver|replay_.*)$' \
+    <<<"$available" | tr '\n' ' ')
+script_tests='\.|window|web_|wine_|install_layout|play_quiet'
+faults=$(table_tool select "$area" "$root" "$programs" "$@") || exit 2
+if [ -z "$faults" ]; then
+    echo "mutants: no fault in ${area:-any table}"
+    exit 0
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -190,19 +273,49 @@ build() {  # build LOG TARGET...
     cmake --build "$bin" -j "$jobs" --target "${@:2}" >"$1" 2>&1
 }
 
-# Runs test programs two at a time and then, with "all", the script tests;
+# What a list of test words asks to build and to run: the test programs, and
+# one regular expression of the ctest tests ("all" is every fast test).
+programs_of() { tr ' ' '\n' <<<"$*" | grep -E '_test$' | sort -u | tr '\n' ' ' || true; }
+ctest_of() {
+    local words
+    words=$(tr ' ' '\n' <<<"$*" | sed -n 's/^ctest://p' | sort -u | paste -sd'|' || true)
+    if grep -qxF all <<<"$(tr ' ' '\n' <<<"$*")"; then words=".*"; fi
+    [ -n "$words" ] && echo "^($words)\$"
+    return 0
+}
+widen() {  # the words with "all" put as every test program
+    if grep -qxF all <<<"$(tr ' ' '\n' <<<"$*")"; then echo "$* $programs"; else echo "$*"; fi
+}
+targets_of() {  # targets_of WORD...
+    local wanted
+    wanted=$(programs_of "$(widen "$*")")
+    # The built data (build/test/data) too: test programs read it, and no
+    # target of theirs depends on it.
+    if [ -n "$(ctest_of "$*")" ]; then wanted+=" $tools"; else wanted+=" zelvanor_data"; fi
+    echo "$wanted"
+}
+
+# Runs test programs MUTANTS_JOBS at a time and then the ctest tests named;
 # prints what failed, one test a line, nothing when all passed.
-run_tests() {  # run_tests LOGDIR all|none PROGRAM...
-    local dir=$1 scripts=$2
-    shift 2
+declare -A where=()
+run_tests() {  # run_tests LOGDIR WORD...
+    local dir=$1 program
+    shift
+    local run scripts
+    run=$(programs_of "$(widen "$*")")
+    scripts=$(ctest_of "$*")
     rm -rf "$dir" && mkdir -p "$dir"
-    if [ $# -gt 0 ]; then
+    for program in $run; do
+        [ -n "${where[$program]:-}" ] && continue
+        where[$program]=$(dirname "$(find "$bin" -name "$program" -type f -perm -u+x -print -quit)")
+    done
+    if [ -n "$run" ]; then
         # shellcheck disable=SC2016 # expanded by the inner shell
-        printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-            'cd "$1/tests" && timeout 300 ./"$2" --gtest_brief=1 >"$3/$2.log" 2>&1; echo $? >"$3/$2.rc"' \
-            sh "$bin" {} "$dir"
-        local program
-        for program in "$@"; do
+        for program in $run; do echo "${where[$program]} $program"; done |
+            xargs -P "$jobs" -L 1 sh -c \
+                'cd "$2" && timeout 600 ./"$3" --gtest_brief=1 >"$1/$3.log" 2>&1; echo $? >"$1/$3.rc"' \
+                sh "$dir" 2>/dev/null
+        for program in $run; do
             [ "$(cat "$dir/$program.rc")" = 0 ] && continue
             local failed
             failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_]*\.[A-Za-z0-9_/]*\).*/\1/p' \
@@ -214,20 +327,24 @@ run_tests() {  # run_tests LOGDIR all|none PROGRAM...
             fi
         done
     fi
-    if [ "$scripts" = all ]; then
-        ctest --test-dir "$bin" -E "$script_tests" -j "$jobs" --output-on-failure \
+    if [ -n "$scripts" ]; then
+        ctest --test-dir "$bin" -R "$scripts" -E "$script_tests" -j "$jobs" --output-on-failure \
             >"$dir/ctest.log" 2>&1 ||
             sed -n '/tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$dir/ctest.log"
     fi
     return 0
 }
 
-# Without any fault every test must pass: a failing one would pass for a catch.
+# Without any fault every test the faults will meet must pass: a failing one
+# would pass for a catch.
+needed=$(cut -d'|' -f4,5 <<<"$faults" | tr '|\n' '  ')
+[ $full = yes ] && needed+=" all"
 echo "mutants: building the copy in $bin"
+# shellcheck disable=SC2046
+build "$logs/build.log" $(targets_of "$needed") ||
+    { echo "mutants: the build failed: $logs/build.log"; exit 2; }
 # shellcheck disable=SC2086
-build "$logs/build.log" $targets || { echo "mutants: the build failed: $logs/build.log"; exit 2; }
-# shellcheck disable=SC2086
-failing=$(run_tests "$logs/baseline" all $programs)
+failing=$(run_tests "$logs/baseline" $needed)
 if [ -n "$failing" ]; then
     echo "mutants: without any fault these tests fail (logs in $logs/baseline):"
     sed 's/^/  /' <<<"$failing"
@@ -236,8 +353,9 @@ fi
 echo "mutants: without any fault every test passes ($(($(date +%s) - start)) s)"
 
 # Builds the fault in hand; one that does not build is an error of the table.
-build_fault() {  # build_fault TARGET...
-    build "$logs/$name.build.log" "$@" && return 0
+build_fault() {  # build_fault WORD...
+    # shellcheck disable=SC2046
+    build "$logs/$name.build.log" $(targets_of "$*") && return 0
     broken+=("$name")
     echo "mutants: $name does not build: $logs/$name.build.log"
     return 1
@@ -245,36 +363,29 @@ build_fault() {  # build_fault TARGET...
 
 survivors=()
 broken=()
-report=$logs/report.txt
+report=$logs/report${area:+-$area}.txt
 : >"$report"
-while IFS='|' read -r name file hinted rule; do
+while IFS='|' read -r name _ file hinted mapped rule; do
     fault_start=$(date +%s)
     current=$file
     table_tool mutate "$scratch" "$name"
-    # The programs the table names first, which nearly always catch the
-    # fault; only a fault they miss costs the whole build and run.
+    # The tests the table names first, which nearly always catch the fault;
+    # then those of its file; with --full, every fast test.
     caught=""
     built=yes
-    if [ -n "$hinted" ]; then
+    steps=("$hinted" "$mapped")
+    [ $full = yes ] && steps+=(all)
+    for step in "${steps[@]}"; do
+        [ -z "$step" ] && continue
         # shellcheck disable=SC2086
-        if build_fault $hinted; then
-            # shellcheck disable=SC2086
-            caught=$(run_tests "$logs/$name" none $hinted)
-        else
+        if ! build_fault $step; then
             built=no
+            break
         fi
-    fi
-    if [ $built = yes ] && [ -z "$caught" ]; then
         # shellcheck disable=SC2086
-        if build_fault $targets; then
-            rest=$(tr ' ' '\n' <<<"$programs" | grep -vxF -f <(tr ' ' '\n' <<<"$hinted" | grep .) |
-                tr '\n' ' ' || true)
-            # shellcheck disable=SC2086
-            caught=$(run_tests "$logs/$name" all $rest)
-        else
-            built=no
-        fi
-    fi
+        caught=$(run_tests "$logs/$name" $step)
+        [ -n "$caught" ] && break
+    done
     restore
     current=""
     [ $built = no ] && continue
@@ -299,7 +410,8 @@ if [ ${#broken[@]} -gt 0 ]; then
 fi
 if [ ${#survivors[@]} -gt 0 ]; then
     echo "mutants: ${#survivors[@]} survived; each needs a test that catches it:"
-    table_tool select "$root" "${survivors[@]}" | awk -F'|' '{ printf "  %s (%s): %s\n", $1, $2, $4 }'
+    table_tool select "$area" "$root" "" "${survivors[@]}" |
+        awk -F'|' '{ printf "  %s (%s): %s\n", $1, $3, $6 }'
     exit 1
 fi
 echo "mutants: every fault was caught"

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -163,6 +164,12 @@ TEST_F(Files, RecordsReadWholeOrFail) {
     EXPECT_EQ(TakeIoResult(), IoReadError) << "two bytes left of a four-byte record";
     FileClose(file);
     EXPECT_EQ(TakeIoResult(), IoOk);
+
+    // A record size of 0 is taken as one byte.
+    FileOpen(file, "data.bin", 0);
+    ASSERT_EQ(TakeIoResult(), IoOk);
+    EXPECT_EQ(FileSize(file), 10u);
+    FileClose(file);
 }
 
 TEST_F(Files, ByteReadsAreShortWithoutErrorOnlyWhenCounted) {
@@ -211,6 +218,19 @@ TEST_F(Files, AFailedWriteLeavesTheOldFile) {
         FileWrite(file, record);
         FileClose(file);
     });
+    EXPECT_EQ(TakeIoResult(), IoWriteError);
+    EXPECT_EQ(ReadFileBytes("zelvanor.top"), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"}) << "no temporary file left";
+
+    // A write that fails at once (a record larger than the stream's buffer)
+    // still fails the close when the disk has room again by then.
+    const std::vector<uint8_t> large(20000, 'n');
+    OnAFullDisk([&] {
+        FileCreate(file, "zelvanor.top", uint16_t(large.size()));
+        FileWrite(file, large.data());
+    });
+    EXPECT_EQ(TakeIoResult(), IoWriteError);
+    FileClose(file);
     EXPECT_EQ(TakeIoResult(), IoWriteError);
     EXPECT_EQ(ReadFileBytes("zelvanor.top"), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"}) << "no temporary file left";
@@ -397,10 +417,11 @@ TEST_F(Files, ALinkedScoreFileStaysALink) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"keep", "zelvanor.bis", "zelvanor.top"}));
 }
 
-// The new file keeps the old one's permission bits and owner, and a file that
-// other names share stays shared.
+// The new file keeps the old one's permission bits (the set-user-ID and
+// set-group-ID bits among them) and owner, and a file that other names share
+// stays shared.
 TEST_F(Files, TheNewTableKeepsTheOldFilesBitsOwnerAndNames) {
-    for (mode_t bits : {0640, 0604, 0600, 0664}) {
+    for (mode_t bits : {0640, 0604, 0600, 0664, 04755, 02750}) {
         WriteFileBytes("zelvanor.top", std::string("old!"));
         chmod("zelvanor.top", bits);
         EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
@@ -510,28 +531,34 @@ TEST_F(Files, EndingWhileWritingLeavesTheOldFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
 }
 
+// On every file system, those without an exclusive rename too.
 TEST_F(Files, RenameNeverReplacesAFile) {
-    WriteFileBytes("a", "old a");
-    WriteFileBytes("b", "old b");
-    std::filesystem::create_directory("d");
-    struct Case {
-        const char* from;
-        const char* to;
-        uint16_t result;
-    };
-    const Case cases[] = {
-        {"a", "b", IoFileExists},         // the name is taken: both stay
-        {"a", "d", IoFileExists},         // by a directory too
-        {"absent", "c", IoFileNotFound},  //
-        {"a", "missing/c", IoPathNotFound}, {"a", "c", IoOk},
-    };
-    for (const Case& c : cases) {
-        FileRename(c.from, c.to);
-        EXPECT_EQ(TakeIoResult(), c.result) << c.from << " -> " << c.to;
+    for (const FileSystem& system : fileSystems) {
+        SCOPED_TRACE(system.what);
+        Emulate(system);
+        for (const char* name : {"a", "b", "c", "d"}) std::filesystem::remove_all(name);
+        WriteFileBytes("a", "old a");
+        WriteFileBytes("b", "old b");
+        std::filesystem::create_directory("d");
+        struct Case {
+            const char* from;
+            const char* to;
+            uint16_t result;
+        };
+        const Case cases[] = {
+            {"a", "b", IoFileExists},         // the name is taken: both stay
+            {"a", "d", IoFileExists},         // by a directory too
+            {"absent", "c", IoFileNotFound},  //
+            {"a", "missing/c", IoPathNotFound}, {"a", "c", IoOk},
+        };
+        for (const Case& c : cases) {
+            FileRename(c.from, c.to);
+            EXPECT_EQ(TakeIoResult(), c.result) << c.from << " -> " << c.to;
+        }
+        EXPECT_EQ(ReadFileText("b"), "old b");
+        EXPECT_EQ(ReadFileText("c"), "old a");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "d"}));
     }
-    EXPECT_EQ(ReadFileText("b"), "old b");
-    EXPECT_EQ(ReadFileText("c"), "old a");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "d"}));
 }
 
 // ---------------------------------------------------------------- the routine itself
@@ -582,6 +609,109 @@ TEST_F(Files, AFailedWriteIsToldAtTheEndAndTheOldFileStays) {
     EXPECT_EQ(failure.error, EFBIG);
     EXPECT_EQ(ReadFileText("settings.conf"), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"settings.conf"});
+}
+
+// What the replaced calls of a save did, in order: each sync named by what it
+// made durable (the temporary with its size, the memory of a rewrite in
+// place, the file rewritten, the directory), each rename by its new name.
+std::vector<std::string> saveSteps;
+
+std::string Synced(int descriptor) {
+    struct stat info {};
+    fstat(descriptor, &info);
+    if (S_ISDIR(info.st_mode)) return "sync the directory";
+    char path[PATH_MAX] = {};
+    readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), path, sizeof path - 1);
+    if (std::strstr(path, ".saving-"))
+        return "sync the temporary of " + std::to_string(info.st_size) + " bytes";
+    if (std::strstr(path, "memfd:")) return "sync the memory";
+    return "sync " + fs::path(path).filename().string();
+}
+
+void WatchSaveSteps() {
+    saveSteps.clear();
+    fileCalls.fsync = [](int descriptor) {
+        saveSteps.push_back(Synced(descriptor));
+        return fsync(descriptor);
+    };
+    fileCalls.rename = [](const char* from, const char* to) {
+        saveSteps.push_back(std::string("rename to ") + to);
+        return rename(from, to);
+    };
+    fileCalls.renameNoReplace = [](const char* from, const char* to) {
+        saveSteps.push_back(std::string("rename to ") + to);
+        return SystemFileCalls().renameNoReplace(from, to);
+    };
+}
+
+// A save is durable before it takes the name, and its name after: the bytes
+// written, the file synced, the rename, the directory synced; a rewrite in
+// place syncs the old file once it is rewritten.
+TEST_F(Files, TheSaveSyncsTheFileBeforeItsNameAndTheDirectoryAfter) {
+    struct Case {
+        const char* what;
+        SaveHow how;
+        bool directoryTakesNoFile;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"replacing",
+         SaveReplacing,
+         false,
+         {"sync the temporary of 5 bytes", "rename to zelvanor.top", "sync the directory"}},
+        {"a new name",
+         SaveExclusive,
+         false,
+         {"sync the temporary of 5 bytes", "rename to new.top", "sync the directory"}},
+        {"in place",
+         SaveReplacing,
+         true,
+         {"sync the memory", "sync zelvanor.top", "sync the directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes("zelvanor.top", std::string("old table"));
+        WatchSaveSteps();
+        if (c.directoryTakesNoFile) {
+            fileCalls.open = [](const char* path, int flags, mode_t mode) {
+                if (std::strstr(path, ".saving-")) {
+                    errno = EACCES;
+                    return -1;
+                }
+                return open(path, flags, mode);
+            };
+        }
+        const std::string name = c.how == SaveExclusive ? "new.top" : "zelvanor.top";
+        SaveFailure failure;
+        EXPECT_TRUE(SaveWhole(name, c.how, "table", 5, failure));
+        EXPECT_EQ(saveSteps, c.steps);
+        EXPECT_EQ(ReadFileText(name), "table");
+        fileCalls = SystemFileCalls();
+        fs::remove("new.top");
+    }
+}
+
+// A sync that fails (an I/O error of the disk) fails the save as a write
+// would: the old file stays, a new name stays free, nothing is left beside.
+TEST_F(Files, AFailedSyncFailsTheSaveAndKeepsTheOldFile) {
+    for (SaveHow how : {SaveReplacing, SaveExclusive}) {
+        SCOPED_TRACE(how);
+        WriteFileBytes("zelvanor.top", std::string("old table"));
+        WatchSaveSteps();
+        fileCalls.fsync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        const std::string name = how == SaveExclusive ? "new.top" : "zelvanor.top";
+        SaveFailure failure;
+        EXPECT_FALSE(SaveWhole(name, how, "table", 5, failure));
+        EXPECT_EQ(failure.stage, SaveWriting);
+        EXPECT_EQ(failure.error, EIO);
+        EXPECT_EQ(saveSteps, std::vector<std::string>{});
+        EXPECT_EQ(ReadFileText("zelvanor.top"), "old table");
+        EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
+        fileCalls = SystemFileCalls();
+    }
 }
 
 // A save dropped before its end (a program ended meanwhile) changes nothing,

@@ -32,6 +32,7 @@ FileCalls SystemFileCalls() {
         [](const char* from, const char* to) { return ::link(from, to); },
         [](const char* from, const char* to) { return ::rename(from, to); },
         [](int descriptor, uid_t owner, gid_t group) { return ::fchown(descriptor, owner, group); },
+        [](int descriptor) { return ::fsync(descriptor); },
     };
 }
 
@@ -158,7 +159,7 @@ bool CopyInto(int from, int to) {
         }
         offset += got;
     }
-    return ftruncate(to, offset) == 0 && fsync(to) == 0;
+    return ftruncate(to, offset) == 0 && fileCalls.fsync(to) == 0;
 }
 
 // The new file takes the old one's owner and permission bits. Where the owner
@@ -226,7 +227,7 @@ SavePut PlaceNew(WholeSave& save, const std::string& name, SaveFailure& failure)
 void SyncDirectoryOf(const std::string& target) {
     int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
-        fsync(directory);
+        fileCalls.fsync(directory);
         close(directory);
     }
 }
@@ -285,7 +286,7 @@ bool SaveBegin(WholeSave& save, const std::string& name, SaveHow how, SaveFailur
 }
 
 int SyncToDisk(WholeSave& save) {
-    return fsync(save.descriptor) == 0 ? 0 : errno;
+    return fileCalls.fsync(save.descriptor) == 0 ? 0 : errno;
 }
 
 SavePut SavePutAs(WholeSave& save, const std::string& name, SaveFailure& failure) {
