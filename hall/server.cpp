@@ -8,12 +8,14 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "hall/json.h"
 #include "hall/page.h"
@@ -81,6 +84,7 @@ struct Metrics {
     std::atomic<uint64_t> refused[RefusalCount] = {};
     std::atomic<uint64_t> databaseErrors{0};
     std::atomic<uint64_t> busy{0};
+    std::atomic<uint64_t> overBudget{0};
     std::atomic<uint64_t> requests[600] = {};  // by status; [0]: closed before an answer
     std::atomic<int64_t> waiting{0};           // games in the queue
     std::atomic<int64_t> replaying{0};
@@ -169,6 +173,68 @@ std::string InlineHash(const std::string& page, const std::string& tag) {
     return "'sha256-" + Base64(raw) + "'";
 }
 
+// What each client address may still have replayed: a bucket of passes
+// refilled at the budget's rate, holding one minute of it at most. IPv6
+// clients count by their /64, which one subscriber usually holds whole.
+class PassBudget {
+  public:
+    explicit PassBudget(uint64_t perMinute) : perMinute_(double(perMinute)) {}
+
+    // Takes `passes` from the address's bucket; when it holds too few, takes
+    // nothing and gives the seconds until it will.
+    bool Take(const std::string& address, uint32_t passes, int& retryAfter) {
+        const std::string key = KeyOf(address);
+        const auto now = Clock::now();
+        std::lock_guard<std::mutex> hold(lock_);
+        if (buckets_.size() >= MaxAddresses) Forget(now);
+        auto [it, added] = buckets_.try_emplace(key, Bucket{perMinute_, now});
+        Bucket& b = it->second;
+        b.passes = std::min(perMinute_, b.passes + Refill(b.at, now));
+        b.at = now;
+        if (b.passes >= passes) {
+            b.passes -= passes;
+            return true;
+        }
+        retryAfter = std::max(1, int(std::ceil((passes - b.passes) * 60 / perMinute_)));
+        return false;
+    }
+
+  private:
+    struct Bucket {
+        double passes;
+        Clock::time_point at;
+    };
+    static constexpr size_t MaxAddresses = 100000;
+
+    double Refill(Clock::time_point from, Clock::time_point to) const {
+        return std::chrono::duration<double>(to - from).count() * perMinute_ / 60;
+    }
+
+    // Full buckets say nothing an absent one would not.
+    void Forget(Clock::time_point now) {
+        for (auto it = buckets_.begin(); it != buckets_.end();)
+            it = it->second.passes + Refill(it->second.at, now) >= perMinute_ ? buckets_.erase(it)
+                                                                              : std::next(it);
+    }
+
+    static std::string KeyOf(const std::string& address) {
+        in6_addr a6{};
+        if (address.find(':') == std::string::npos ||
+            inet_pton(AF_INET6, address.c_str(), &a6) != 1)
+            return address;
+        // An IPv4 client seen through an IPv6 socket is that IPv4 address.
+        if (IN6_IS_ADDR_V4MAPPED(&a6)) return address;
+        char text[INET6_ADDRSTRLEN] = "";
+        std::memset(a6.s6_addr + 8, 0, 8);
+        inet_ntop(AF_INET6, &a6, text, sizeof text);
+        return std::string(text) + "/64";
+    }
+
+    double perMinute_;
+    std::mutex lock_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
 // One request, from its headers to the end of its connection's use of it.
 struct Exchange {
     Clock::time_point start = Clock::now();
@@ -193,7 +259,10 @@ struct Exchange {
 class Hall {
   public:
     Hall(const HallOptions& options, std::vector<Pack> packs, std::unique_ptr<Database> db)
-        : options_(options), packs_(std::move(packs)), db_(std::move(db)) {
+        : options_(options),
+          packs_(std::move(packs)),
+          db_(std::move(db)),
+          budget_(std::max<uint64_t>(options.passesPerMinute, options.limits.maxPasses)) {
         page_ = HallPage(options_.playerPage);
         pagePolicy_ = "default-src 'none'; script-src " + InlineHash(page_, "script") +
                       "; style-src " + InlineHash(page_, "style") +
@@ -201,8 +270,18 @@ class Hall {
                       "'none'; frame-ancestors 'none'";
     }
 
-    void StartWorkers() {
+    // A pool for each pack, then the threads that hand it games.
+    bool StartWorkers() {
+        for (const Pack& pack : packs_) {
+            pools_.push_back(std::make_unique<WorkerPool>());
+            std::string error;
+            if (!StartWorkerPool(*pools_.back(), pack.dir, options_.limits, error)) {
+                std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
+                return false;
+            }
+        }
         for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { Work(); });
+        return true;
     }
 
     // Refuses the games still waiting (nothing of them is stored) and lets
@@ -221,6 +300,7 @@ class Hall {
             Resume(*x);
         }
         for (std::thread& t : workers_) t.join();
+        for (auto& pool : pools_) StopWorkerPool(*pool);
     }
 
     bool Idle() {
@@ -425,6 +505,19 @@ class Hall {
         // A game stored already was verified then: it is not replayed again.
         if (found) return Take(x, StoredReply(*db_, row, StoredAlready));
 
+        // Only a game to replay costs: one refused unread or stored already costs nothing.
+        int retryAfter = 0;
+        if (!budget_.Take(x.client, claims.passes, retryAfter)) {
+            ++metrics_.overBudget;
+            x.headers.push_back({"Retry-After", std::to_string(retryAfter)});
+            x.refusal = "budget";
+            x.reason = "the game's " + std::to_string(claims.passes) +
+                       " passes are past this address's budget";
+            return Error(x, 429, "budget",
+                         "this address has sent more games to replay than the hall replays "
+                         "for one address in a minute; send the game again in " +
+                             std::to_string(retryAfter) + " s");
+        }
         std::lock_guard<std::mutex> hold(lock_);
         if (stopping_) return Busy(x, "the hall is stopping; send the game again later");
         if (jobs_.size() >= size_t(options_.queue))
@@ -444,28 +537,63 @@ class Hall {
         Reply(x, reply.status, reply.body);
     }
 
+    // Each thread keeps a child of each pack's pool forked and waiting.
     void Work() {
+        std::vector<ReadyWorker> ready(packs_.size());
+        for (size_t i = 0; i < packs_.size(); ++i) Ready(i, ready[i]);
         for (;;) {
             Exchange* x = nullptr;
             {
                 std::unique_lock<std::mutex> hold(lock_);
                 ready_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
+                if (jobs_.empty()) {
+                    for (ReadyWorker& r : ready) DropReadyWorker(r);
+                    return;
+                }
                 x = jobs_.front();
                 jobs_.pop_front();
             }
             --metrics_.waiting;
             metrics_.waitSeconds.Add(SecondsSince(x->queued));
-            Replay(*x);
+            Replay(*x, ready);
             Resume(*x);
         }
     }
 
-    void Replay(Exchange& x) {
+    void Ready(size_t pack, ReadyWorker& ready) {
+        std::string error;
+        if (!ForkReadyWorker(*pools_[pack], ready, error))
+            std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
+    }
+
+    struct Refork {
+        Hall* hall;
+        size_t pack;
+        ReadyWorker* ready;
+    };
+
+    static void ForkNext(void* context) {
+        auto* r = static_cast<Refork*>(context);
+        r->hall->Ready(r->pack, *r->ready);
+    }
+
+    void Replay(Exchange& x, std::vector<ReadyWorker>& ready) {
         const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
         ++metrics_.replaying;
         const auto start = Clock::now();
-        const Verified v = VerifyInWorker(bytes, x.pack->dir, options_.limits);
+        const size_t pack = size_t(x.pack - packs_.data());
+        if (ready[pack].pid < 0) Ready(pack, ready[pack]);
+        Verified v;
+        if (ready[pack].pid < 0) {
+            v.refusal = RefusalWorker;
+            v.reason = "no replay could be started";
+        } else {
+            // The next child is forked while this one replays.
+            ReadyWorker current = ready[pack];
+            ready[pack] = ReadyWorker{};
+            Refork next{this, pack, &ready[pack]};
+            v = VerifyOnReady(current, bytes, options_.limits, &Hall::ForkNext, &next);
+        }
         metrics_.replaySeconds.Add(SecondsSince(start));
         --metrics_.replaying;
         if (v.refusal != RefusalNone) return Refuse(x, v.refusal, v.reason);
@@ -661,6 +789,9 @@ class Hall {
         counter("zelvanor_hall_games_busy_total",
                 "Games answered 503 because the queue was full or the hall stopping.",
                 metrics_.busy.load());
+        counter("zelvanor_hall_games_over_budget_total",
+                "Games answered 429: their address had used its passes of the minute.",
+                metrics_.overBudget.load());
         counter("zelvanor_hall_database_errors_total", "Requests answered 503 for the database.",
                 metrics_.databaseErrors.load());
         gauge("zelvanor_hall_queue_depth", "Games waiting for a worker.", metrics_.waiting.load());
@@ -695,6 +826,8 @@ class Hall {
     int suspended_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<WorkerPool>> pools_;
+    PassBudget budget_;
 };
 
 void HttpLog(void*, const char* format, va_list args) {
@@ -843,7 +976,10 @@ int RunHall(const HallOptions& options) {
         return 1;
     }
     hall.daemon = daemon;
-    hall.StartWorkers();
+    if (!hall.StartWorkers()) {
+        MHD_stop_daemon(daemon);
+        return 1;
+    }
     const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     std::printf("zelvanor-hall: listening on http://%s:%d/\n", options.host.c_str(),
                 bound ? int(bound->port) : options.port);
