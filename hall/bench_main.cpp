@@ -3,6 +3,7 @@
 // to running halls from many clients at once, checking every answer.
 #include <httplib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,106 @@ int Games(int count, const std::string& dir, const std::string& pack, uint64_t f
     return 0;
 }
 
+// longgames N DIR PACK FIRST MINUTES: N games of about MINUTES of play, each of another player.
+int LongGames(int count, const std::string& dir, const std::string& pack, uint64_t first,
+              double minutes) {
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) {
+        std::string error;
+        const auto bytes = RecordLongGame(pack, NameOf(first + uint64_t(i)), minutes, error);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
+            return 1;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/g%06llu.zrec",
+                      (unsigned long long)(first + uint64_t(i)));
+        WriteAll(dir + name, bytes);
+    }
+    return 0;
+}
+
+std::vector<std::string> GamesIn(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".zrec") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// alone PACK PROCESSES DIR: what the workers alone verify on this machine,
+// with no server: PROCESSES processes share the games of DIR, each replaying
+// one after the other in itself (no process start, no sandbox, no pipe), the
+// best a replay can do. Prints the games a second.
+int Alone(const std::string& pack, int processes, const std::string& dir) {
+    const std::vector<std::string> files = GamesIn(dir);
+    std::vector<std::vector<uint8_t>> games;
+    for (const std::string& f : files) games.push_back(ReadAll(f));
+    const auto start = Clock::now();
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            fs::current_path(pack);
+            int wrong = 0;
+            for (size_t g = size_t(p); g < games.size(); g += size_t(processes))
+                wrong +=
+                    ReplayHere(games[g].data(), games[g].size(), 1000000).refusal != RefusalNone;
+            _exit(wrong == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    int failed = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("alone: %zu games by %d processes in %.2f s: %.0f games/s%s\n", games.size(),
+                processes, seconds, double(games.size()) / seconds,
+                failed ? " (SOME REFUSED)" : "");
+    return failed ? 1 : 0;
+}
+
+// pool WORKER PACK THREADS DIR: the same games through the hall's pool of
+// forked, confined workers, THREADS at once, with no HTTP and no database.
+int PoolRate(const std::string& worker, const std::string& pack, int threads,
+             const std::string& dir) {
+    SetWorkerProgram(worker);
+    const std::vector<std::string> files = GamesIn(dir);
+    std::vector<std::vector<uint8_t>> games;
+    for (const std::string& f : files) games.push_back(ReadAll(f));
+    WorkerPool pool;
+    std::string error;
+    if (!StartWorkerPool(pool, pack, WorkerLimits{}, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<int> wrong{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&] {
+            for (size_t g; (g = next++) < games.size();) {
+                ReadyWorker ready;
+                std::string why;
+                if (!ForkReadyWorker(pool, ready, why)) {
+                    ++wrong;
+                    continue;
+                }
+                wrong += VerifyOnReady(ready, games[g], WorkerLimits{}).refusal != RefusalNone;
+            }
+        });
+    for (std::thread& t : running) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    StopWorkerPool(pool);
+    std::printf("pool: %zu games by %d workers in %.2f s: %.0f games/s%s\n", games.size(), threads,
+                seconds, double(games.size()) / seconds, wrong ? " (SOME REFUSED)" : "");
+    return wrong ? 1 : 0;
+}
+
 // long FILE PACK MINUTES
 int Long(const std::string& file, const std::string& pack, double minutes) {
     std::string error;
@@ -130,7 +231,8 @@ struct Job {
 // spread over the halls at URLS (comma-separated): every tenth sends a
 // changed game (refused), every tenth another a valid one again; the rest
 // each valid game once. Fails unless every answer is the one expected.
-int Load(const std::string& urls, const std::string& dir, int clients, int requests, int seconds) {
+int Load(const std::string& urls, const std::string& dir, int clients, int requests, int seconds,
+         bool distinct) {
     std::vector<std::string> halls;
     for (size_t start = 0; start <= urls.size();) {
         size_t end = urls.find(',', start);
@@ -146,7 +248,11 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
     std::vector<Job> jobs;
     size_t nextValid = 0;
     for (int i = 0; i < requests; ++i) {
-        if (i % 10 == 3 && nextValid > 0) {
+        if (distinct) {
+            if (nextValid >= files.size()) break;
+            games.push_back(ReadAll(files[nextValid++]));
+            jobs.push_back({games.size() - 1, 201});
+        } else if (i % 10 == 3 && nextValid > 0) {
             jobs.push_back({size_t(i * 7919) % nextValid, 200});
         } else if (i % 10 == 7) {
             if (files.empty()) break;
@@ -244,6 +350,7 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
                     ? "every valid game stored exactly once, every changed one refused"
                     : "WRONG ANSWERS");
     std::printf("load-games %zu\n", created.size());
+    std::printf("load-rate %.1f\n", double(created.size()) / total);
     return wrong == 0 && !late ? 0 : 1;
 }
 
@@ -257,12 +364,23 @@ int main(int argc, char** argv) {
     if (command == "long" && argc == 5) return Long(argv[2], argv[3], std::atof(argv[4]));
     if (command == "verify" && argc >= 6)
         return Verify(argv[2], argv[3], std::atoi(argv[4]), argv + 5, argc - 5);
-    if (command == "load" && argc == 7)
-        return Load(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    if (command == "load" && (argc == 7 || argc == 8))
+        return Load(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                    argc == 8 && std::string(argv[7]) == "distinct");
+    if (command == "longgames" && argc == 7)
+        return LongGames(std::atoi(argv[2]), argv[3], argv[4], std::strtoull(argv[5], nullptr, 10),
+                         std::atof(argv[6]));
+    if (command == "alone" && argc == 5) return Alone(argv[2], std::atoi(argv[3]), argv[4]);
+    if (command == "pool" && argc == 6)
+        return PoolRate(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
     std::fprintf(stderr,
                  "usage: zelvanor-hall-bench games N DIR PACK [FIRST]\n"
                  "       zelvanor-hall-bench long FILE PACK MINUTES\n"
                  "       zelvanor-hall-bench verify WORKER PACK RUNS FILE...\n"
-                 "       zelvanor-hall-bench load URL[,URL...] DIR CLIENTS REQUESTS SECONDS\n");
+                 "       zelvanor-hall-bench longgames N DIR PACK FIRST MINUTES\n"
+                 "       zelvanor-hall-bench alone PACK PROCESSES DIR\n"
+                 "       zelvanor-hall-bench pool WORKER PACK THREADS DIR\n"
+                 "       zelvanor-hall-bench load URL[,URL...] DIR CLIENTS REQUESTS SECONDS "
+                 "[distinct]\n");
     return 2;
 }

@@ -235,6 +235,27 @@ class PassBudget {
     std::unordered_map<std::string, Bucket> buckets_;
 };
 
+// The statements of one transaction, seen as a database, so that the
+// store's own routines write a batch of games in one commit.
+class RunnerDatabase : public Database {
+  public:
+    RunnerDatabase(const Runner& run, const Database& of) : run_(run), of_(of) {}
+    bool Run(const std::string& sql, const std::vector<SqlValue>& values, std::vector<SqlRow>* rows,
+             std::string& error) override {
+        return run_(sql, values, rows, error);
+    }
+    bool Alone(const std::function<bool(const Runner& run, std::string& error)>& work,
+               std::string& error) override {
+        return work(run_, error);
+    }
+    const char* BytesType() const override { return of_.BytesType(); }
+    const char* Engine() const override { return of_.Engine(); }
+
+  private:
+    const Runner& run_;
+    const Database& of_;
+};
+
 // One request, from its headers to the end of its connection's use of it.
 struct Exchange {
     Clock::time_point start = Clock::now();
@@ -281,6 +302,7 @@ class Hall {
             }
         }
         for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { Work(); });
+        storer_ = std::thread([this] { Store(); });
         return true;
     }
 
@@ -300,6 +322,13 @@ class Hall {
             Resume(*x);
         }
         for (std::thread& t : workers_) t.join();
+        // The games verified are stored and answered before the end.
+        {
+            std::lock_guard<std::mutex> hold(storeLock_);
+            storeEnd_ = true;
+        }
+        storeReady_.notify_all();
+        if (storer_.joinable()) storer_.join();
         for (auto& pool : pools_) StopWorkerPool(*pool);
     }
 
@@ -555,8 +584,79 @@ class Hall {
             }
             --metrics_.waiting;
             metrics_.waitSeconds.Add(SecondsSince(x->queued));
-            Replay(*x, ready);
-            Resume(*x);
+            GameRow row;
+            if (!Replay(*x, ready, row)) {
+                Resume(*x);
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> hold(storeLock_);
+                toStore_.push_back({x, std::move(row)});
+            }
+            storeReady_.notify_one();
+        }
+    }
+
+    // The verified games, stored by one thread in one transaction for all
+    // those waiting: one synced commit for many games, and no replay waits
+    // for the disk. Each is answered once its commit is done.
+    struct ToStore {
+        Exchange* x;
+        GameRow row;
+    };
+
+    void Store() {
+        for (;;) {
+            std::vector<ToStore> batch;
+            {
+                std::unique_lock<std::mutex> hold(storeLock_);
+                storeReady_.wait(hold, [&] { return storeEnd_ || !toStore_.empty(); });
+                if (toStore_.empty()) return;
+                const size_t n = std::min<size_t>(toStore_.size(), 256);
+                batch.assign(std::make_move_iterator(toStore_.begin()),
+                             std::make_move_iterator(toStore_.begin() + long(n)));
+                toStore_.erase(toStore_.begin(), toStore_.begin() + long(n));
+            }
+            StoreBatch(batch);
+            for (ToStore& s : batch) Resume(*s.x);
+        }
+    }
+
+    void StoreBatch(std::vector<ToStore>& batch) {
+        std::vector<Stored> stored(batch.size(), StoreFailed);
+        std::string error;
+        const bool committed =
+            batch.size() > 1 && db_->Alone(
+                                    [&](const Database::Runner& run, std::string& why) {
+                                        RunnerDatabase within(run, *db_);
+                                        for (size_t i = 0; i < batch.size(); ++i) {
+                                            const std::vector<uint8_t> bytes(
+                                                batch[i].x->body.begin(), batch[i].x->body.end());
+                                            stored[i] = AddGame(within, batch[i].row, bytes, why);
+                                            if (stored[i] == StoreFailed) return false;
+                                        }
+                                        return true;
+                                    },
+                                    error);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Exchange& x = *batch[i].x;
+            if (committed) {
+                Take(x, StoredReply(*db_, batch[i].row, stored[i]));
+                continue;
+            }
+            // Alone, or the batch failed: each game stored by itself, so one
+            // that cannot be stored costs no other its place.
+            const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
+            const HallReply reply = StoreVerifiedGame(*db_, batch[i].row, bytes);
+            if (reply.status == 503) {
+                ++metrics_.databaseErrors;
+                x.headers.push_back({"Retry-After", "5"});
+                x.refusal = reply.refusal;
+                x.reason = reply.reason;
+                Reply(x, 503, reply.body);
+                continue;
+            }
+            Take(x, reply);
         }
     }
 
@@ -577,7 +677,8 @@ class Hall {
         r->hall->Ready(r->pack, *r->ready);
     }
 
-    void Replay(Exchange& x, std::vector<ReadyWorker>& ready) {
+    // True with the game's row when it is to be stored.
+    bool Replay(Exchange& x, std::vector<ReadyWorker>& ready, GameRow& row) {
         const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
         ++metrics_.replaying;
         const auto start = Clock::now();
@@ -596,9 +697,11 @@ class Hall {
         }
         metrics_.replaySeconds.Add(SecondsSince(start));
         --metrics_.replaying;
-        if (v.refusal != RefusalNone) return Refuse(x, v.refusal, v.reason);
+        if (v.refusal != RefusalNone) {
+            Refuse(x, v.refusal, v.reason);
+            return false;
+        }
         ++metrics_.verified;
-        GameRow row;
         row.id = x.gameId;
         row.pack = x.pack->id;
         row.name = NameText(v.name);
@@ -606,15 +709,7 @@ class Hall {
         row.level = v.level;
         row.lives = v.lives;
         row.passes = v.passes;
-        const HallReply reply = StoreVerifiedGame(*db_, row, bytes);
-        if (reply.status == 503) {
-            ++metrics_.databaseErrors;
-            x.headers.push_back({"Retry-After", "5"});
-            x.refusal = reply.refusal;
-            x.reason = reply.reason;
-            return Reply(x, 503, reply.body);
-        }
-        Take(x, reply);
+        return true;
     }
 
     void Resume(Exchange& x) {
@@ -828,6 +923,11 @@ class Hall {
     std::vector<std::thread> workers_;
     std::vector<std::unique_ptr<WorkerPool>> pools_;
     PassBudget budget_;
+    std::thread storer_;
+    std::mutex storeLock_;
+    std::condition_variable storeReady_;
+    std::deque<ToStore> toStore_;
+    bool storeEnd_ = false;
 };
 
 void HttpLog(void*, const char* format, va_list args) {
