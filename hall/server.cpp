@@ -686,8 +686,8 @@ class Hall {
         if (ready[pack].pid < 0) Ready(pack, ready[pack]);
         Verified v;
         if (ready[pack].pid < 0) {
-            v.refusal = RefusalWorker;
-            v.reason = "no replay could be started";
+            // No pool to fork from: the game gets a worker program of its own.
+            v = VerifyInWorker(bytes, x.pack->dir, options_.limits);
         } else {
             // The next child is forked while this one replays.
             ReadyWorker current = ready[pack];

@@ -1,5 +1,6 @@
-// The worker process started for each replay: the recording on its stdin,
-// one line of answer on its stdout, killed when its wall time is out.
+// The worker process, started for a replay or forked by a pool: the
+// recording on its stdin, one line of answer on its stdout, killed when its
+// wall time is out.
 #include "hall/worker.h"
 
 #include <fcntl.h>
@@ -258,6 +259,9 @@ bool SpawnPool(WorkerPool& pool, std::string& error) {
         return false;
     }
     pool.control = ends[0];
+    // A fork takes a millisecond: a pool silent for seconds is stuck.
+    timeval patience{5, 0};
+    setsockopt(pool.control, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     return true;
 }
 
@@ -356,15 +360,21 @@ void StopWorkerPool(WorkerPool& pool) {
 bool ForkReadyWorker(WorkerPool& pool, ReadyWorker& ready, std::string& error) {
     std::lock_guard<std::mutex> hold(pool.lock);
     if (pool.control >= 0 && AskFork(pool, ready, error)) return true;
+    if (pool.control < 0 && std::chrono::steady_clock::now() < pool.retryAt) {
+        error = "the worker pool is down";
+        return false;
+    }
     // A pool that died (killed, or out of memory) costs one game's wait, not the hall.
     EndPool(pool);
     std::string again;
-    if (!SpawnPool(pool, again)) {
-        error += "; " + again;
-        return false;
+    if (SpawnPool(pool, again) && AskFork(pool, ready, again)) {
+        error.clear();
+        return true;
     }
-    error.clear();
-    return AskFork(pool, ready, error);
+    error += "; started again: " + again;
+    EndPool(pool);
+    pool.retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    return false;
 }
 
 void DropReadyWorker(ReadyWorker& ready) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +41,8 @@ struct WorkerPool {
     pid_t pid = -1;
     int control = -1;  // a datagram socket to the pool's process
     std::mutex lock;   // one request and its answer at a time
+    // A pool that could not be started again is tried no sooner than this.
+    std::chrono::steady_clock::time_point retryAt{};
 };
 
 // A child forked and waiting: its recording goes to `in`, its answer comes on `out`.
@@ -55,7 +58,9 @@ bool StartWorkerPool(WorkerPool& pool, const std::string& packDir, const WorkerL
                      std::string& error);
 // Ends the pool's process; children under way end with their replay.
 void StopWorkerPool(WorkerPool& pool);
-// A child of the pool, forked now; a pool that has died is started again once.
+// A child of the pool, forked now; a pool that has died is started again
+// once, and when that fails too, not again for ten seconds (the caller then
+// starts a worker of its own for the game, VerifyInWorker).
 bool ForkReadyWorker(WorkerPool& pool, ReadyWorker& ready, std::string& error);
 // Gives the child its recording and reads its answer within the wall time;
 // `started` is called once the recording is on its way, so that the next

@@ -63,16 +63,18 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 namespace {
 
-// The prompts answered, the level started and the ball launched from x.
-void StartPlay(Script& s, const std::string& name, uint16_t launchX) {
-    s.At(500).Click();
-    s.At(3000).Click();
-    s.At(4000).TypeLine(name);
+// The prompts answered, the level started and the ball launched from x,
+// after `titleMs` more at the title and `aimMs` more with the ball held.
+void StartPlay(Script& s, const std::string& name, uint16_t launchX, double titleMs = 0,
+               double aimMs = 0) {
+    s.At(500 + titleMs).Click();
+    s.At(3000 + titleMs).Click();
+    s.At(4000 + titleMs).TypeLine(name);
     for (int i = 0; i < 5; ++i) s.TypeLine("");
-    s.At(6000).Click();  // the level's title
-    s.At(7000).Click();  // READY ?
-    s.At(7500).Mouse(launchX, 190);
-    s.At(8000).Click();  // the launch
+    s.At(6000 + titleMs).Click();  // the level's title
+    s.At(7000 + titleMs).Click();  // READY ?
+    s.At(7500 + titleMs).Mouse(launchX, 190);
+    s.At(8000 + titleMs + aimMs).Click();  // the launch
 }
 
 // Esc held through a serve (the first pass that ends sees it), then the
@@ -109,6 +111,17 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
     Script s;
     StartPlay(s, name, launchX);
     EndPlay(s, 9000);
+    return Record(packDir, s, error);
+}
+
+std::vector<uint8_t> RecordWaitingGame(const std::string& packDir, const std::string& name,
+                                       double titleSeconds, double aimSeconds, std::string& error) {
+    Script s;
+    const double waitMs = (titleSeconds + aimSeconds) * 1000;
+    s.TimeLimitMs(waitMs + 120000);
+    s.IdleLimitMs(waitMs + 120000);
+    StartPlay(s, name, 160, titleSeconds * 1000, aimSeconds * 1000);
+    EndPlay(s, 9000 + waitMs);
     return Record(packDir, s, error);
 }
 

@@ -21,6 +21,11 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
 std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
                                     double minutes, std::string& error);
 
+// A short game whose player first waits `titleSeconds` at the title, then
+// holds the ball `aimSeconds` before the launch.
+std::vector<uint8_t> RecordWaitingGame(const std::string& packDir, const std::string& name,
+                                       double titleSeconds, double aimSeconds, std::string& error);
+
 // A recording changed by `change`, written again with its checksums right,
 // so only the replay can find the change.
 std::vector<uint8_t> Rewritten(const std::vector<uint8_t>& bytes, void (*change)(Recording&));
