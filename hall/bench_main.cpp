@@ -145,33 +145,58 @@ int PoolRate(const std::string& worker, const std::string& pack, int threads,
     const std::vector<std::string> files = GamesIn(dir);
     std::vector<std::vector<uint8_t>> games;
     for (const std::string& f : files) games.push_back(ReadAll(f));
-    WorkerPool pool;
-    std::string error;
-    if (!StartWorkerPool(pool, pack, WorkerLimits{}, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    // As the server does: a pool for every four workers, each worker's next
+    // child forked while its game replays.
+    std::vector<std::unique_ptr<WorkerPool>> pools;
+    for (int k = 0; k < (threads + 3) / 4; ++k) {
+        pools.push_back(std::make_unique<WorkerPool>());
+        std::string error;
+        if (!StartWorkerPool(*pools.back(), pack, WorkerLimits{}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
     }
     std::atomic<size_t> next{0};
     std::atomic<int> wrong{0};
+    std::atomic<uint64_t> forkMicros{0};
     const auto start = Clock::now();
     std::vector<std::thread> running;
+    struct Next {
+        WorkerPool* pool;
+        ReadyWorker* ready;
+        std::atomic<uint64_t>* micros;
+    };
     for (int t = 0; t < threads; ++t)
-        running.emplace_back([&] {
+        running.emplace_back([&, t] {
+            WorkerPool& pool = *pools[size_t(t) % pools.size()];
+            ReadyWorker ready;
+            std::string why;
+            Next fork{&pool, &ready, &forkMicros};
+            auto forkNext = [](void* context) {
+                auto* n = static_cast<Next*>(context);
+                std::string ignored;
+                const auto asked = Clock::now();
+                ForkReadyWorker(*n->pool, *n->ready, ignored);
+                *n->micros += uint64_t(
+                    std::chrono::duration<double, std::micro>(Clock::now() - asked).count());
+            };
+            forkNext(&fork);
             for (size_t g; (g = next++) < games.size();) {
-                ReadyWorker ready;
-                std::string why;
-                if (!ForkReadyWorker(pool, ready, why)) {
-                    ++wrong;
-                    continue;
-                }
-                wrong += VerifyOnReady(ready, games[g], WorkerLimits{}).refusal != RefusalNone;
+                if (ready.pid < 0) forkNext(&fork);
+                ReadyWorker current = ready;
+                ready = ReadyWorker{};
+                wrong +=
+                    VerifyOnReady(current, games[g], WorkerLimits{}, forkNext, &fork).refusal !=
+                    RefusalNone;
             }
+            DropReadyWorker(ready);
         });
     for (std::thread& t : running) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    StopWorkerPool(pool);
-    std::printf("pool: %zu games by %d workers in %.2f s: %.0f games/s%s\n", games.size(), threads,
-                seconds, double(games.size()) / seconds, wrong ? " (SOME REFUSED)" : "");
+    for (auto& pool : pools) StopWorkerPool(*pool);
+    std::printf("pool: %zu games by %d workers in %.2f s: %.0f games/s%s; a fork waited %.2f ms\n",
+                games.size(), threads, seconds, double(games.size()) / seconds,
+                wrong ? " (SOME REFUSED)" : "", double(forkMicros) / 1000 / double(games.size()));
     return wrong ? 1 : 0;
 }
 
@@ -292,6 +317,11 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
     std::vector<double> latency(jobs.size(), 0);
     std::atomic<size_t> next{0};
     std::atomic<bool> late{false};
+    std::atomic<int> resent{0}, lostAnswers{0};
+    // The ids answered 201, for the script to find each in the database.
+    const char* createdPath = std::getenv("ZELVANOR_HALL_CREATED");
+    FILE* createdOut = createdPath ? std::fopen(createdPath, "w") : nullptr;
+    std::mutex outLock;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     const auto start = Clock::now();
     std::vector<std::thread> threads;
@@ -312,10 +342,30 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
                                        "application/octet-stream");
                 latency[j] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 status[j] = res ? res->status : -int(res.error());
+                // A server gone under the proxy (502), or busy (503), or a
+                // connection cut: the game is sent again, as a player's game would.
+                for (int again = 0; distinct && again < 20 && status[j] != 201 &&
+                                    status[j] != 200 && status[j] != 422;
+                     ++again) {
+                    ++resent;
+                    usleep(100000);
+                    res = client.Post("/games", std::string(bytes.begin(), bytes.end()),
+                                      "application/octet-stream");
+                    status[j] = res ? res->status : -int(res.error());
+                    // Answered "already": its first send was stored, though
+                    // its answer was lost.
+                    if (status[j] == 200) ++lostAnswers;
+                }
+                if (status[j] == 201 && createdOut) {
+                    std::lock_guard<std::mutex> hold(outLock);
+                    std::fprintf(createdOut, "%s\n", Sha256Hex(bytes.data(), bytes.size()).c_str());
+                    std::fflush(createdOut);
+                }
             }
         });
     for (std::thread& t : threads) t.join();
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    if (createdOut) std::fclose(createdOut);
 
     // Every valid game: exactly one 201 among all its sends; every changed one: 422.
     std::map<size_t, int> created, sends;
@@ -331,7 +381,8 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
         created[jobs[j].game] += status[j] == 201;
         wrong += status[j] != 201 && status[j] != 200;
     }
-    for (const auto& [game, count] : created) wrong += count != 1;
+    // Sent again after a lost answer, a game may be told "already" instead.
+    for (const auto& [game, count] : created) wrong += count > 1 || (count == 0 && !distinct);
     std::vector<double> sorted = latency;
     std::sort(sorted.begin(), sorted.end());
     auto at = [&](double q) {
@@ -345,6 +396,9 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
     std::printf("load: %.1f s, %.1f requests/s; latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
                 total, double(jobs.size()) / total, at(0.5), at(0.99), sorted.back());
     for (const auto& [code, count] : statuses) std::printf("load: status %d: %d\n", code, count);
+    if (resent > 0)
+        std::printf("load: %d sends again after a failed one, %d of them answered \"already\"\n",
+                    resent.load(), lostAnswers.load());
     std::printf("load: %s\n",
                 wrong == 0 && !late
                     ? "every valid game stored exactly once, every changed one refused"

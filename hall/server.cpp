@@ -293,15 +293,21 @@ class Hall {
 
     // A pool for each pack, then the threads that hand it games.
     bool StartWorkers() {
+        // A fork waits for its pool's process, which a loaded machine may
+        // not run at once: a pool for every few workers keeps that wait short.
+        poolsPerPack_ = size_t(std::max(1, (options_.workers + 3) / 4));
         for (const Pack& pack : packs_) {
-            pools_.push_back(std::make_unique<WorkerPool>());
-            std::string error;
-            if (!StartWorkerPool(*pools_.back(), pack.dir, options_.limits, error)) {
-                std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
-                return false;
+            for (size_t k = 0; k < poolsPerPack_; ++k) {
+                pools_.push_back(std::make_unique<WorkerPool>());
+                std::string error;
+                if (!StartWorkerPool(*pools_.back(), pack.dir, options_.limits, error)) {
+                    std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
+                    return false;
+                }
             }
         }
-        for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { Work(); });
+        for (int i = 0; i < options_.workers; ++i)
+            workers_.emplace_back([this, i] { Work(size_t(i)); });
         storer_ = std::thread([this] { Store(); });
         return true;
     }
@@ -567,9 +573,9 @@ class Hall {
     }
 
     // Each thread keeps a child of each pack's pool forked and waiting.
-    void Work() {
+    void Work(size_t lane) {
         std::vector<ReadyWorker> ready(packs_.size());
-        for (size_t i = 0; i < packs_.size(); ++i) Ready(i, ready[i]);
+        for (size_t i = 0; i < packs_.size(); ++i) Ready(i, lane, ready[i]);
         for (;;) {
             Exchange* x = nullptr;
             {
@@ -585,7 +591,7 @@ class Hall {
             --metrics_.waiting;
             metrics_.waitSeconds.Add(SecondsSince(x->queued));
             GameRow row;
-            if (!Replay(*x, ready, row)) {
+            if (!Replay(*x, lane, ready, row)) {
                 Resume(*x);
                 continue;
             }
@@ -660,30 +666,30 @@ class Hall {
         }
     }
 
-    void Ready(size_t pack, ReadyWorker& ready) {
+    void Ready(size_t pack, size_t lane, ReadyWorker& ready) {
         std::string error;
-        if (!ForkReadyWorker(*pools_[pack], ready, error))
+        if (!ForkReadyWorker(*pools_[pack * poolsPerPack_ + lane % poolsPerPack_], ready, error))
             std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
     }
 
     struct Refork {
         Hall* hall;
-        size_t pack;
+        size_t pack, lane;
         ReadyWorker* ready;
     };
 
     static void ForkNext(void* context) {
         auto* r = static_cast<Refork*>(context);
-        r->hall->Ready(r->pack, *r->ready);
+        r->hall->Ready(r->pack, r->lane, *r->ready);
     }
 
     // True with the game's row when it is to be stored.
-    bool Replay(Exchange& x, std::vector<ReadyWorker>& ready, GameRow& row) {
+    bool Replay(Exchange& x, size_t lane, std::vector<ReadyWorker>& ready, GameRow& row) {
         const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
         ++metrics_.replaying;
         const auto start = Clock::now();
         const size_t pack = size_t(x.pack - packs_.data());
-        if (ready[pack].pid < 0) Ready(pack, ready[pack]);
+        if (ready[pack].pid < 0) Ready(pack, lane, ready[pack]);
         Verified v;
         if (ready[pack].pid < 0) {
             // No pool to fork from: the game gets a worker program of its own.
@@ -692,7 +698,7 @@ class Hall {
             // The next child is forked while this one replays.
             ReadyWorker current = ready[pack];
             ready[pack] = ReadyWorker{};
-            Refork next{this, pack, &ready[pack]};
+            Refork next{this, pack, lane, &ready[pack]};
             v = VerifyOnReady(current, bytes, options_.limits, &Hall::ForkNext, &next);
         }
         metrics_.replaySeconds.Add(SecondsSince(start));
@@ -921,7 +927,8 @@ class Hall {
     int suspended_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
-    std::vector<std::unique_ptr<WorkerPool>> pools_;
+    std::vector<std::unique_ptr<WorkerPool>> pools_;  // poolsPerPack_ for each pack, in order
+    size_t poolsPerPack_ = 1;
     PassBudget budget_;
     std::thread storer_;
     std::mutex storeLock_;
