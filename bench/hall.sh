@@ -49,9 +49,11 @@ if [ "$have" -lt "$count" ]; then
     wait
 fi
 
-echo "== the workers alone, $cores processes (load: $(uptime | sed 's/.*load average: //'))"
-"$bench" alone "$data" "$cores" "$games" | tee "$work/alone.txt"
-alone=$(awk '/^alone:/ { print $(NF - 1) }' "$work/alone.txt")
+# What the workers alone verify, measured before and after each server's
+# run: the machine is shared, and its load changes from one minute to the next.
+alone() {
+    "$bench" alone "$data" "$cores" "$games" | tee -a "$work/alone.txt" | awk '/^alone:/ { print $(NF - 1) }'
+}
 
 # Starts zelvanor-hall on PORT with DATABASE and more options; waits until it listens.
 serve() {
@@ -63,15 +65,19 @@ serve() {
     for _ in $(seq 100); do grep -q listening "$work/out.$port" 2>/dev/null && break; sleep 0.2; done
 }
 
-# load NAME URL: the games from $clients clients, the fraction of the workers' rate.
+# load NAME URL: the games from $clients clients, the fraction of the
+# workers' rate (the mean of the runs just before and just after).
 load() {
-    local name=$1 url=$2
+    local name=$1 url=$2 before after
     echo "== $name: $clients clients, $(ls "$games" | wc -l) distinct one-minute games (load: $(uptime | sed 's/.*load average: //'))"
+    before=$(alone)
     ZELVANOR_HALL_CREATED="$work/created.$name" "$bench" load "$url" "$games" "$clients" "$count" 1200 distinct |
         tee "$work/load.$name"
-    awk -v alone="$alone" -v name="$name" '/^load-rate/ {
-        printf "%s: %.0f games/s, %.0f%% of the workers alone (%.0f games/s)\n", name, $2, 100 * $2 / alone, alone }' \
-        "$work/load.$name"
+    after=$(alone)
+    awk -v a="$before" -v b="$after" -v name="$name" '/^load-rate/ {
+        printf "%s: %.0f games/s, %.0f%% of the workers alone (%.0f and %.0f games/s, %d processes, just before and after)\n",
+            name, $2, 200 * $2 / (a + b), a, b, cores }' cores="$cores" "$work/load.$name"
+    echo "$name: load after: $(uptime | sed 's/.*load average: //')"
 }
 
 # Every game answered 201 is in the PostgreSQL database, whole.
