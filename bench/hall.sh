@@ -133,7 +133,7 @@ for _ in $(seq 50); do curl -sf http://127.0.0.1:$nport/health >/dev/null && bre
 (
     # Killed once a third of the games are answered.
     for _ in $(seq 600); do
-        [ "$(wc -l <"$work/created.three" 2>/dev/null || echo 0)" -ge $((count / 3)) ] && break
+        [ -f "$work/created.three" ] && [ "$(wc -l <"$work/created.three")" -ge $((count / 3)) ] && break
         sleep 0.05
     done
     kill -9 "$victim"
