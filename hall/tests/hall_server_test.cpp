@@ -722,9 +722,12 @@ TEST_F(Hall, EachAddressHasItsBudgetOfPasses) {
         auto res = hall.Client().Post("/games", headers, Body(game), "application/octet-stream");
         return res ? *res : httplib::Response{};
     };
+    // Other tests may share the database (PostgreSQL): its games are counted from here.
+    int64_t before = 0;
     {
         HallProcess hall(database, limits);
         ASSERT_GT(hall.port, 0);
+        before = Games(hall);
         EXPECT_EQ(post(hall, games[0], nullptr).status, 201);
         const auto over = post(hall, games[1], nullptr);
         EXPECT_EQ(over.status, 429) << over.body;
@@ -735,7 +738,7 @@ TEST_F(Hall, EachAddressHasItsBudgetOfPasses) {
         // Another address written by the client itself changes nothing.
         EXPECT_EQ(post(hall, games[1], "203.0.113.9").status, 429);
         EXPECT_EQ(post(hall, games[0], nullptr).status, 200);
-        EXPECT_EQ(Games(hall), 1);
+        EXPECT_EQ(Games(hall), before + 1);
     }
     {
         std::vector<std::string> behind = limits;
@@ -748,7 +751,7 @@ TEST_F(Hall, EachAddressHasItsBudgetOfPasses) {
         // The proxy's own requests are its address's.
         EXPECT_EQ(post(hall, games[4], nullptr).status, 201);
         EXPECT_EQ(post(hall, games[5], nullptr).status, 429);
-        EXPECT_EQ(Games(hall), 4);
+        EXPECT_EQ(Games(hall), before + 4);
     }
 }
 
