@@ -199,6 +199,14 @@ class PassBudget {
         return false;
     }
 
+    // Gives back what a game took and did not use (a queue full).
+    void Give(const std::string& address, uint32_t passes) {
+        std::lock_guard<std::mutex> hold(lock_);
+        const auto it = buckets_.find(KeyOf(address));
+        if (it != buckets_.end())
+            it->second.passes = std::min(perMinute_, it->second.passes + passes);
+    }
+
   private:
     struct Bucket {
         double passes;
@@ -554,9 +562,12 @@ class Hall {
                              std::to_string(retryAfter) + " s");
         }
         std::lock_guard<std::mutex> hold(lock_);
-        if (stopping_) return Busy(x, "the hall is stopping; send the game again later");
-        if (jobs_.size() >= size_t(options_.queue))
-            return Busy(x, "too many games wait for their replay; send the game again later");
+        if (stopping_ || jobs_.size() >= size_t(options_.queue)) {
+            budget_.Give(x.client, claims.passes);
+            return Busy(x, stopping_ ? "the hall is stopping; send the game again later"
+                                     : "too many games wait for their replay; send the game "
+                                       "again later");
+        }
         MHD_suspend_connection(c);
         x.suspended = true;
         x.queued = Clock::now();
