@@ -642,27 +642,27 @@ class Hall {
     void StoreBatch(std::vector<ToStore>& batch) {
         std::vector<Stored> stored(batch.size(), StoreFailed);
         std::string error;
-        const bool committed =
-            batch.size() > 1 && db_->Alone(
-                                    [&](const Database::Runner& run, std::string& why) {
-                                        RunnerDatabase within(run, *db_);
-                                        for (size_t i = 0; i < batch.size(); ++i) {
-                                            const std::vector<uint8_t> bytes(
-                                                batch[i].x->body.begin(), batch[i].x->body.end());
-                                            stored[i] = AddGame(within, batch[i].row, bytes, why);
-                                            if (stored[i] == StoreFailed) return false;
-                                        }
-                                        return true;
-                                    },
-                                    error);
+        const bool committed = db_->Alone(
+            [&](const Database::Runner& run, std::string& why) {
+                RunnerDatabase within(run, *db_);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    const std::vector<uint8_t> bytes(batch[i].x->body.begin(),
+                                                     batch[i].x->body.end());
+                    stored[i] = AddGame(within, batch[i].row, bytes, why);
+                    if (stored[i] == StoreFailed) return false;
+                }
+                return true;
+            },
+            error);
         for (size_t i = 0; i < batch.size(); ++i) {
             Exchange& x = *batch[i].x;
             if (committed) {
                 Take(x, StoredReply(*db_, batch[i].row, stored[i]));
                 continue;
             }
-            // Alone, or the batch failed: each game stored by itself, so one
-            // that cannot be stored costs no other its place.
+            // The batch failed: each game stored by itself, so one that
+            // cannot be stored costs no other its place, and one whose
+            // commit went through unanswered is found stored.
             const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
             const HallReply reply = StoreVerifiedGame(*db_, batch[i].row, bytes);
             if (reply.status == 503) {

@@ -356,6 +356,32 @@ TEST(Verify, APoolsChildrenReplayAndAPoolKilledIsStartedAgain) {
     StopWorkerPool(pool);
 }
 
+// A child of the pool that never answers is refused at its wall time and
+// killed, though it is the pool's child and not the caller's.
+TEST(Verify, APooledWorkerPastItsWallTimeIsKilled) {
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    setenv("ZELVANOR_HALL_VERIFY_TRY", "hang", 1);
+    WorkerPool pool;
+    std::string error;
+    ASSERT_TRUE(StartWorkerPool(pool, Data, WorkerLimits{}, error)) << error;
+    unsetenv("ZELVANOR_HALL_VERIFY_TRY");
+    ReadyWorker ready;
+    ASSERT_TRUE(ForkReadyWorker(pool, ready, error)) << error;
+    const pid_t child = ready.pid;
+    WorkerLimits limits;
+    limits.wallSeconds = 1;
+    const Verified v = VerifyOnReady(ready, Demo(), limits);
+    EXPECT_EQ(v.refusal, RefusalWorker);
+    EXPECT_EQ(v.reason, "the replay ran past its wall time");
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = kill(child, 0) != 0 && errno == ESRCH;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the child " << child << " still runs";
+    StopWorkerPool(pool);
+}
+
 TEST(Packs, AChangedLevelIsAnotherPack) {
     TempDir dir;
     fs::copy(Data, "same", fs::copy_options::recursive);
