@@ -39,15 +39,20 @@ echo "== verification of each game (median of 5)"
 "$bench" long "$work/long.zrec" "$data" 1
 "$bench" verify "$build/hall/zelvanor-hall-verify" "$data" 5 "$root"/demos/*.zrec "$work/long.zrec"
 
-# Distinct games of about a minute of play, recorded by a few processes at once.
+# Distinct games of about a minute of play, recorded by a few processes at
+# once, each of another hand; those whose play or opening another has (the
+# hall takes a play once) are left out.
 games="${ZELVANOR_HALL_GAMES:-$work/games}"
 have=$( (ls "$games" 2>/dev/null || true) | wc -l)
 if [ "$have" -lt "$count" ]; then
     rm -rf "$games"
-    per=$(((count + 7) / 8))
+    per=$(((count * 3 / 2 + 7) / 8))
     for k in 0 1 2 3 4 5 6 7; do "$bench" longgames "$per" "$games" "$data" $((k * per)) 1 & done
     wait
+    "$bench" distinct "$data" "$cores" "$games"
 fi
+have=$(ls "$games" | wc -l)
+[ "$have" -ge "$count" ] || count=$have
 
 # What the workers alone verify, measured before and after each server's
 # run: the machine is shared, and its load changes from one minute to the next.

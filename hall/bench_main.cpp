@@ -16,11 +16,13 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
-#include "hall/sha256.h"
+#include "hall/keys.h"
 #include "hall/tests/games.h"
 #include "hall/worker.h"
+#include "platform/desktop/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -59,8 +61,9 @@ int Games(int count, const std::string& dir, const std::string& pack, uint64_t f
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         std::string error;
-        const auto bytes =
-            RecordShortGame(pack, NameOf(first + uint64_t(i)), uint16_t(100 + i % 400), error);
+        // The hall takes each play once: each game is of another hand.
+        const auto bytes = RecordGameOfHand(pack, NameOf(first + uint64_t(i)),
+                                            uint32_t((first + uint64_t(i)) % 90000), error);
         if (bytes.empty()) {
             std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
             return 1;
@@ -81,7 +84,9 @@ int LongGames(int count, const std::string& dir, const std::string& pack, uint64
     fs::create_directories(dir);
     for (int i = 0; i < count; ++i) {
         std::string error;
-        const auto bytes = RecordLongGame(pack, NameOf(first + uint64_t(i)), minutes, error);
+        // Each of another hand: the hall takes a play once, under any name.
+        const auto bytes = RecordLongGame(pack, NameOf(first + uint64_t(i)), minutes, error,
+                                          uint32_t(first + uint64_t(i)));
         if (bytes.empty()) {
             std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
             return 1;
@@ -135,6 +140,53 @@ int Alone(const std::string& pack, int processes, const std::string& dir) {
                 processes, seconds, double(games.size()) / seconds,
                 failed ? " (SOME REFUSED)" : "");
     return failed ? 1 : 0;
+}
+
+// distinct PACK PROCESSES DIR: removes from DIR each game whose play or
+// opening an earlier one has (the hall would answer it 409), replaying them
+// all with PROCESSES processes. Prints how many are left.
+int Distinct(const std::string& pack, int processes, const std::string& dir) {
+    const std::vector<std::string> files = GamesIn(dir);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            FILE* out = std::fopen((dir + "/.plays." + std::to_string(p)).c_str(), "w");
+            fs::current_path(pack);
+            for (size_t g = size_t(p); g < files.size(); g += size_t(processes)) {
+                const auto bytes = ReadAll(files[g]);
+                const Verified v = ReplayHere(bytes.data(), bytes.size(), 1000000);
+                std::fprintf(out, "%zu %s %s\n", g, v.refusal == RefusalNone ? v.play.c_str() : "-",
+                             v.opening.empty() ? "-" : v.opening.c_str());
+            }
+            _exit(std::fclose(out) == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) waitpid(pid, nullptr, 0);
+    std::map<size_t, std::pair<std::string, std::string>> seen;
+    for (int p = 0; p < processes; ++p) {
+        const std::string path = dir + "/.plays." + std::to_string(p);
+        std::ifstream in(path);
+        size_t g;
+        std::string play, opening;
+        while (in >> g >> play >> opening) seen[g] = {play, opening};
+        fs::remove(path);
+    }
+    std::set<std::string> plays, openings;
+    size_t left = 0;
+    for (size_t g = 0; g < files.size(); ++g) {
+        const auto it = seen.find(g);
+        const bool unique = it != seen.end() && it->second.first != "-" &&
+                            plays.insert(it->second.first).second &&
+                            (it->second.second == "-" || openings.insert(it->second.second).second);
+        if (unique)
+            ++left;
+        else
+            fs::remove(files[g]);
+    }
+    std::printf("distinct: %zu of %zu games kept\n", left, files.size());
+    return 0;
 }
 
 // pool WORKER PACK THREADS DIR: the same games through the hall's pool of
@@ -311,6 +363,13 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
         if (jobs[j].expected == 201) validIndex.push_back(jobs[j].game);
     for (Job& job : jobs)
         if (job.expected == 200) job.game = validIndex[job.game];
+    // Each game signed as the sending tool signs it, by one player's key.
+    const uint8_t seed[32] = {'b', 'e', 'n', 'c', 'h'};
+    const PlayerKeys keys = KeysFromSeed(seed);
+    std::vector<httplib::Headers> signatures;
+    for (const auto& bytes : games)
+        signatures.push_back(
+            {{PlayerKeyHeader, keys.publicHex}, {GameSignatureHeader, SignGame(keys, bytes)}});
     // A resend must come after its game's first send has been answered, or
     // it is the first itself: its expected answer is then 201 or 200.
     std::vector<int> status(jobs.size(), 0);
@@ -338,18 +397,19 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
                 }
                 const auto& bytes = games[jobs[j].game];
                 const auto sent = Clock::now();
-                auto res = client.Post("/games", std::string(bytes.begin(), bytes.end()),
+                auto res = client.Post("/games", signatures[jobs[j].game],
+                                       std::string(bytes.begin(), bytes.end()),
                                        "application/octet-stream");
                 latency[j] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 status[j] = res ? res->status : -int(res.error());
                 // A server gone under the proxy (502), or busy (503), or a
                 // connection cut: the game is sent again, as a player's game would.
-                for (int again = 0; distinct && again < 20 && status[j] != 201 &&
-                                    status[j] != 200 && status[j] != 422;
+                for (int again = 0; distinct && again < 20 && (status[j] < 0 || status[j] >= 500);
                      ++again) {
                     ++resent;
                     usleep(100000);
-                    res = client.Post("/games", std::string(bytes.begin(), bytes.end()),
+                    res = client.Post("/games", signatures[jobs[j].game],
+                                      std::string(bytes.begin(), bytes.end()),
                                       "application/octet-stream");
                     status[j] = res ? res->status : -int(res.error());
                     // Answered "already": its first send was stored, though
@@ -425,6 +485,7 @@ int main(int argc, char** argv) {
         return LongGames(std::atoi(argv[2]), argv[3], argv[4], std::strtoull(argv[5], nullptr, 10),
                          std::atof(argv[6]));
     if (command == "alone" && argc == 5) return Alone(argv[2], std::atoi(argv[3]), argv[4]);
+    if (command == "distinct" && argc == 5) return Distinct(argv[2], std::atoi(argv[3]), argv[4]);
     if (command == "pool" && argc == 6)
         return PoolRate(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
     std::fprintf(stderr,
@@ -433,6 +494,7 @@ int main(int argc, char** argv) {
                  "       zelvanor-hall-bench verify WORKER PACK RUNS FILE...\n"
                  "       zelvanor-hall-bench longgames N DIR PACK FIRST MINUTES\n"
                  "       zelvanor-hall-bench alone PACK PROCESSES DIR\n"
+                 "       zelvanor-hall-bench distinct PACK PROCESSES DIR\n"
                  "       zelvanor-hall-bench pool WORKER PACK THREADS DIR\n"
                  "       zelvanor-hall-bench load URL[,URL...] DIR CLIENTS REQUESTS SECONDS "
                  "[distinct]\n");

@@ -92,10 +92,7 @@ std::vector<uint8_t> Record(const std::string& packDir, Script& s, std::string& 
     ResetGameState();
     const std::string path = dir.path + "/game.zrec";
     if (!BeginRecording(path, "zelvanor", ZELVANOR_VERSION, 70, error)) return {};
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     if (end != ScriptEnded || s.exitCode != 0) {
         error = "the game did not end at its table: end " + std::to_string(end) + ", code " +
                 std::to_string(s.exitCode) + ", " + s.errorOutput;
@@ -114,6 +111,16 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
     return Record(packDir, s, error);
 }
 
+std::vector<uint8_t> RecordGameOfHand(const std::string& packDir, const std::string& name,
+                                      uint32_t hand, std::string& error) {
+    // The pointer's places beyond 299 all hold the paddle at the right wall.
+    Script s;
+    StartPlay(s, name, uint16_t(hand % 300));
+    s.At(9000).Mouse(uint16_t(hand / 300 % 300), 190);
+    EndPlay(s, 10500);
+    return Record(packDir, s, error);
+}
+
 std::vector<uint8_t> RecordWaitingGame(const std::string& packDir, const std::string& name,
                                        double titleSeconds, double aimSeconds, std::string& error) {
     Script s;
@@ -126,17 +133,23 @@ std::vector<uint8_t> RecordWaitingGame(const std::string& packDir, const std::st
 }
 
 std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
-                                    double minutes, std::string& error) {
+                                    double minutes, std::string& error, uint32_t hand) {
     Script s;
     s.TimeLimitMs(minutes * 60000 + 120000);
-    StartPlay(s, name, 160);
+    StartPlay(s, name, uint16_t((160 + hand) % 300));
+    // 0, 1, -1, 2, -2 ... 4, -4 pixels from the ball's middle, and (but for
+    // the first hand) a pixel either way or none in turn, from its own phase.
+    const int k = int(hand / 300 % 9);
+    const int aim = (k + 1) / 2 * (k % 2 ? 1 : -1);
+    const uint64_t phase = hand / 2700 % 64;
     // A player who follows the first ball with the paddle's middle, and
     // presses now and then to launch a ball served again.
-    uint64_t calls = 0;
-    s.hand = [&s, &calls](Script::HandMoment) {
+    uint64_t calls = phase;
+    s.hand = [&s, &calls, aim, hand](Script::HandMoment) {
         if (s.nowMs < 8500) return true;  // the prompts and the launch are the timeline's
         if (game.ballCount > 0) {
-            const int x = int(game.balls[1].x) + game.balls[1].width / 2 - game.paddleWidth / 2;
+            const int x = int(game.balls[1].x) + game.balls[1].width / 2 - game.paddleWidth / 2 +
+                          aim + (hand ? int(calls / 32 % 3) - 1 : 0);
             s.PointerNow(uint16_t(x < 0 ? 0 : x > 639 ? 639 : x), 190);
         }
         s.ButtonsNow(++calls % 64 < 4 ? ButtonsLeft : ButtonsNone);
