@@ -3,6 +3,7 @@
 // to running halls from many clients at once, checking every answer.
 #include <httplib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "hall/keys.h"
@@ -76,6 +78,180 @@ int Games(int count, const std::string& dir, const std::string& pack, uint64_t f
     return 0;
 }
 
+// longgames N DIR PACK FIRST MINUTES: N games of about MINUTES of play, each of another player.
+int LongGames(int count, const std::string& dir, const std::string& pack, uint64_t first,
+              double minutes) {
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) {
+        std::string error;
+        // Each of another hand: the hall takes a play once, under any name.
+        const auto bytes = RecordLongGame(pack, NameOf(first + uint64_t(i)), minutes, error,
+                                          uint32_t(first + uint64_t(i)));
+        if (bytes.empty()) {
+            std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
+            return 1;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/g%06llu.zrec",
+                      (unsigned long long)(first + uint64_t(i)));
+        WriteAll(dir + name, bytes);
+    }
+    return 0;
+}
+
+std::vector<std::string> GamesIn(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".zrec") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// alone PACK PROCESSES DIR: what the workers alone verify on this machine,
+// with no server: PROCESSES processes share the games of DIR, each replaying
+// one after the other in itself (no process start, no sandbox, no pipe), the
+// best a replay can do. Prints the games a second.
+int Alone(const std::string& pack, int processes, const std::string& dir) {
+    const std::vector<std::string> files = GamesIn(dir);
+    std::vector<std::vector<uint8_t>> games;
+    for (const std::string& f : files) games.push_back(ReadAll(f));
+    const auto start = Clock::now();
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            fs::current_path(pack);
+            int wrong = 0;
+            for (size_t g = size_t(p); g < games.size(); g += size_t(processes))
+                wrong +=
+                    ReplayHere(games[g].data(), games[g].size(), 1000000).refusal != RefusalNone;
+            _exit(wrong == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    int failed = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("alone: %zu games by %d processes in %.2f s: %.0f games/s%s\n", games.size(),
+                processes, seconds, double(games.size()) / seconds,
+                failed ? " (SOME REFUSED)" : "");
+    return failed ? 1 : 0;
+}
+
+// distinct PACK PROCESSES DIR: removes from DIR each game whose play or
+// opening an earlier one has (the hall would answer it 409), replaying them
+// all with PROCESSES processes. Prints how many are left.
+int Distinct(const std::string& pack, int processes, const std::string& dir) {
+    const std::vector<std::string> files = GamesIn(dir);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            FILE* out = std::fopen((dir + "/.plays." + std::to_string(p)).c_str(), "w");
+            fs::current_path(pack);
+            for (size_t g = size_t(p); g < files.size(); g += size_t(processes)) {
+                const auto bytes = ReadAll(files[g]);
+                const Verified v = ReplayHere(bytes.data(), bytes.size(), 1000000);
+                std::fprintf(out, "%zu %s %s\n", g, v.refusal == RefusalNone ? v.play.c_str() : "-",
+                             v.opening.empty() ? "-" : v.opening.c_str());
+            }
+            _exit(std::fclose(out) == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) waitpid(pid, nullptr, 0);
+    std::map<size_t, std::pair<std::string, std::string>> seen;
+    for (int p = 0; p < processes; ++p) {
+        const std::string path = dir + "/.plays." + std::to_string(p);
+        std::ifstream in(path);
+        size_t g;
+        std::string play, opening;
+        while (in >> g >> play >> opening) seen[g] = {play, opening};
+        fs::remove(path);
+    }
+    std::set<std::string> plays, openings;
+    size_t left = 0;
+    for (size_t g = 0; g < files.size(); ++g) {
+        const auto it = seen.find(g);
+        const bool unique = it != seen.end() && it->second.first != "-" &&
+                            plays.insert(it->second.first).second &&
+                            (it->second.second == "-" || openings.insert(it->second.second).second);
+        if (unique)
+            ++left;
+        else
+            fs::remove(files[g]);
+    }
+    std::printf("distinct: %zu of %zu games kept\n", left, files.size());
+    return 0;
+}
+
+// pool WORKER PACK THREADS DIR: the same games through the hall's pool of
+// forked, confined workers, THREADS at once, with no HTTP and no database.
+int PoolRate(const std::string& worker, const std::string& pack, int threads,
+             const std::string& dir) {
+    SetWorkerProgram(worker);
+    const std::vector<std::string> files = GamesIn(dir);
+    std::vector<std::vector<uint8_t>> games;
+    for (const std::string& f : files) games.push_back(ReadAll(f));
+    // As the server does: a pool for every four workers, each worker's next
+    // child forked while its game replays.
+    std::vector<std::unique_ptr<WorkerPool>> pools;
+    for (int k = 0; k < (threads + 3) / 4; ++k) {
+        pools.push_back(std::make_unique<WorkerPool>());
+        std::string error;
+        if (!StartWorkerPool(*pools.back(), pack, WorkerLimits{}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<int> wrong{0};
+    std::atomic<uint64_t> forkMicros{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> running;
+    struct Next {
+        WorkerPool* pool;
+        ReadyWorker* ready;
+        std::atomic<uint64_t>* micros;
+    };
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            WorkerPool& pool = *pools[size_t(t) % pools.size()];
+            ReadyWorker ready;
+            std::string why;
+            Next fork{&pool, &ready, &forkMicros};
+            auto forkNext = [](void* context) {
+                auto* n = static_cast<Next*>(context);
+                std::string ignored;
+                const auto asked = Clock::now();
+                ForkReadyWorker(*n->pool, *n->ready, ignored);
+                *n->micros += uint64_t(
+                    std::chrono::duration<double, std::micro>(Clock::now() - asked).count());
+            };
+            forkNext(&fork);
+            for (size_t g; (g = next++) < games.size();) {
+                if (ready.pid < 0) forkNext(&fork);
+                ReadyWorker current = ready;
+                ready = ReadyWorker{};
+                wrong +=
+                    VerifyOnReady(current, games[g], WorkerLimits{}, forkNext, &fork).refusal !=
+                    RefusalNone;
+            }
+            DropReadyWorker(ready);
+        });
+    for (std::thread& t : running) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (auto& pool : pools) StopWorkerPool(*pool);
+    std::printf("pool: %zu games by %d workers in %.2f s: %.0f games/s%s; a fork waited %.2f ms\n",
+                games.size(), threads, seconds, double(games.size()) / seconds,
+                wrong ? " (SOME REFUSED)" : "", double(forkMicros) / 1000 / double(games.size()));
+    return wrong ? 1 : 0;
+}
+
 // long FILE PACK MINUTES
 int Long(const std::string& file, const std::string& pack, double minutes) {
     std::string error;
@@ -132,7 +308,8 @@ struct Job {
 // spread over the halls at URLS (comma-separated): every tenth sends a
 // changed game (refused), every tenth another a valid one again; the rest
 // each valid game once. Fails unless every answer is the one expected.
-int Load(const std::string& urls, const std::string& dir, int clients, int requests, int seconds) {
+int Load(const std::string& urls, const std::string& dir, int clients, int requests, int seconds,
+         bool distinct) {
     std::vector<std::string> halls;
     for (size_t start = 0; start <= urls.size();) {
         size_t end = urls.find(',', start);
@@ -148,7 +325,11 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
     std::vector<Job> jobs;
     size_t nextValid = 0;
     for (int i = 0; i < requests; ++i) {
-        if (i % 10 == 3 && nextValid > 0) {
+        if (distinct) {
+            if (nextValid >= files.size()) break;
+            games.push_back(ReadAll(files[nextValid++]));
+            jobs.push_back({games.size() - 1, 201});
+        } else if (i % 10 == 3 && nextValid > 0) {
             jobs.push_back({size_t(i * 7919) % nextValid, 200});
         } else if (i % 10 == 7) {
             if (files.empty()) break;
@@ -195,6 +376,11 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
     std::vector<double> latency(jobs.size(), 0);
     std::atomic<size_t> next{0};
     std::atomic<bool> late{false};
+    std::atomic<int> resent{0}, lostAnswers{0};
+    // The ids answered 201, for the script to find each in the database.
+    const char* createdPath = std::getenv("ZELVANOR_HALL_CREATED");
+    FILE* createdOut = createdPath ? std::fopen(createdPath, "w") : nullptr;
+    std::mutex outLock;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     const auto start = Clock::now();
     std::vector<std::thread> threads;
@@ -216,10 +402,30 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
                                        "application/octet-stream");
                 latency[j] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 status[j] = res ? res->status : -int(res.error());
+                // A server gone under the proxy (502), or busy (503), or a
+                // connection cut: the game is sent again, as a player's game would.
+                for (int again = 0; distinct && again < 20 && (status[j] < 0 || status[j] >= 500);
+                     ++again) {
+                    ++resent;
+                    usleep(100000);
+                    res = client.Post("/games", signatures[jobs[j].game],
+                                      std::string(bytes.begin(), bytes.end()),
+                                      "application/octet-stream");
+                    status[j] = res ? res->status : -int(res.error());
+                    // Answered "already": its first send was stored, though
+                    // its answer was lost.
+                    if (status[j] == 200) ++lostAnswers;
+                }
+                if (status[j] == 201 && createdOut) {
+                    std::lock_guard<std::mutex> hold(outLock);
+                    std::fprintf(createdOut, "%s\n", Sha256Hex(bytes.data(), bytes.size()).c_str());
+                    std::fflush(createdOut);
+                }
             }
         });
     for (std::thread& t : threads) t.join();
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    if (createdOut) std::fclose(createdOut);
 
     // Every valid game: exactly one 201 among all its sends; every changed one: 422.
     std::map<size_t, int> created, sends;
@@ -235,7 +441,8 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
         created[jobs[j].game] += status[j] == 201;
         wrong += status[j] != 201 && status[j] != 200;
     }
-    for (const auto& [game, count] : created) wrong += count != 1;
+    // Sent again after a lost answer, a game may be told "already" instead.
+    for (const auto& [game, count] : created) wrong += count > 1 || (count == 0 && !distinct);
     std::vector<double> sorted = latency;
     std::sort(sorted.begin(), sorted.end());
     auto at = [&](double q) {
@@ -249,11 +456,15 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
     std::printf("load: %.1f s, %.1f requests/s; latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
                 total, double(jobs.size()) / total, at(0.5), at(0.99), sorted.back());
     for (const auto& [code, count] : statuses) std::printf("load: status %d: %d\n", code, count);
+    if (resent > 0)
+        std::printf("load: %d sends again after a failed one, %d of them answered \"already\"\n",
+                    resent.load(), lostAnswers.load());
     std::printf("load: %s\n",
                 wrong == 0 && !late
                     ? "every valid game stored exactly once, every changed one refused"
                     : "WRONG ANSWERS");
     std::printf("load-games %zu\n", created.size());
+    std::printf("load-rate %.1f\n", double(created.size()) / total);
     return wrong == 0 && !late ? 0 : 1;
 }
 
@@ -267,12 +478,25 @@ int main(int argc, char** argv) {
     if (command == "long" && argc == 5) return Long(argv[2], argv[3], std::atof(argv[4]));
     if (command == "verify" && argc >= 6)
         return Verify(argv[2], argv[3], std::atoi(argv[4]), argv + 5, argc - 5);
-    if (command == "load" && argc == 7)
-        return Load(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    if (command == "load" && (argc == 7 || argc == 8))
+        return Load(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                    argc == 8 && std::string(argv[7]) == "distinct");
+    if (command == "longgames" && argc == 7)
+        return LongGames(std::atoi(argv[2]), argv[3], argv[4], std::strtoull(argv[5], nullptr, 10),
+                         std::atof(argv[6]));
+    if (command == "alone" && argc == 5) return Alone(argv[2], std::atoi(argv[3]), argv[4]);
+    if (command == "distinct" && argc == 5) return Distinct(argv[2], std::atoi(argv[3]), argv[4]);
+    if (command == "pool" && argc == 6)
+        return PoolRate(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
     std::fprintf(stderr,
                  "usage: zelvanor-hall-bench games N DIR PACK [FIRST]\n"
                  "       zelvanor-hall-bench long FILE PACK MINUTES\n"
                  "       zelvanor-hall-bench verify WORKER PACK RUNS FILE...\n"
-                 "       zelvanor-hall-bench load URL[,URL...] DIR CLIENTS REQUESTS SECONDS\n");
+                 "       zelvanor-hall-bench longgames N DIR PACK FIRST MINUTES\n"
+                 "       zelvanor-hall-bench alone PACK PROCESSES DIR\n"
+                 "       zelvanor-hall-bench distinct PACK PROCESSES DIR\n"
+                 "       zelvanor-hall-bench pool WORKER PACK THREADS DIR\n"
+                 "       zelvanor-hall-bench load URL[,URL...] DIR CLIENTS REQUESTS SECONDS "
+                 "[distinct]\n");
     return 2;
 }

@@ -36,6 +36,11 @@ const char* const Usage =
     "  --connections-per-address N  of them from one address (no limit of its own)\n"
     "  --queue N            games waiting for a replay; more are answered 503 (256)\n"
     "  --max-passes N       the longest game replayed, in passes (500000)\n"
+    "  --max-waiting-passes N  passes a game may wait at the title or before a\n"
+    "                       serve; a game waiting longer is refused at the first\n"
+    "                       pass past it (42000: ten minutes)\n"
+    "  --passes-per-minute N  the passes replayed for one client address in a\n"
+    "                       minute; a game beyond is answered 429 (600000)\n"
     "  --cpu-seconds N      a replay's CPU time (20)\n"
     "  --wall-seconds N     a replay's wall time (30)\n"
     "  --memory-mb N        a replay's memory (1024)\n"
@@ -182,6 +187,10 @@ int main(int argc, char** argv) {
             options.queue = int(std::min(n, 100000L));
         } else if (arg == "--max-passes") {
             options.limits.maxPasses = uint32_t(n);
+        } else if (arg == "--max-waiting-passes") {
+            options.limits.maxWaitingPasses = uint32_t(n);
+        } else if (arg == "--passes-per-minute") {
+            options.passesPerMinute = uint64_t(n);
         } else if (arg == "--cpu-seconds") {
             options.limits.cpuSeconds = uint32_t(n);
         } else if (arg == "--wall-seconds") {

@@ -222,6 +222,9 @@ std::string TryForbidden(const std::string& what) {
     } else if (action == "exec") {
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
         execve(path.c_str(), argv, environ);
+    } else if (action == "hang") {
+        // A worker that never answers, for the wall time to end.
+        for (;;) pause();
     } else if (action == "kill") {
         done = kill(pid_t(std::atol(path.c_str())), 0) == 0;
     } else {

@@ -16,5 +16,6 @@ bool ConfineWorker(const char* packDir, std::string& error);
 // What a worker started with ZELVANOR_HALL_VERIFY_TRY=ACTION:PATH attempts
 // once confined, so a test can see the filter stop it: "blocked" or
 // "allowed" and the error. Actions: read, write, create, truncate, rename,
-// unlink, socket, fork, exec, kill (PATH: a pid).
+// unlink, socket, fork, exec, kill (PATH: a pid); and hang, which waits
+// for ever.
 std::string TryForbidden(const std::string& what);

@@ -8,12 +8,14 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "hall/json.h"
 #include "hall/keys.h"
@@ -83,6 +86,7 @@ struct Metrics {
     std::atomic<uint64_t> refused[RefusalCount] = {};
     std::atomic<uint64_t> databaseErrors{0};
     std::atomic<uint64_t> busy{0};
+    std::atomic<uint64_t> overBudget{0};
     std::atomic<uint64_t> requests[600] = {};  // by status; [0]: closed before an answer
     std::atomic<int64_t> waiting{0};           // games in the queue
     std::atomic<int64_t> replaying{0};
@@ -195,6 +199,14 @@ HallReply StoredReply(Database& db, const GameRow& row, Stored stored) {
     return reply;
 }
 
+// The answer to a game the store took or found: stored, its play another's,
+// or its name another player's.
+HallReply ReplyToStored(Database& db, GameRow& row, Stored stored) {
+    if (stored == StoredTaken) return TakenReply(row);
+    if (stored == StoredNameTaken) return NameTakenReply(row);
+    return StoredReply(db, row, stored);
+}
+
 std::string Base64(const std::string& bytes) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -223,6 +235,97 @@ std::string InlineHash(const std::string& page, const std::string& tag) {
     return "'sha256-" + Base64(raw) + "'";
 }
 
+// What each client address may still have replayed: a bucket of passes
+// refilled at the budget's rate, holding one minute of it at most. IPv6
+// clients count by their /64, which one subscriber usually holds whole.
+class PassBudget {
+  public:
+    explicit PassBudget(uint64_t perMinute) : perMinute_(double(perMinute)) {}
+
+    // Takes `passes` from the address's bucket; when it holds too few, takes
+    // nothing and gives the seconds until it will.
+    bool Take(const std::string& address, uint32_t passes, int& retryAfter) {
+        const std::string key = KeyOf(address);
+        const auto now = Clock::now();
+        std::lock_guard<std::mutex> hold(lock_);
+        if (buckets_.size() >= MaxAddresses) Forget(now);
+        auto [it, added] = buckets_.try_emplace(key, Bucket{perMinute_, now});
+        Bucket& b = it->second;
+        b.passes = std::min(perMinute_, b.passes + Refill(b.at, now));
+        b.at = now;
+        if (b.passes >= passes) {
+            b.passes -= passes;
+            return true;
+        }
+        retryAfter = std::max(1, int(std::ceil((passes - b.passes) * 60 / perMinute_)));
+        return false;
+    }
+
+    // Gives back what a game took and did not use (a queue full).
+    void Give(const std::string& address, uint32_t passes) {
+        std::lock_guard<std::mutex> hold(lock_);
+        const auto it = buckets_.find(KeyOf(address));
+        if (it != buckets_.end())
+            it->second.passes = std::min(perMinute_, it->second.passes + passes);
+    }
+
+  private:
+    struct Bucket {
+        double passes;
+        Clock::time_point at;
+    };
+    static constexpr size_t MaxAddresses = 100000;
+
+    double Refill(Clock::time_point from, Clock::time_point to) const {
+        return std::chrono::duration<double>(to - from).count() * perMinute_ / 60;
+    }
+
+    // Full buckets say nothing an absent one would not.
+    void Forget(Clock::time_point now) {
+        for (auto it = buckets_.begin(); it != buckets_.end();)
+            it = it->second.passes + Refill(it->second.at, now) >= perMinute_ ? buckets_.erase(it)
+                                                                              : std::next(it);
+    }
+
+    static std::string KeyOf(const std::string& address) {
+        in6_addr a6{};
+        if (address.find(':') == std::string::npos ||
+            inet_pton(AF_INET6, address.c_str(), &a6) != 1)
+            return address;
+        // An IPv4 client seen through an IPv6 socket is that IPv4 address.
+        if (IN6_IS_ADDR_V4MAPPED(&a6)) return address;
+        char text[INET6_ADDRSTRLEN] = "";
+        std::memset(a6.s6_addr + 8, 0, 8);
+        inet_ntop(AF_INET6, &a6, text, sizeof text);
+        return std::string(text) + "/64";
+    }
+
+    double perMinute_;
+    std::mutex lock_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
+// The statements of one transaction, seen as a database, so that the
+// store's own routines write a batch of games in one commit.
+class RunnerDatabase : public Database {
+  public:
+    RunnerDatabase(const Runner& run, const Database& of) : run_(run), of_(of) {}
+    bool Run(const std::string& sql, const std::vector<SqlValue>& values, std::vector<SqlRow>* rows,
+             std::string& error) override {
+        return run_(sql, values, rows, error);
+    }
+    bool Alone(const std::function<bool(const Runner& run, std::string& error)>& work,
+               std::string& error) override {
+        return work(run_, error);
+    }
+    const char* BytesType() const override { return of_.BytesType(); }
+    const char* Engine() const override { return of_.Engine(); }
+
+  private:
+    const Runner& run_;
+    const Database& of_;
+};
+
 // One request, from its headers to the end of its connection's use of it.
 struct Exchange {
     Clock::time_point start = Clock::now();
@@ -250,7 +353,10 @@ struct Exchange {
 class Hall {
   public:
     Hall(const HallOptions& options, std::vector<Pack> packs, std::unique_ptr<Database> db)
-        : options_(options), packs_(std::move(packs)), db_(std::move(db)) {
+        : options_(options),
+          packs_(std::move(packs)),
+          db_(std::move(db)),
+          budget_(std::max<uint64_t>(options.passesPerMinute, options.limits.maxPasses)) {
         page_ = HallPage(options_.playerPage);
         pagePolicy_ = "default-src 'none'; script-src " + InlineHash(page_, "script") +
                       "; style-src " + InlineHash(page_, "style") +
@@ -258,8 +364,25 @@ class Hall {
                       "'none'; frame-ancestors 'none'";
     }
 
-    void StartWorkers() {
-        for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { Work(); });
+    // A pool for each pack, then the threads that hand it games.
+    bool StartWorkers() {
+        // A fork waits for its pool's process, which a loaded machine may
+        // not run at once: a pool for every few workers keeps that wait short.
+        poolsPerPack_ = size_t(std::max(1, (options_.workers + 3) / 4));
+        for (const Pack& pack : packs_) {
+            for (size_t k = 0; k < poolsPerPack_; ++k) {
+                pools_.push_back(std::make_unique<WorkerPool>());
+                std::string error;
+                if (!StartWorkerPool(*pools_.back(), pack.dir, options_.limits, error)) {
+                    std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
+                    return false;
+                }
+            }
+        }
+        for (int i = 0; i < options_.workers; ++i)
+            workers_.emplace_back([this, i] { Work(size_t(i)); });
+        storer_ = std::thread([this] { Store(); });
+        return true;
     }
 
     // Refuses the games still waiting (nothing of them is stored) and lets
@@ -278,6 +401,14 @@ class Hall {
             Resume(*x);
         }
         for (std::thread& t : workers_) t.join();
+        // The games verified are stored and answered before the end.
+        {
+            std::lock_guard<std::mutex> hold(storeLock_);
+            storeEnd_ = true;
+        }
+        storeReady_.notify_all();
+        if (storer_.joinable()) storer_.join();
+        for (auto& pool : pools_) StopWorkerPool(*pool);
     }
 
     bool Idle() {
@@ -480,10 +611,26 @@ class Hall {
                           "the game was recorded on data this hall does not hold");
         if (!KnownGame(x) || !NameFree(x)) return;
 
+        // Only a game to replay costs: one refused unread or stored already costs nothing.
+        int retryAfter = 0;
+        if (!budget_.Take(x.client, x.claims.passes, retryAfter)) {
+            ++metrics_.overBudget;
+            x.headers.push_back({"Retry-After", std::to_string(retryAfter)});
+            x.refusal = "budget";
+            x.reason = "the game's " + std::to_string(x.claims.passes) +
+                       " passes are past this address's budget";
+            return Error(x, 429, "budget",
+                         "this address has sent more games to replay than the hall replays "
+                         "for one address in a minute; send the game again in " +
+                             std::to_string(retryAfter) + " s");
+        }
         std::lock_guard<std::mutex> hold(lock_);
-        if (stopping_) return Busy(x, "the hall is stopping; send the game again later");
-        if (jobs_.size() >= size_t(options_.queue))
-            return Busy(x, "too many games wait for their replay; send the game again later");
+        if (stopping_ || jobs_.size() >= size_t(options_.queue)) {
+            budget_.Give(x.client, x.claims.passes);
+            return Busy(x, stopping_ ? "the hall is stopping; send the game again later"
+                                     : "too many games wait for their replay; send the game "
+                                       "again later");
+        }
         MHD_suspend_connection(c);
         x.suspended = true;
         x.queued = Clock::now();
@@ -560,33 +707,142 @@ class Hall {
         Reply(x, reply.status, reply.body);
     }
 
-    void Work() {
+    // Each thread keeps a child of each pack's pool forked and waiting.
+    void Work(size_t lane) {
+        std::vector<ReadyWorker> ready(packs_.size());
+        for (size_t i = 0; i < packs_.size(); ++i) Ready(i, lane, ready[i]);
         for (;;) {
             Exchange* x = nullptr;
             {
                 std::unique_lock<std::mutex> hold(lock_);
                 ready_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
+                if (jobs_.empty()) {
+                    for (ReadyWorker& r : ready) DropReadyWorker(r);
+                    return;
+                }
                 x = jobs_.front();
                 jobs_.pop_front();
             }
             --metrics_.waiting;
             metrics_.waitSeconds.Add(SecondsSince(x->queued));
-            Replay(*x);
-            Resume(*x);
+            GameRow row;
+            if (!Replay(*x, lane, ready, row)) {
+                Resume(*x);
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> hold(storeLock_);
+                toStore_.push_back({x, std::move(row)});
+            }
+            storeReady_.notify_one();
         }
     }
 
-    void Replay(Exchange& x) {
+    // The verified games, stored by one thread in one transaction for all
+    // those waiting: one synced commit for many games, and no replay waits
+    // for the disk. Each is answered once its commit is done.
+    struct ToStore {
+        Exchange* x;
+        GameRow row;
+    };
+
+    void Store() {
+        for (;;) {
+            std::vector<ToStore> batch;
+            {
+                std::unique_lock<std::mutex> hold(storeLock_);
+                storeReady_.wait(hold, [&] { return storeEnd_ || !toStore_.empty(); });
+                if (toStore_.empty()) return;
+                const size_t n = std::min<size_t>(toStore_.size(), 256);
+                batch.assign(std::make_move_iterator(toStore_.begin()),
+                             std::make_move_iterator(toStore_.begin() + long(n)));
+                toStore_.erase(toStore_.begin(), toStore_.begin() + long(n));
+            }
+            StoreBatch(batch);
+            for (ToStore& s : batch) Resume(*s.x);
+        }
+    }
+
+    void StoreBatch(std::vector<ToStore>& batch) {
+        std::vector<Stored> stored(batch.size(), StoreFailed);
+        std::string error;
+        const bool committed = db_->Alone(
+            [&](const Database::Runner& run, std::string& why) {
+                RunnerDatabase within(run, *db_);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    const std::vector<uint8_t> bytes(batch[i].x->body.begin(),
+                                                     batch[i].x->body.end());
+                    stored[i] = AddGame(within, batch[i].row, bytes, why);
+                    if (stored[i] == StoreFailed) return false;
+                }
+                return true;
+            },
+            error);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Exchange& x = *batch[i].x;
+            if (committed) {
+                Take(x, ReplyToStored(*db_, batch[i].row, stored[i]));
+                continue;
+            }
+            // The batch failed: each game stored by itself, so one that
+            // cannot be stored costs no other its place, and one whose
+            // commit went through unanswered is found stored.
+            const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
+            const HallReply reply = StoreVerifiedGame(*db_, batch[i].row, bytes);
+            if (reply.status == 503) {
+                ++metrics_.databaseErrors;
+                x.headers.push_back({"Retry-After", "5"});
+                x.refusal = reply.refusal;
+                x.reason = reply.reason;
+                Reply(x, 503, reply.body);
+                continue;
+            }
+            Take(x, reply);
+        }
+    }
+
+    void Ready(size_t pack, size_t lane, ReadyWorker& ready) {
+        std::string error;
+        if (!ForkReadyWorker(*pools_[pack * poolsPerPack_ + lane % poolsPerPack_], ready, error))
+            std::fprintf(stderr, "zelvanor-hall: workers: %s\n", error.c_str());
+    }
+
+    struct Refork {
+        Hall* hall;
+        size_t pack, lane;
+        ReadyWorker* ready;
+    };
+
+    static void ForkNext(void* context) {
+        auto* r = static_cast<Refork*>(context);
+        r->hall->Ready(r->pack, r->lane, *r->ready);
+    }
+
+    // True with the game's row when it is to be stored.
+    bool Replay(Exchange& x, size_t lane, std::vector<ReadyWorker>& ready, GameRow& row) {
         const std::vector<uint8_t> bytes(x.body.begin(), x.body.end());
         ++metrics_.replaying;
         const auto start = Clock::now();
-        const Verified v = VerifyInWorker(bytes, x.pack->dir, options_.limits);
+        const size_t pack = size_t(x.pack - packs_.data());
+        if (ready[pack].pid < 0) Ready(pack, lane, ready[pack]);
+        Verified v;
+        if (ready[pack].pid < 0) {
+            // No pool to fork from: the game gets a worker program of its own.
+            v = VerifyInWorker(bytes, x.pack->dir, options_.limits);
+        } else {
+            // The next child is forked while this one replays.
+            ReadyWorker current = ready[pack];
+            ready[pack] = ReadyWorker{};
+            Refork next{this, pack, lane, &ready[pack]};
+            v = VerifyOnReady(current, bytes, options_.limits, &Hall::ForkNext, &next);
+        }
         metrics_.replaySeconds.Add(SecondsSince(start));
         --metrics_.replaying;
-        if (v.refusal != RefusalNone) return Refuse(x, v.refusal, v.reason);
+        if (v.refusal != RefusalNone) {
+            Refuse(x, v.refusal, v.reason);
+            return false;
+        }
         ++metrics_.verified;
-        GameRow row;
         row.id = x.gameId;
         row.pack = x.pack->id;
         row.name = NameText(v.name);
@@ -598,15 +854,7 @@ class Hall {
         row.opening = v.opening;
         row.key = x.key;
         WayOfGame(x, row);
-        const HallReply reply = StoreVerifiedGame(*db_, row, bytes);
-        if (reply.status == 503) {
-            ++metrics_.databaseErrors;
-            x.headers.push_back({"Retry-After", "5"});
-            x.refusal = reply.refusal;
-            x.reason = reply.reason;
-            return Reply(x, 503, reply.body);
-        }
-        Take(x, reply);
+        return true;
     }
 
     void WayOfGame(const Exchange& x, GameRow& row) {
@@ -810,6 +1058,9 @@ class Hall {
         counter("zelvanor_hall_games_busy_total",
                 "Games answered 503 because the queue was full or the hall stopping.",
                 metrics_.busy.load());
+        counter("zelvanor_hall_games_over_budget_total",
+                "Games answered 429: their address had used its passes of the minute.",
+                metrics_.overBudget.load());
         counter("zelvanor_hall_database_errors_total", "Requests answered 503 for the database.",
                 metrics_.databaseErrors.load());
         gauge("zelvanor_hall_queue_depth", "Games waiting for a worker.", metrics_.waiting.load());
@@ -844,6 +1095,14 @@ class Hall {
     int suspended_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<WorkerPool>> pools_;  // poolsPerPack_ for each pack, in order
+    size_t poolsPerPack_ = 1;
+    PassBudget budget_;
+    std::thread storer_;
+    std::mutex storeLock_;
+    std::condition_variable storeReady_;
+    std::deque<ToStore> toStore_;
+    bool storeEnd_ = false;
 };
 
 void HttpLog(void*, const char* format, va_list args) {
@@ -898,9 +1157,7 @@ std::unique_ptr<Database> OpenStore(const HallOptions& options, const std::vecto
 HallReply StoreVerifiedGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording) {
     std::string error;
     const Stored stored = AddGame(db, row, recording, error);
-    if (stored == StoredTaken) return TakenReply(row);
-    if (stored == StoredNameTaken) return NameTakenReply(row);
-    if (stored != StoreFailed) return StoredReply(db, row, stored);
+    if (stored != StoreFailed) return ReplyToStored(db, row, stored);
     // The row may be in although its answer was lost (a connection gone
     // after the commit): a game the hall holds is never answered 503.
     GameRow kept = row;
@@ -994,7 +1251,10 @@ int RunHall(const HallOptions& options) {
         return 1;
     }
     hall.daemon = daemon;
-    hall.StartWorkers();
+    if (!hall.StartWorkers()) {
+        MHD_stop_daemon(daemon);
+        return 1;
+    }
     const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     std::printf("zelvanor-hall: listening on http://%s:%d/\n", options.host.c_str(),
                 bound ? int(bound->port) : options.port);

@@ -28,6 +28,10 @@ struct HallOptions {
     std::string playerPage = "/jouer/";  // the browser pages (or their game.html, ?replay=URL)
     // Peers whose X-Forwarded-For names the client (a reverse proxy on this host).
     std::vector<std::string> trustedProxies;
+    // The passes (a game's cost: the replay's work) one client address may
+    // have replayed a minute; a game beyond is answered 429. The budget holds
+    // at least the longest game.
+    uint64_t passesPerMinute = 600000;
 };
 
 // Loads the packs, opens and migrates the database (waiting while it cannot

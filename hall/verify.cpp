@@ -22,6 +22,25 @@ std::string LastLine(const std::string& lines) {
                         end - (start == std::string::npos ? 0 : start + 1));
 }
 
+// What moves while a game is played. A stretch of passes that changes none
+// of it for longer than the clock's second (the title's flames, the paddle
+// moved with the ball held before a serve) is waiting; play changes it at
+// least each second, the ball each pass or the clock each second (a ball
+// the speed answer left at rest, with the clock running, is played).
+struct Progress {
+    int32_t score;
+    uint16_t level;
+    uint8_t lives, ballCount;
+    int16_t timeLeft;
+    double ballX, ballY;
+    bool operator==(const Progress&) const = default;
+};
+
+Progress ProgressNow() {
+    return {game.score,    game.levelNumber, game.lives,     game.ballCount,
+            game.timeLeft, game.balls[1].x,  game.balls[1].y};
+}
+
 Verified Refused(Refusal refusal, const std::string& reason) {
     Verified v;
     v.refusal = refusal;
@@ -63,7 +82,8 @@ uint64_t DataChecksum(const uint8_t* data, size_t size, uint64_t start) {
     return Checksum(data, size, start);
 }
 
-Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
+Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses,
+                    uint32_t maxWaitingPasses) {
     Verified v;
     RecordingClaims claims;
     std::string error;
@@ -83,15 +103,34 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
     // The recording gives the time; the pass bound is the only clock that counts.
     s.TimeLimitMs(1e15);
     s.IdleLimitMs(1e15);
-    bool overran = false;
+    bool overran = false, waitedTooLong = false;
+    Progress last = ProgressNow();
+    constexpr uint32_t LongestStill = 140;  // two seconds at 70 passes a second
+    uint64_t waited = 0;
+    uint32_t still = 0;
     s.onFrame = [&](uint64_t frame) {
+        const Progress now = ProgressNow();
+        if (now == last) {
+            ++still;
+        } else {
+            if (still > LongestStill) waited += still;
+            still = 0;
+        }
+        last = now;
         overran = frame > maxPasses;
-        return !overran;
+        waitedTooLong = waited + (still > LongestStill ? still : 0) > maxWaitingPasses;
+        return !overran && !waitedTooLong;
     };
     const ScriptEnd end = s.Run([] { RunGame(); });
     if (overran)
         return Refused(RefusalTooLong,
                        "the replay went past " + std::to_string(maxPasses) + " passes");
+    if (waitedTooLong)
+        return Refused(RefusalTooLong, "the game waits more than " +
+                                           std::to_string(maxWaitingPasses) +
+                                           " passes at the title or before a serve, longer "
+                                           "than a player would; refused at pass " +
+                                           std::to_string(s.framesPaced));
     if (end != ScriptEnded || s.exitCode != 0) {
         std::string why = LastLine(s.errorOutput);
         return Refused(RefusalOutOfStep,

@@ -66,7 +66,14 @@ struct Verified {
     std::string opening;
 };
 
+// The passes a player may spend waiting (at the title, or with the ball held
+// before a serve) in one game: ten minutes at 70 passes a second. A game that
+// waits longer is a recording made to cost, not a player's.
+constexpr uint32_t DefaultMaxWaitingPasses = 42000;
+
 // Replays the recording in this process, the current directory being the
-// pack's, to its recorded end and at most `maxPasses` passes. Uses the
-// game's global state: one at a time in a process.
-Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses);
+// pack's, to its recorded end and at most `maxPasses` passes, of which at
+// most `maxWaitingPasses` waiting: the replay stops at the first pass past
+// either. Uses the game's global state: one at a time in a process.
+Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses,
+                    uint32_t maxWaitingPasses = DefaultMaxWaitingPasses);

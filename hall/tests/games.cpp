@@ -63,16 +63,18 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 namespace {
 
-// The prompts answered, the level started and the ball launched from x.
-void StartPlay(Script& s, const std::string& name, uint16_t launchX) {
-    s.At(500).Click();
-    s.At(3000).Click();
-    s.At(4000).TypeLine(name);
+// The prompts answered, the level started and the ball launched from x,
+// after `titleMs` more at the title and `aimMs` more with the ball held.
+void StartPlay(Script& s, const std::string& name, uint16_t launchX, double titleMs = 0,
+               double aimMs = 0) {
+    s.At(500 + titleMs).Click();
+    s.At(3000 + titleMs).Click();
+    s.At(4000 + titleMs).TypeLine(name);
     for (int i = 0; i < 5; ++i) s.TypeLine("");
-    s.At(6000).Click();  // the level's title
-    s.At(7000).Click();  // READY ?
-    s.At(7500).Mouse(launchX, 190);
-    s.At(8000).Click();  // the launch
+    s.At(6000 + titleMs).Click();  // the level's title
+    s.At(7000 + titleMs).Click();  // READY ?
+    s.At(7500 + titleMs).Mouse(launchX, 190);
+    s.At(8000 + titleMs + aimMs).Click();  // the launch
 }
 
 // Esc held through a serve (the first pass that ends sees it), then the
@@ -119,18 +121,35 @@ std::vector<uint8_t> RecordGameOfHand(const std::string& packDir, const std::str
     return Record(packDir, s, error);
 }
 
+std::vector<uint8_t> RecordWaitingGame(const std::string& packDir, const std::string& name,
+                                       double titleSeconds, double aimSeconds, std::string& error) {
+    Script s;
+    const double waitMs = (titleSeconds + aimSeconds) * 1000;
+    s.TimeLimitMs(waitMs + 120000);
+    s.IdleLimitMs(waitMs + 120000);
+    StartPlay(s, name, 160, titleSeconds * 1000, aimSeconds * 1000);
+    EndPlay(s, 9000 + waitMs);
+    return Record(packDir, s, error);
+}
+
 std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
-                                    double minutes, std::string& error) {
+                                    double minutes, std::string& error, uint32_t hand) {
     Script s;
     s.TimeLimitMs(minutes * 60000 + 120000);
-    StartPlay(s, name, 160);
+    StartPlay(s, name, uint16_t((160 + hand) % 300));
+    // 0, 1, -1, 2, -2 ... 4, -4 pixels from the ball's middle, and (but for
+    // the first hand) a pixel either way or none in turn, from its own phase.
+    const int k = int(hand / 300 % 9);
+    const int aim = (k + 1) / 2 * (k % 2 ? 1 : -1);
+    const uint64_t phase = hand / 2700 % 64;
     // A player who follows the first ball with the paddle's middle, and
     // presses now and then to launch a ball served again.
-    uint64_t calls = 0;
-    s.hand = [&s, &calls](Script::HandMoment) {
+    uint64_t calls = phase;
+    s.hand = [&s, &calls, aim, hand](Script::HandMoment) {
         if (s.nowMs < 8500) return true;  // the prompts and the launch are the timeline's
         if (game.ballCount > 0) {
-            const int x = int(game.balls[1].x) + game.balls[1].width / 2 - game.paddleWidth / 2;
+            const int x = int(game.balls[1].x) + game.balls[1].width / 2 - game.paddleWidth / 2 +
+                          aim + (hand ? int(calls / 32 % 3) - 1 : 0);
             s.PointerNow(uint16_t(x < 0 ? 0 : x > 639 ? 639 : x), 190);
         }
         s.ButtonsNow(++calls % 64 < 4 ? ButtonsLeft : ButtonsNone);

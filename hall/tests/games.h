@@ -25,8 +25,15 @@ std::vector<uint8_t> RecordGameOfHand(const std::string& packDir, const std::str
 // A longer game: the paddle follows the ball and a press now and then
 // launches it again, until Esc after `minutes` of play or the game's end
 // (the hand is no champion: it often loses its balls within a minute).
+// Another `hand` launches from elsewhere, aims another part of the paddle
+// and presses at other passes: another play, from its first seconds.
 std::vector<uint8_t> RecordLongGame(const std::string& packDir, const std::string& name,
-                                    double minutes, std::string& error);
+                                    double minutes, std::string& error, uint32_t hand = 0);
+
+// A short game whose player first waits `titleSeconds` at the title, then
+// holds the ball `aimSeconds` before the launch.
+std::vector<uint8_t> RecordWaitingGame(const std::string& packDir, const std::string& name,
+                                       double titleSeconds, double aimSeconds, std::string& error);
 
 // A recording changed by `change`, written again with its checksums right,
 // so only the replay can find the change.

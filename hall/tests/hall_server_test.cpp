@@ -27,6 +27,7 @@
 
 #include "hall/keys.h"
 #include "hall/tests/games.h"
+#include "hall/verify.h"
 #include "platform/desktop/sha256.h"
 #include "tests/support/support.h"
 
@@ -549,8 +550,10 @@ std::string ServerWithHeldReplays(const std::string& where, int free) {
     fs::copy_file(HALL_PROGRAM, program, fs::copy_options::overwrite_existing);
     const std::string worker = where + "/zelvanor-hall-verify";
     // A replay takes the next free number by mkdir, which only one can win.
+    // No pool (its children would pass the wrapper by): a worker program a game.
     WriteFileBytes(worker,
                    "#!/bin/sh\n"
+                   "[ \"$1\" = --pool ] && exit 2\n"
                    "n=1\n"
                    "while ! mkdir \"" +
                        where + "/replay." +
@@ -888,6 +891,65 @@ TEST_F(Hall, RefusalsAreLoggedWithTheirReasonGameAndClient) {
             text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1);
         EXPECT_NE(line.find(c.client), std::string::npos) << line;
         EXPECT_NE(line.find("refused=damaged why=\""), std::string::npos) << line;
+    }
+}
+
+// Each client address has a budget of passes a minute: a game past it is
+// answered 429 with when to send it again, and costs nothing; a game stored
+// already is no replay and goes through. The address is the peer's, or the
+// one a trusted proxy forwards; anyone else's X-Forwarded-For is ignored.
+TEST_F(Hall, EachAddressHasItsBudgetOfPasses) {
+    std::vector<std::vector<uint8_t>> games;
+    for (int i = 0; i < 6; ++i) games.push_back(FreshGame());
+    uint32_t longest = 0, shortest = UINT32_MAX;
+    for (const auto& game : games) {
+        RecordingClaims claims;
+        std::string error;
+        ASSERT_TRUE(ReadClaims(game.data(), game.size(), claims, error)) << error;
+        longest = std::max(longest, claims.passes);
+        shortest = std::min(shortest, claims.passes);
+    }
+    // Any game fits the budget, no two do within the minute.
+    ASSERT_GT(shortest * 3 / 2, longest);
+    const std::string budget = std::to_string(longest + shortest / 2);
+    const std::vector<std::string> limits = {"--passes-per-minute", budget, "--max-passes", budget};
+    auto post = [](const HallProcess& hall, const std::vector<uint8_t>& game,
+                   const char* forwarded) {
+        httplib::Headers headers = SignedBy(Body(game));
+        if (forwarded) headers.emplace("X-Forwarded-For", forwarded);
+        auto res = hall.Client().Post("/games", headers, Body(game), "application/octet-stream");
+        return res ? *res : httplib::Response{};
+    };
+    // Other tests may share the database (PostgreSQL): its games are counted from here.
+    int64_t before = 0;
+    {
+        HallProcess hall(database, limits);
+        ASSERT_GT(hall.port, 0);
+        before = Games(hall);
+        EXPECT_EQ(post(hall, games[0], nullptr).status, 201);
+        const auto over = post(hall, games[1], nullptr);
+        EXPECT_EQ(over.status, 429) << over.body;
+        EXPECT_NE(over.body.find("\"error\":\"budget\""), std::string::npos) << over.body;
+        const int retry = std::atoi(over.get_header_value("Retry-After").c_str());
+        EXPECT_GE(retry, 1);
+        EXPECT_LE(retry, 60);
+        // Another address written by the client itself changes nothing.
+        EXPECT_EQ(post(hall, games[1], "203.0.113.9").status, 429);
+        EXPECT_EQ(post(hall, games[0], nullptr).status, 200);
+        EXPECT_EQ(Games(hall), before + 1);
+    }
+    {
+        std::vector<std::string> behind = limits;
+        behind.insert(behind.end(), {"--trusted-proxy", "127.0.0.1"});
+        HallProcess hall(database, behind);
+        ASSERT_GT(hall.port, 0);
+        EXPECT_EQ(post(hall, games[2], "198.51.100.1, 203.0.113.1").status, 201);
+        EXPECT_EQ(post(hall, games[3], "203.0.113.1").status, 429);
+        EXPECT_EQ(post(hall, games[3], "198.51.100.1, 203.0.113.2").status, 201);
+        // The proxy's own requests are its address's.
+        EXPECT_EQ(post(hall, games[4], nullptr).status, 201);
+        EXPECT_EQ(post(hall, games[5], nullptr).status, 429);
+        EXPECT_EQ(Games(hall), before + 4);
     }
 }
 

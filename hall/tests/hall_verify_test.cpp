@@ -3,7 +3,9 @@
 // its reason; a worker that hangs, dies or babbles refusing its game only;
 // packs told apart by their files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -204,6 +206,50 @@ TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
     }
 }
 
+// A game that waits at the title or with its ball held longer than a player
+// would is refused at the first pass past the limit, not replayed to its
+// end; a player's pauses, even long ones, are no such game.
+TEST(Verify, AGameThatWaitsLongerThanAPlayerIsRefusedEarly) {
+    struct Case {
+        const char* name;
+        double titleSeconds, aimSeconds;
+        bool refused;
+    } cases[] = {
+        // As the recording that waited 483,220 passes there, at a fifth of its length.
+        {"twenty minutes at the title", 1200, 0, true},
+        {"a quarter of an hour with the ball held", 0, 900, true},
+        {"eleven minutes, some at the title, some before the launch", 330, 330, true},
+        {"four minutes at the title, four with the ball held", 240, 240, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto game = RecordWaitingGame(Data, "PATIENT", c.titleSeconds, c.aimSeconds, error);
+        ASSERT_FALSE(game.empty()) << error;
+        RecordingClaims claims;
+        ASSERT_TRUE(ReadClaims(game.data(), game.size(), claims, error)) << error;
+        const Verified v = Verify(game);
+        if (!c.refused) {
+            EXPECT_EQ(v.refusal, RefusalNone) << v.reason;
+            EXPECT_EQ(v.name, "PATIENT");
+            continue;
+        }
+        EXPECT_EQ(v.refusal, RefusalTooLong) << v.reason;
+        const std::string head = "the game waits more than " +
+                                 std::to_string(DefaultMaxWaitingPasses) +
+                                 " passes at the title or before a serve";
+        EXPECT_EQ(v.reason.substr(0, head.size()), head) << v.reason;
+        // Stopped within the limit and the few seconds of play before the
+        // wait, whatever the recording holds after.
+        const size_t at = v.reason.rfind("refused at pass ");
+        ASSERT_NE(at, std::string::npos) << v.reason;
+        const long pass = std::atol(v.reason.c_str() + at + 16);
+        EXPECT_GT(pass, long(DefaultMaxWaitingPasses));
+        EXPECT_LT(pass, long(DefaultMaxWaitingPasses) + 70 * 10);
+        EXPECT_GT(claims.passes, uint32_t(pass) + 1000);
+    }
+}
+
 // A game's play is the game's whatever a copier changes of its recording
 // that its replay does not hold it to, and another game's is another.
 TEST(Verify, APlayIsTheGamesUnderAnyNameVersionOrEnd) {
@@ -313,22 +359,47 @@ TEST(Verify, TheWorkerCanDoNothingButReplay) {
     // Reads outside the pack are refused where the kernel has Landlock.
     if (syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u) >= 1)
         actions.push_back("read:" + target);
-    for (const std::string& action : actions) {
-        SCOPED_TRACE(action);
-        const std::string command = "ZELVANOR_HALL_VERIFY_TRY='" + action + "' " +
-                                    HALL_VERIFY_PROGRAM + " " + Data +
-                                    " 1000 5 1000000000 </dev/null 2>&1";
-        FILE* worker = popen(command.c_str(), "r");
-        ASSERT_NE(worker, nullptr);
-        std::string said;
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, worker)) said += buffer;
-        const int status = pclose(worker);
-        // Stopped: refused with an error, or killed by the filter.
-        const bool killed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128);
-        EXPECT_TRUE(killed || said.rfind("blocked ", 0) == 0) << said;
-        EXPECT_EQ(ReadFileText(target), "the server's database");
-        EXPECT_FALSE(fs::exists(dir.path + "/new"));
+    // The worker started for one game, and the child a pool forks: each
+    // sets its limits and confines itself before it reads anything.
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    for (const bool pooled : {false, true}) {
+        for (const std::string& action : actions) {
+            SCOPED_TRACE(action + (pooled ? " (pooled)" : ""));
+            std::string said;
+            bool killed = false;
+            if (pooled) {
+                setenv("ZELVANOR_HALL_VERIFY_TRY", action.c_str(), 1);
+                WorkerPool pool;
+                std::string error;
+                ASSERT_TRUE(StartWorkerPool(pool, Data, WorkerLimits{}, error)) << error;
+                unsetenv("ZELVANOR_HALL_VERIFY_TRY");
+                ReadyWorker ready;
+                ASSERT_TRUE(ForkReadyWorker(pool, ready, error)) << error;
+                close(ready.in);
+                ready.in = -1;
+                char buffer[256];
+                for (ssize_t got; (got = read(ready.out, buffer, sizeof buffer)) > 0;)
+                    said.append(buffer, size_t(got));
+                DropReadyWorker(ready);
+                StopWorkerPool(pool);
+                // A child killed by the filter says nothing.
+                killed = said.empty();
+            } else {
+                const std::string command = "ZELVANOR_HALL_VERIFY_TRY='" + action + "' " +
+                                            HALL_VERIFY_PROGRAM + " " + Data +
+                                            " 1000 5 1000000000 1000 </dev/null 2>&1";
+                FILE* worker = popen(command.c_str(), "r");
+                ASSERT_NE(worker, nullptr);
+                char buffer[256];
+                while (fgets(buffer, sizeof buffer, worker)) said += buffer;
+                const int status = pclose(worker);
+                killed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128);
+            }
+            // Stopped: refused with an error, or killed by the filter.
+            EXPECT_TRUE(killed || said.rfind("blocked ", 0) == 0) << said;
+            EXPECT_EQ(ReadFileText(target), "the server's database");
+            EXPECT_FALSE(fs::exists(dir.path + "/new"));
+        }
     }
     std::string error;
     const auto game = RecordShortGame(Data, "SANDBOX", 160, error);
@@ -336,6 +407,58 @@ TEST(Verify, TheWorkerCanDoNothingButReplay) {
     const Verified v = Verify(game);
     EXPECT_EQ(v.refusal, RefusalNone) << v.reason;
     EXPECT_EQ(v.name, "SANDBOX");
+}
+
+// The pool's children replay as a lone worker does, and a pool that has
+// died is started again at the next game.
+TEST(Verify, APoolsChildrenReplayAndAPoolKilledIsStartedAgain) {
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    WorkerPool pool;
+    std::string error;
+    ASSERT_TRUE(StartWorkerPool(pool, Data, WorkerLimits{}, error)) << error;
+    std::vector<std::string> demos;
+    for (const auto& entry : fs::directory_iterator(Demos))
+        if (entry.path().extension() == ".zrec") demos.push_back(entry.path().string());
+    ASSERT_FALSE(demos.empty());
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& demo : demos) {
+            SCOPED_TRACE(demo + (round ? " (after the pool was killed)" : ""));
+            const std::vector<uint8_t> bytes = ReadFileBytes(demo);
+            const Verified alone = VerifyInWorker(bytes, Data, WorkerLimits{});
+            ReadyWorker ready;
+            ASSERT_TRUE(ForkReadyWorker(pool, ready, error)) << error;
+            const Verified pooled = VerifyOnReady(ready, bytes, WorkerLimits{});
+            EXPECT_EQ(WorkerAnswer(pooled), WorkerAnswer(alone));
+        }
+        kill(pool.pid, SIGKILL);
+    }
+    StopWorkerPool(pool);
+}
+
+// A child of the pool that never answers is refused at its wall time and
+// killed, though it is the pool's child and not the caller's.
+TEST(Verify, APooledWorkerPastItsWallTimeIsKilled) {
+    SetWorkerProgram(HALL_VERIFY_PROGRAM);
+    setenv("ZELVANOR_HALL_VERIFY_TRY", "hang", 1);
+    WorkerPool pool;
+    std::string error;
+    ASSERT_TRUE(StartWorkerPool(pool, Data, WorkerLimits{}, error)) << error;
+    unsetenv("ZELVANOR_HALL_VERIFY_TRY");
+    ReadyWorker ready;
+    ASSERT_TRUE(ForkReadyWorker(pool, ready, error)) << error;
+    const pid_t child = ready.pid;
+    WorkerLimits limits;
+    limits.wallSeconds = 1;
+    const Verified v = VerifyOnReady(ready, Demo(), limits);
+    EXPECT_EQ(v.refusal, RefusalWorker);
+    EXPECT_EQ(v.reason, "the replay ran past its wall time");
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = kill(child, 0) != 0 && errno == ESRCH;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the child " << child << " still runs";
+    StopWorkerPool(pool);
 }
 
 TEST(Packs, AChangedLevelIsAnotherPack) {

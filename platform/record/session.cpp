@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -110,11 +111,19 @@ std::string Shown(std::string_view text) {
     EndProgram(1);
 }
 
+// The data files as RememberDataFiles found them, by name; empty: none remembered.
+std::map<std::string, DataFile> remembered;
+
 // A data file as it is here. Only a regular file counts: a device or a pipe
 // named by a hand-made recording would never end (or never stop growing).
 DataFile Describe(const std::string& name) {
     DataFile file;
     file.name = name;
+    if (!remembered.empty()) {
+        const auto it = remembered.find(name);
+        if (it != remembered.end()) file = it->second;
+        return file;
+    }
     struct stat info;
     if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return file;
     std::ifstream in(name, std::ios::binary);
@@ -715,6 +724,24 @@ bool CheckRecording(const uint8_t* data, size_t size, const std::string& path,
 }
 
 }  // namespace
+
+bool RememberDataFiles(const std::string& dir, std::string& error) {
+    std::map<std::string, DataFile> files;
+    std::error_code ec;
+    const std::filesystem::path root(dir);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec)) {
+        const std::string name = std::filesystem::relative(it->path(), root).generic_string();
+        DataFile file = Describe(name);
+        if (file.present) files[name] = file;
+    }
+    if (ec || files.empty()) {
+        error = dir + ": " + (ec ? ec.message() : "holds no files");
+        return false;
+    }
+    remembered = std::move(files);
+    return true;
+}
 
 bool CheckReplayable(const uint8_t* data, size_t size, const std::string& path,
                      std::string_view program, std::string& error) {

@@ -34,6 +34,13 @@ bool BeginReplay(const std::string& path, std::string_view program, bool timed, 
 bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
                    std::string_view program, bool timed, std::string& error);
 
+// For a process that replays many recordings on one set of data (the hall's
+// workers): the regular files beneath `dir` (the current directory's names
+// relative to it) described once, so that a replay's start checks the
+// recorded files against that, reading none. Files changed afterwards are
+// not seen. False, with `error`, when `dir` holds none.
+bool RememberDataFiles(const std::string& dir, std::string& error);
+
 // Whether a recording's bytes would replay here, as BeginReplayOf checks
 // them (its form, its program, the data files it names), without starting
 // anything: a page offered a file checks it while a game goes on.
