@@ -45,7 +45,8 @@ class Answers {
     virtual bool HelperEnded(std::string& output) = 0;
 };
 
-// The helper programs as the live machine runs them (helper.cpp).
+// The helper programs as the live machine runs them (helper_posix.cpp,
+// helper_win32.cpp).
 bool LaunchHelper(std::string_view program, const std::vector<std::string>& arguments);
 bool HelperFinished(std::string& output);
 

@@ -1,7 +1,8 @@
 // What a host gives the PC core: its clock, its screen (a window, a canvas or
 // none), its event source and its speaker. The core keeps the machine's state
 // and rules (pc.h); a host only carries things in and out. The desktop
-// (sdl/), the browser (web/), the scripted machine of the tests (script/) and
+// (sdl/), the browser (web/), the scripted machine (script/: the tests', the
+// computer player's and the hall verifier's) and
 // the timedemo's machine without a window (record/) are the hosts.
 #pragma once
 

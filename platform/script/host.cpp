@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/pc/pc.h"
 #include "platform/script/machine.h"
 

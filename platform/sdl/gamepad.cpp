@@ -73,7 +73,7 @@ void GamepadStep(GamepadState& pad, double nowMs, uint16_t sensitivityX, uint16_
 void OpenGamepads() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         // The mouse is enough to play: say it once and go on.
-        std::fprintf(stderr, "%s: no game controllers (%s)\n", TheDesktop().programName.c_str(),
+        std::fprintf(stderr, "%s: no game controllers (%s)\n", TheSdlMachine().programName.c_str(),
                      SDL_GetError());
         return;
     }
@@ -87,7 +87,7 @@ void HandleGamepadEvent(const SDL_Event& event) {
             if (SDL_IsGameController(event.cdevice.which) &&
                 !SDL_GameControllerOpen(event.cdevice.which))
                 std::fprintf(stderr, "%s: cannot use the game controller: %s\n",
-                             TheDesktop().programName.c_str(), SDL_GetError());
+                             TheSdlMachine().programName.c_str(), SDL_GetError());
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* controller =

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/keymap.h"
 #include "platform/command_line.h"
+#include "platform/pc/keymap.h"
 #include "platform/sdl/presenter.h"
 
 struct Pc;
 
-struct Desktop {
+struct SdlMachine {
     CommandLine options;
     std::string programName = "zelvanor";
 
@@ -31,7 +31,7 @@ struct Desktop {
     double lastPumpMs = -1e9;  // when the window system was last read (NowMs)
 };
 
-Desktop& TheDesktop();
+SdlMachine& TheSdlMachine();
 
 // Milliseconds on the desktop's steady clock.
 double NowMs();

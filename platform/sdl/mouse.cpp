@@ -23,7 +23,7 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 }  // namespace
 
 void CaptureInputOnFocus() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     // The hand of a replay's viewer is not the game's: the pointer stays the desktop's.
     if (!m.window || HandIgnored()) return;
     // Relative mode hides the host pointer and reports motion past the
@@ -38,12 +38,12 @@ void CaptureInputOnFocus() {
 }
 
 void ReleaseInputOnFocusLoss() {
-    if (TheDesktop().videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (TheSdlMachine().videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
     HandLetGo();
 }
 
 void HandleMouseEvent(const SDL_Event& event) {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (event.type == SDL_MOUSEMOTION) {
         if (!SDL_GetRelativeMouseMode()) return;  // not ours while another window has the focus
         SDL_Rect picture = m.presenter ? m.presenter->PictureRect() : SDL_Rect{0, 0, 320, 200};

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/backend.h"
 #include "platform/desktop/gamedir.h"
 #include "platform/desktop/settings.h"
+#include "platform/host_calls.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
@@ -22,9 +22,9 @@
 #define ZELVANOR_VERSION "unknown"
 #endif
 
-Desktop& TheDesktop() {
-    static Desktop desktop;
-    return desktop;
+SdlMachine& TheSdlMachine() {
+    static SdlMachine machine;
+    return machine;
 }
 
 double NowMs() {
@@ -47,7 +47,7 @@ class SdlHost final : public Host {
         // A pass of play reads the mouse and the keys several times within a
         // few microseconds; a millisecond between reads of the window system
         // loses nothing a hand can do and spares most of the system calls.
-        if (::NowMs() - TheDesktop().lastPumpMs >= 1.0) PumpEvents();
+        if (::NowMs() - TheSdlMachine().lastPumpMs >= 1.0) PumpEvents();
     }
     void WaitForInput(double ms) override { WaitForEvents(static_cast<int>(ms)); }
     void Sleep(double ms) override { SleepWithEvents(ms); }
@@ -67,7 +67,7 @@ class SdlHost final : public Host {
         // The sound card's thread stops before anything it reads goes away.
         CloseSpeaker();
         // The window goes as at the switch to text: the mouse let go first.
-        if (TheDesktop().videoReady) CloseWindow();
+        if (TheSdlMachine().videoReady) CloseWindow();
         SDL_Quit();
         std::fflush(stdout);
         std::fflush(stderr);
@@ -83,7 +83,7 @@ Host& DefaultHost() {
 }
 
 void PlatformStart(int argc, char** argv, const char* programName) {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (programName) m.programName = programName;
     OpenConsole();
     m.options = ParseCommandLine(argc, argv);
@@ -138,7 +138,7 @@ void AbsoluteRecordingPath(CommandLine& options) {
 }
 
 void StartRecordedGame() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     CommandLine& options = m.options;
     std::string error;
     bool ok = true;

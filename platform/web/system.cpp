@@ -9,8 +9,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/backend.h"
 #include "platform/command_line.h"
+#include "platform/host_calls.h"
 #include "platform/pc/host.h"
 #include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
@@ -179,7 +179,7 @@ class WebHost final : public Host {
             char page[17];
             std::snprintf(page, sizeof page, "%016" PRIx64, end.pageChecksum);
             WebReplayEnded(reached ? 1 : 0, exitCode, end.score, end.level, end.lives,
-                           static_cast<int>(end.frames), page);
+                           static_cast<int>(end.passes), page);
         }
         WebProgramEnded(exitCode);
         emscripten_force_exit(exitCode);

@@ -1,5 +1,6 @@
 // What the common platform code (files, conversions, recorded games) needs
-// from the host it is built into, and what the core's EndProgram calls.
+// from the host it is built into (each host's own definitions), and what the core's EndProgram
+// calls.
 #pragma once
 
 #include <string>
