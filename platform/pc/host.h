@@ -61,8 +61,15 @@ class Host {
     // browser's count of passes).
     virtual void FrameEnded() {}
 
-    // The program ends with `exitCode`: the host puts its window and sound away.
+    // The program ends with `exitCode`, its recording written: a host throws
+    // RunEnded back to the run's owner, or (one whose build does not unwind)
+    // puts everything away and ends the process itself.
     [[noreturn]] virtual void End(uint16_t exitCode) = 0;
+};
+
+// What unwinds a program to the run's owner (RunProgram).
+struct RunEnded {
+    uint16_t exitCode;
 };
 
 // The host the core runs on, set at the start (PlatformStart, a scripted run).

@@ -23,7 +23,9 @@
 
 #include "platform/files/save_whole.h"
 #include "platform/host_calls.h"
+#include "platform/pc/answers.h"
 #include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 
 namespace {
@@ -547,6 +549,7 @@ static void StartRecording(std::string_view program, std::string_view version, u
     session.recording.version = std::string(version);
     session.recording.frameRate = frameRate;
     session.mode = ModeRecording;
+    UseAnswers(&KeepingAnswers(), true);
     // A program ended some other way (std::exit) leaves no half-written file.
     std::atexit([] { SaveAbandon(session.file); });
 }
@@ -664,6 +667,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
         session.created.insert(std::move(name));
     session.timed = timed;
     session.mode = ModeReplaying;
+    UseAnswers(&ReplayingAnswers(), false);
     session.start = std::chrono::steady_clock::now();
     return true;
 }
@@ -677,6 +681,7 @@ bool ReplayEndReached(RecordingEnd& end) {
 void EndSession() {
     SaveAbandon(session.file);
     session = Session{};
+    UseAnswers(nullptr, true);
 }
 
 bool IsRecording() {
@@ -840,12 +845,13 @@ void NoteFileCreated(std::string_view name) {
     if (IsRecording()) session.created.insert(std::string(name));
 }
 
-void NoteWindowClosed() {
+static void NoteWindowClosed() {
     if (IsRecording()) session.windowClosed = true;
     if (IsReplaying()) session.stoppedByViewer = true;
 }
 
 uint16_t EndRecordedGame(uint16_t exitCode) {
+    if (ThePc().windowClosed) NoteWindowClosed();
     if (session.mode == ModeOff || session.finished) return exitCode;
     session.finished = true;
     if (session.mode == ModeRecording) return WriteRecording(exitCode);

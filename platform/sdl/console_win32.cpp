@@ -83,7 +83,7 @@ void OpenConsole() {
     if (errUnseen) Capture(stderr, captured[1]);
 }
 
-void ExitProgram(int code) {
+void TellUnreadWords(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     const bool failure = code != 0;
@@ -92,5 +92,4 @@ void ExitProgram(int code) {
                              : TheSdlMachine().videoReady ? std::string()
                                                           : ReadBack(stdout, captured[0]);
     if (!text.empty()) Show(text, failure);
-    std::exit(code);
 }

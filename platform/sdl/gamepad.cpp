@@ -17,9 +17,6 @@ GamepadState& Pad() {
     return pad;
 }
 
-constexpr double MaxX = 639;
-constexpr double MaxY = 199;
-
 void Button(uint8_t button, bool down) {
     GamepadState& pad = Pad();
     switch (button) {
@@ -111,7 +108,6 @@ void HandleGamepadEvent(const SDL_Event& event) {
 }
 
 void MoveByGamepad(double nowMs) {
-    if (HandIgnored()) return;
     Pc& m = ThePc();
     double dx = 0, dy = 0;
     GamepadStep(Pad(), nowMs, m.pointer.sensitivityX, m.pointer.sensitivityY, dx, dy);
@@ -119,6 +115,5 @@ void MoveByGamepad(double nowMs) {
     // The shown arrow (the editor's) crosses its 640 units as the hidden
     // pointer crosses the game's 320 columns.
     if (m.pointerShows > 0) dx *= 2;
-    m.pointer.x = std::clamp(m.pointer.x + dx, 0.0, MaxX);
-    m.pointer.y = std::clamp(m.pointer.y + dy, 0.0, MaxY);
+    HandStepped(dx, dy);
 }

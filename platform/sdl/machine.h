@@ -36,9 +36,6 @@ SdlMachine& TheSdlMachine();
 // Milliseconds on the desktop's steady clock.
 double NowMs();
 
-// Begins the recording or the replay the command line asks for (system.cpp);
-// a recording that cannot be read ends the program with one line and exit code 1.
-void StartRecordedGame();
 // A relative --record, --replay or --timedemo file is made absolute before
 // the program moves into its game directory.
 void AbsoluteRecordingPath(CommandLine& options);

@@ -24,8 +24,7 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 
 void CaptureInputOnFocus() {
     SdlMachine& m = TheSdlMachine();
-    // The hand of a replay's viewer is not the game's: the pointer stays the desktop's.
-    if (!m.window || HandIgnored()) return;
+    if (!m.window) return;
     // Relative mode hides the host pointer and reports motion past the
     // window's edges, so the paddle can cross the whole screen in one sweep.
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
