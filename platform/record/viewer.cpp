@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host_calls.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/record/recording.h"
@@ -35,6 +36,23 @@ struct Viewer {
 
 Viewer viewer;
 bool seeksBack = false;
+std::string takeOverDirectory;
+bool takeOverAsked = false;
+
+// The game goes on live: the viewer is done.
+void TakeOver() {
+    takeOverAsked = false;
+    std::string error;
+    if (!TakeOverReplay(takeOverDirectory, error)) {
+        PlatformError("zelvanor: " + error);
+        return;
+    }
+    const double rate = viewer.baseRate;
+    viewer = Viewer{};
+    ThePc().rate = rate;
+    ThePc().framePaced = false;
+    TheHost().Caption("");
+}
 
 bool SeeksBack() {
     return seeksBack;
@@ -133,9 +151,16 @@ void PressViewer(ViewerCommand command) {
                                       int(std::size(Speeds)) - 1);
             if (!viewer.headless) ThePc().rate = viewer.baseRate * Speeds[viewer.speed];
             break;
+        case ViewerTakeOver:
+            takeOverAsked = !takeOverDirectory.empty();
+            break;
         case ViewerStop:
             HandClosedWindow();
     }
+}
+
+void AllowTakeOver(const std::string& directory) {
+    takeOverDirectory = directory;
 }
 
 void AllowSeekBack(bool allowed) {
@@ -162,6 +187,7 @@ void ViewFrom(uint32_t pass) {
 }
 
 void ResetViewer() {
+    takeOverAsked = false;
     if (viewer.headless) SetHost(nullptr);
     viewer = Viewer{};
 }
@@ -207,6 +233,7 @@ void ViewerPassEnded(uint32_t pass) {
         if (pass < viewer.headlessTo) return;
         ShowAgain();
     }
+    if (takeOverAsked) return TakeOver();
     Host& host = TheHost();
     const std::string caption = ViewerCaption();
     if (caption != viewer.caption) {
@@ -218,6 +245,7 @@ void ViewerPassEnded(uint32_t pass) {
     while (viewer.paused && !viewer.step) {
         TheHost().WaitForInput(50);
         if (viewer.headless) return;  // a seek while paused
+        if (takeOverAsked) return TakeOver();
         const std::string now = ViewerCaption();
         if (now != viewer.caption) TheHost().Caption(viewer.caption = now);
     }
