@@ -27,6 +27,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/record/viewer.h"
 
 namespace {
 
@@ -746,6 +747,8 @@ void EndSession() {
     SaveAbandon(session.file);
     session = Session{};
     UseAnswers(nullptr, true);
+    // A viewer's pause or speed never carries over to another run.
+    ResetViewer();
 }
 
 bool IsRecording() {
