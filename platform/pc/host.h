@@ -1,7 +1,8 @@
 // What a host gives the PC core: its clock, its screen (a window, a canvas or
 // none), its event source and its speaker. The core keeps the machine's state
 // and rules (pc.h); a host only carries things in and out. The desktop
-// (sdl/), the browser (web/), the scripted machine of the tests (script/) and
+// (sdl/), the browser (web/), the scripted machine (script/: the tests', the
+// computer player's and the hall verifier's) and
 // the timedemo's machine without a window (record/) are the hosts.
 #pragma once
 
@@ -56,14 +57,25 @@ class Host {
     // One line on the text screen (the program writes them only in text mode).
     virtual void TextLine(std::string_view line) = 0;
 
+    // What a viewer of a recorded game is told of where it is (a window's title).
+    virtual void Caption(std::string_view) {}
+
     // A frame was paced (the scripted machine's look at the screen, the
     // browser's count of passes).
     virtual void FrameEnded() {}
 
-    // The program ends with `exitCode`: the host puts its window and sound away.
+    // The program ends with `exitCode`, its recording written: a host throws
+    // RunEnded back to the run's owner, or (one whose build does not unwind)
+    // puts everything away and ends the process itself.
     [[noreturn]] virtual void End(uint16_t exitCode) = 0;
 };
 
-// The host the core runs on, set at the start (PlatformStart, a scripted run).
+// What unwinds a program to the run's owner (RunProgram).
+struct RunEnded {
+    uint16_t exitCode;
+};
+
+// The host the core runs on: the host library's own unless one is set (a
+// headless replay, the viewer's seek).
 Host& TheHost();
 void SetHost(Host* host);

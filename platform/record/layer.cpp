@@ -5,8 +5,10 @@
 #include "platform/pc/answers.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/pointer.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
+#include "platform/record/viewer.h"
 
 namespace {
 
@@ -63,7 +65,12 @@ class Recorder final : public Answers {
     uint8_t ScanCode() override { return uint8_t(Keep(AnswerScanCode, live.ScanCode())); }
     uint8_t ShiftState() override { return uint8_t(Keep(AnswerShiftState, live.ShiftState())); }
 
-    uint32_t SecondsOfDay() override { return Keep(AnswerTime, live.SecondsOfDay()); }
+    uint32_t SecondsOfDay() override {
+        // A game taken over from a replay goes on from the recorded time of day.
+        const int64_t now = (int64_t(live.SecondsOfDay()) + clockShift) % 86400;
+        return Keep(AnswerTime, static_cast<uint32_t>(now < 0 ? now + 86400 : now));
+    }
+    int64_t clockShift = 0;
     uint32_t PackedDate() override { return Keep(AnswerDate, live.PackedDate()); }
     uint32_t Seed() override { return Keep(AnswerSeed, live.Seed()); }
     std::string Argument(int index) override {
@@ -126,8 +133,8 @@ class Replayer final : public Answers {
     void PointerPlaced(uint16_t x, uint16_t y) override {
         Asked(AnswerSetPosition, x | uint32_t(y) << 16);
     }
-    uint16_t MouseX() override { return uint16_t(Look(AnswerMouseX)); }
-    uint16_t MouseY() override { return uint16_t(Look(AnswerMouseY)); }
+    uint16_t MouseX() override { return lastX = uint16_t(Look(AnswerMouseX)); }
+    uint16_t MouseY() override { return lastY = uint16_t(Look(AnswerMouseY)); }
     uint16_t Buttons() override { return uint16_t(Look(AnswerButtons)); }
 
     bool KeyWaiting() override { return Look(AnswerKeyWaiting) != 0; }
@@ -144,23 +151,31 @@ class Replayer final : public Answers {
         return uint8_t(Look(AnswerShiftState));
     }
 
-    uint32_t SecondsOfDay() override { return TakeAnswer(AnswerTime).value; }
+    uint32_t SecondsOfDay() override { return lastSeconds = TakeAnswer(AnswerTime).value; }
     uint32_t PackedDate() override { return TakeAnswer(AnswerDate).value; }
     uint32_t Seed() override { return TakeAnswer(AnswerSeed).value; }
     std::string Argument(int index) override {
         return TakeAnswerTo(AnswerArgument, static_cast<uint32_t>(index)).bytes;
     }
 
-    void Frame(uint32_t draws) override { Asked(AnswerFrame, draws); }
+    void Frame(uint32_t draws) override {
+        Asked(AnswerFrame, draws);
+        ViewerPassEnded(ReplayPass());
+    }
     double Idle() override {
         // As long as the recorded game idled here, the viewer's window kept alive.
         double ms = TakeAnswer(AnswerIdle).value;
         ThePc().framePaced = false;
-        SleepShowing(ms);
+        SleepShowing(ms / ViewerSpeed());
         return ms;
     }
     void Wait(uint16_t milliseconds) override {
-        WaitOut(milliseconds);
+        // The viewer's speed is the whole game's pace, its beeps' waits too.
+        const double speed = ViewerSpeed();
+        if (speed == 1)
+            WaitOut(milliseconds);
+        else
+            SleepShowing(milliseconds / speed);
         Asked(AnswerWait, milliseconds);
     }
 
@@ -195,6 +210,43 @@ class Replayer final : public Answers {
         }
     }
 
+    bool ViewerKey(KeyUsage key, uint16_t modifiers) override {
+        const bool shift = modifiers & ModShift;
+        switch (key) {
+            case KeySpace:
+                PressViewer(ViewerPlayPause);
+                return true;
+            case KeyPeriod:
+            case KeyPadPeriod:
+                PressViewer(ViewerStep);
+                return true;
+            case KeyRight:
+                PressViewer(shift ? ViewerNextMarker : ViewerForward);
+                return true;
+            case KeyLeft:
+                PressViewer(shift ? ViewerPreviousMarker : ViewerBack);
+                return true;
+            case KeyEquals:  // '+' is Shift+'=' on most layouts
+            case KeyPadPlus:
+                PressViewer(ViewerFaster);
+                return true;
+            case KeyMinus:
+            case KeyPadMinus:
+                PressViewer(ViewerSlower);
+                return true;
+            case KeyReturn:
+            case KeyPadEnter:
+                PressViewer(ViewerTakeOver);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Where the recorded game stood, for a take-over.
+    uint16_t lastX = 0, lastY = 0;
+    uint32_t lastSeconds = 0;
+
   private:
     // The viewer's window kept alive, then the recorded answer.
     static uint32_t Look(AnswerKind kind) {
@@ -203,23 +255,36 @@ class Replayer final : public Answers {
     }
 };
 
+Recorder& TheRecorder() {
+    static Recorder recorder(LiveAnswers());
+    return recorder;
+}
+
+Replayer& TheReplayer() {
+    static Replayer replayer;
+    return replayer;
+}
+
 }  // namespace
 
-Answers& CurrentAnswers() {
-    static Recorder recorder(LiveAnswers());
-    static Replayer replayer;
-    if (IsReplaying()) return replayer;
-    if (IsRecording()) return recorder;
-    return LiveAnswers();
+Answers& KeepingAnswers() {
+    return TheRecorder();
 }
 
-bool HandIgnored() {
-    return IsReplaying();
+Answers& ReplayingAnswers() {
+    return TheReplayer();
 }
 
-void HandClosedWindow() {
-    // Closing the window is the player's way out: at once, a normal end (of
-    // a recording, or of a replay stopped by its viewer).
-    NoteWindowClosed();
-    EndProgram(0);
+bool TakeOverReplay(const std::string& directory, std::string& error) {
+    Replayer& replayed = TheReplayer();
+    const uint32_t recordedSeconds = replayed.lastSeconds;
+    if (!TakeOverHere(directory, error)) return false;
+    Recorder& kept = TheRecorder();
+    kept.clockShift = 0;
+    kept.clockShift = int64_t(recordedSeconds) - int64_t(LiveAnswers().SecondsOfDay());
+    // The paddle stays where the recorded hand left it.
+    Pc& pc = ThePc();
+    SetPointer(pc.pointer, replayed.lastX, replayed.lastY);
+    pc.buttons.Clear();
+    return true;
 }

@@ -22,10 +22,13 @@
 #include <set>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/files/save_whole.h"
+#include "platform/host_calls.h"
+#include "platform/pc/answers.h"
 #include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/record/viewer.h"
 
 namespace {
 
@@ -48,11 +51,13 @@ struct Session {
     Recording recording;
     AnswerWriter writer;
     std::unique_ptr<AnswerReader> reader;
+    std::vector<uint8_t> bytes;  // replaying: the recording, for a run again from its start
+    uint32_t untilPass = 0;      // a timedemo's stop, 0: its end
     std::set<std::string>
         created;  // recording: the files the game wrote; replaying: the recorded game's
     double idleCarry = 0;
     uint32_t draws = 0;  // random numbers drawn since the last frame
-    uint32_t frames = 0;
+    uint32_t passes = 0;
     // The screen's checksums: where the last one was taken, and (replaying)
     // the last pass whose screen was the recorded one.
     uint32_t screenFrame = 0;
@@ -116,7 +121,7 @@ std::map<std::string, DataFile> remembered;
 
 // A data file as it is here. Only a regular file counts: a device or a pipe
 // named by a hand-made recording would never end (or never stop growing).
-DataFile Describe(const std::string& name) {
+DataFile DataFileHere(const std::string& name) {
     DataFile file;
     file.name = name;
     if (!remembered.empty()) {
@@ -180,7 +185,7 @@ RecordingEnd EndHere(EndHow how, uint16_t exitCode) {
     RecordingEnd end;
     end.how = how;
     end.exitCode = exitCode;
-    end.frames = session.frames;
+    end.passes = session.passes;
     if (summaryReader) {
         ProgramSummary summary = summaryReader();
         end.score = summary.score;
@@ -197,10 +202,10 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-std::string Describe(const RecordingEnd& end) {
+std::string EndText(const RecordingEnd& end) {
     return "score " + std::to_string(end.score) + ", level " + std::to_string(end.level) +
-           ", lives " + std::to_string(end.lives) + ", " + std::to_string(end.frames) +
-           " frames, page 0 " + Hex(end.pageChecksum);
+           ", lives " + std::to_string(end.lives) + ", " + std::to_string(end.passes) +
+           " passes, page 0 " + Hex(end.pageChecksum);
 }
 
 // The number of a kept game's file name, "partie-NNNNNN.zrec"; -1 for any other name.
@@ -294,9 +299,9 @@ uint16_t WriteRecording(uint16_t exitCode) {
 }
 
 // Where the replay is, in the game's time as a player counts it: "1 min 12 s of play".
-std::string PlayTime(uint32_t frames) {
+std::string PlayTime(uint32_t passes) {
     const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
-    const uint32_t seconds = frames / rate;
+    const uint32_t seconds = passes / rate;
     std::string text = seconds >= 60 ? std::to_string(seconds / 60) + " min " : "";
     return text + std::to_string(seconds % 60) + " s of play";
 }
@@ -322,12 +327,12 @@ std::string DrawsNote() {
     const std::string& words = "", const std::string& at = "") {
     session.finished = true;
     const std::string where =
-        " at " + PlayTime(session.frames) +
+        " at " + PlayTime(session.passes) +
         (summaryReader ? ", level " + std::to_string(Summary().level) : std::string());
     const std::string head = session.program + ": " + session.path + ": ";
     PlatformError(head + what + where + (words.empty() ? "" : " (" + words + ")"));
     PlatformError(head + "out of step " +
-                  (at.empty() ? "at pass " + std::to_string(session.frames) : at) + ": " + detail +
+                  (at.empty() ? "at pass " + std::to_string(session.passes) : at) + ": " + detail +
                   DrawsNote() + VersionNote());
     EndProgram(1);
 }
@@ -381,6 +386,18 @@ std::string Ending(const RecordingEnd& end) {
     return end.exitCode == 0 ? "by the window" : "by the window, with " + code;
 }
 
+// The timedemo's one line, for the end or the pass it stops at.
+void PrintTimedemoLine(const RecordingEnd& now) {
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
+    std::printf(
+        "timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
+        "lives %u, page 0 %s\n",
+        now.passes, seconds, seconds > 0 ? now.passes / seconds : 0.0, now.score, now.level,
+        now.lives, Hex(now.pageChecksum).c_str());
+    std::fflush(stdout);
+}
+
 // The replay has come to the recorded end: is the game where it was then?
 uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     const RecordingEnd& recorded = session.recording.end;
@@ -395,7 +412,7 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
         const StatusFigures b{recorded.score, recorded.level, recorded.lives, 0};
         std::string words = StatusDifference(a, b, false);
         if (words.empty()) words = "what it shows last is not the recorded picture";
-        OutOfStep(Describe(now) + " where the recorded game had " + Describe(recorded), otherwise,
+        OutOfStep(EndText(now) + " where the recorded game had " + EndText(recorded), otherwise,
                   words, "at the end");
     }
     // A pass whose chance went otherwise after the last screen check.
@@ -403,16 +420,7 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
         OutOfStep("the end is the recorded one", "the game goes another way than the recording",
                   "chance went another way, though the screen is the same so far", "at the end");
     session.endReached = true;
-    if (session.timed) {
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
-        std::printf(
-            "timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
-            "lives %u, page 0 %s\n",
-            now.frames, seconds, seconds > 0 ? now.frames / seconds : 0.0, now.score, now.level,
-            now.lives, Hex(now.pageChecksum).c_str());
-        std::fflush(stdout);
-    }
+    if (session.timed) PrintTimedemoLine(now);
     return 0;
 }
 
@@ -454,9 +462,9 @@ void CheckScreen() {
     const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
     const uint32_t every = session.recording.format >= FirstFormatWithFacts ? rate : 4 * rate;
     const uint16_t level = Summary().level;
-    if (level == session.screenLevel && session.frames - session.screenFrame < every) return;
+    if (level == session.screenLevel && session.passes - session.screenFrame < every) return;
     session.screenLevel = level;
-    session.screenFrame = session.frames;
+    session.screenFrame = session.passes;
     const uint64_t sum = Checksum(ScreenMemory(), 64000);
     const uint32_t folded = static_cast<uint32_t>(sum ^ (sum >> 32));
     const StatusFigures status = StatusNow();
@@ -504,7 +512,7 @@ void CheckScreen() {
     if (session.drawsFrame != 0)
         OutOfStep("the screen is the recorded one", "the game goes another way than the recording",
                   "chance went another way, though the screen is the same so far");
-    session.alikeFrame = session.frames;
+    session.alikeFrame = session.passes;
 }
 
 }  // namespace
@@ -573,7 +581,7 @@ void TellConsoleLine(std::string_view line) {
     if (!IsRecording()) return;
     std::vector<ConsoleLine>& lines = session.recording.facts.console;
     if (lines.size() < MaxConsoleLines)
-        lines.push_back({session.frames, std::string(line.substr(0, MaxFactText))});
+        lines.push_back({session.passes, std::string(line.substr(0, MaxFactText))});
 }
 
 namespace {
@@ -626,6 +634,7 @@ static void StartRecording(std::string_view program, std::string_view version, u
     session.recording.version = std::string(version);
     session.recording.frameRate = frameRate;
     session.mode = ModeRecording;
+    UseAnswers(&KeepingAnswers(), true);
     // A program ended some other way (std::exit) leaves no half-written file.
     std::atexit([] { SaveAbandon(session.file); });
 }
@@ -712,7 +721,7 @@ bool CheckRecording(const uint8_t* data, size_t size, const std::string& path,
         }
     }
     for (const DataFile& file : recording.data) {
-        DataFile here = Describe(file.name);
+        DataFile here = DataFileHere(file.name);
         if (here == file) continue;
         std::string what = !file.present   ? "is here but was not there when the game was recorded"
                            : !here.present ? "is missing"
@@ -760,12 +769,72 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     playStart = 0;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
+    session.bytes.assign(data, data + size);
     for (std::string& name : NamesWritten(session.recording.body))
         session.created.insert(std::move(name));
     session.timed = timed;
     session.mode = ModeReplaying;
+    UseAnswers(&ReplayingAnswers(), false);
     session.start = std::chrono::steady_clock::now();
     return true;
+}
+
+const Recording* ReplayedRecording() {
+    return session.mode == ModeReplaying ? &session.recording : nullptr;
+}
+
+uint32_t ReplayPass() {
+    return session.passes;
+}
+
+bool ReplayAgainFromStart(std::string& error) {
+    const std::vector<uint8_t> bytes = std::move(session.bytes);
+    const std::string path = session.path, program = session.program;
+    const bool timed = session.timed;
+    return BeginReplayOf(bytes.data(), bytes.size(), path, program, timed, error);
+}
+
+bool TakeOverHere(const std::string& directory, std::string& error) {
+    if (session.mode != ModeReplaying || session.finished || !session.reader) return false;
+    std::error_code ec;
+    std::filesystem::create_directory(directory, ec);
+    const std::string first = KeptName(directory, 0);
+    SaveFailure failure;
+    if (ec || !SaveBegin(session.file, first, SaveExclusive, failure)) {
+        error = "cannot keep the game taken over in " + directory +
+                "/: " + (ec ? ec.message() : std::string(std::strerror(failure.error)));
+        return false;
+    }
+    // The answers the recorded game was given up to here, as it was given them.
+    AnswerWriter writer;
+    AnswerReader again(session.recording.body);
+    for (uint64_t i = 0, n = session.reader->Position(); i < n; ++i) writer.Put(again.Take());
+    Recording& r = session.recording;
+    r.body.clear();
+    r.end = RecordingEnd{};
+    r.facts.takenOver = true;
+    r.facts.takenOverFrame = session.passes;
+    std::erase_if(r.facts.console,
+                  [](const ConsoleLine& line) { return line.frame > session.passes; });
+    session.writer = std::move(writer);
+    session.reader.reset();
+    session.bytes.clear();
+    session.mode = ModeRecording;
+    session.timed = false;
+    session.stoppedByViewer = false;
+    session.keeping = true;
+    session.keptDirectory = directory;
+    session.keep = KeptGames;
+    session.path = first;
+    session.timeStarted = true;
+    const double rate = r.frameRate > 0 ? r.frameRate : 70;
+    session.startMs = TheHost().NowMs() - session.passes * 1000.0 / rate;
+    UseAnswers(&KeepingAnswers(), true);
+    return true;
+}
+
+void ReplayUntil(uint32_t pass) {
+    session.untilPass = pass;
 }
 
 bool ReplayEndReached(RecordingEnd& end) {
@@ -786,6 +855,9 @@ bool ReplayedOpening(uint64_t& opening) {
 void EndSession() {
     SaveAbandon(session.file);
     session = Session{};
+    UseAnswers(nullptr, true);
+    // A viewer's pause or speed never carries over to another run.
+    ResetViewer();
 }
 
 bool IsRecording() {
@@ -810,7 +882,7 @@ void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result, std::string_vie
         session.timeStarted = true;
         session.startMs = TheHost().NowMs();
     }
-    if (kind == AnswerFrame) ++session.frames;
+    if (kind == AnswerFrame) ++session.passes;
     session.writer.Put(Answer{kind, value, result, std::string(bytes)});
 }
 
@@ -846,11 +918,11 @@ Answer TakeAnswer(AnswerKind kind) {
         OutOfStep("the game asks for " + std::string(AnswerKindName(kind)) +
                   " where the recording holds " + AnswerKindName(answer.kind));
     if (kind == AnswerFrame) {
-        ++session.frames;
+        ++session.passes;
         // The recorded end is at its pass count: a game past it never reaches
-        // it, and a run of frames would otherwise go on for ever.
-        if (session.frames > session.recording.end.frames)
-            OutOfStep("the game goes on past the " + std::to_string(session.recording.end.frames) +
+        // it, and a run of passes would otherwise go on for ever.
+        if (session.passes > session.recording.end.passes)
+            OutOfStep("the game goes on past the " + std::to_string(session.recording.end.passes) +
                       " passes of the recorded game");
     }
     if (kind == AnswerIdle) {
@@ -881,7 +953,7 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
     if (kind == AnswerFrame && recorded.value != value &&
         session.recording.format >= FirstFormatWithScreens) {
         if (session.drawsFrame == 0) {
-            session.drawsFrame = session.frames;
+            session.drawsFrame = session.passes;
             session.drawsNow = value;
             session.drawsRecorded = recorded.value;
         }
@@ -913,7 +985,15 @@ void Asked(AnswerKind kind, uint32_t value) {
         PutAnswer(kind, value);
     else if (IsReplaying())
         TakeAnswerTo(kind, value);
-    if (kind == AnswerFrame) CheckScreen();
+    if (kind != AnswerFrame) return;
+    CheckScreen();
+    if (IsReplaying() && !session.finished && session.untilPass != 0 &&
+        session.passes >= session.untilPass) {
+        session.finished = true;
+        session.stoppedByViewer = true;
+        if (session.timed) PrintTimedemoLine(EndHere(EndByProgram, 0));
+        EndProgram(0);
+    }
 }
 
 void PutIdle(double ms) {
@@ -937,7 +1017,7 @@ uint32_t TakeDrawCount() {
 void NoteDataRead(std::string_view name) {
     if (session.mode == ModeOff || session.finished) return;
     if (IsRecording()) {
-        if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
+        if (!FindData(name)) session.recording.data.push_back(DataFileHere(std::string(name)));
     } else if (!FindData(name) && !session.created.count(std::string(name))) {
         // Neither data nor a file the recorded game wrote: a header that leaves
         // a level out would otherwise have its recorded bytes played.
@@ -949,12 +1029,13 @@ void NoteFileCreated(std::string_view name) {
     if (IsRecording()) session.created.insert(std::string(name));
 }
 
-void NoteWindowClosed() {
+static void NoteWindowClosed() {
     if (IsRecording()) session.windowClosed = true;
     if (IsReplaying()) session.stoppedByViewer = true;
 }
 
 uint16_t EndRecordedGame(uint16_t exitCode) {
+    if (ThePc().windowClosed) NoteWindowClosed();
     if (session.mode == ModeOff || session.finished) return exitCode;
     session.finished = true;
     if (session.mode == ModeRecording) return WriteRecording(exitCode);

@@ -10,6 +10,8 @@
 
 #include "platform/record/recording.h"
 
+class Answers;
+
 // Creates the recording aside at once (a path that cannot be written is told
 // before the game starts); the file takes its name at the program's end.
 bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
@@ -68,12 +70,37 @@ bool ReplayedOpening(uint64_t& opening);
 // each run, so that one run's session never answers the next run.)
 void EndSession();
 
+// Replaying: the recording played, and the passes it has played so far.
+const Recording* ReplayedRecording();
+uint32_t ReplayPass();
+// Replaying: the same recording again from its start, in a fresh session
+// (a seek back). False, with `error`, if it no longer begins.
+bool ReplayAgainFromStart(std::string& error);
+// Replaying, between two passes: the game goes on live from here, recorded
+// as a kept game of `directory` whose facts say it was taken over and at
+// which pass; its answers so far are the recorded ones. Every file the game
+// opens is closed again within the routine that opened it, so none is open
+// at a pass's end: the live game opens its own as they come. False, with
+// `error`, when the kept game cannot be begun (the replay then goes on).
+bool TakeOverHere(const std::string& directory, std::string& error);
+// TakeOverHere, with the hand's pointer where the recorded one was and the
+// time of day going on from the recorded one (layer.cpp).
+bool TakeOverReplay(const std::string& directory, std::string& error);
+// A timedemo stops once `pass` has ended, its line printed for that point.
+void ReplayUntil(uint32_t pass);
+
 bool IsRecording();
 bool IsReplaying();
 uint16_t RecordedFrameRate();
 // Replaying: whether the recording's format keeps answers of this kind. An
 // older recording's game never asked: the replay answers as it then did.
 bool ReplayHolds(AnswerKind kind);
+
+// The answers the program gets while a game is recorded (the live ones,
+// each kept) and while one is replayed (the recorded ones; layer.cpp): the
+// session's begin puts them in use, its end the live ones again.
+Answers& KeepingAnswers();
+Answers& ReplayingAnswers();
 
 // ---- the answer points
 // Recording: keeps the answer. (Nothing while neither recording nor replaying.)
@@ -116,8 +143,6 @@ uint32_t TakeDrawCount();
 void NoteFileCreated(std::string_view name);
 
 // ---- the end
-// The player closed the window: the end of a recording, or a replay stopped by its viewer.
-void NoteWindowClosed();
 // Called by EndProgram before anything is torn down: writes the recording,
 // or checks that the replay ended where the recorded game did (printing the
 // timedemo's line). Gives the exit code to end with.
