@@ -79,7 +79,7 @@ bool ReadGameClaims(const uint8_t* data, size_t size, GameClaims& claims, Refusa
     claims.name = recording.facts.answers.name.substr(0, 8);
     for (const DataFile& file : recording.data)
         claims.files.push_back({file.name, file.present, file.size, file.checksum});
-    claims.passes = recording.end.frames;
+    claims.passes = recording.end.passes;
     claims.way = WayOf(recording.facts);
     refusal = RefusalNone;
     return true;

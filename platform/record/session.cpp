@@ -478,14 +478,14 @@ void CheckScreen() {
     // in the 5-pixel font: the play is the rows below it and the figures,
     // not the name.
     if (status.level != 0) {
-        if (playStart == 0) playStart = session.frames;
+        if (playStart == 0) playStart = session.passes;
         constexpr size_t StatusRows = 8;
         playSum =
             PlayChecksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
         const std::string figures = EncodeStatus(status);
         playSum =
             Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
-        if (!openingTaken && session.frames - playStart >= OpeningSeconds * rate) {
+        if (!openingTaken && session.passes - playStart >= OpeningSeconds * rate) {
             openingTaken = true;
             openingSum = playSum;
         }
@@ -741,7 +741,7 @@ bool RememberDataFiles(const std::string& dir, std::string& error) {
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::end(it); it.increment(ec)) {
         const std::string name = std::filesystem::relative(it->path(), root).generic_string();
-        DataFile file = Describe(name);
+        DataFile file = DataFileHere(name);
         if (file.present) files[name] = file;
     }
     if (ec || files.empty()) {
