@@ -9,36 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hall/hex.h"
+
 namespace {
 
 constexpr char SignedPrefix[] = "zelvanor-hall game 1\n";
-
-std::string Hex(const uint8_t* bytes, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (size_t i = 0; i < size; ++i) {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 15];
-    }
-    return hex;
-}
-
-bool FromHex(const std::string& hex, uint8_t* bytes, size_t size) {
-    if (hex.size() != 2 * size) return false;
-    for (size_t i = 0; i < size; ++i) {
-        int value = 0;
-        for (size_t j = 2 * i; j < 2 * i + 2; ++j) {
-            const char c = hex[j];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1;
-            if (digit < 0) return false;
-            value = value * 16 + digit;
-        }
-        bytes[i] = uint8_t(value);
-    }
-    return true;
-}
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -84,7 +59,7 @@ PlayerKeys KeysFromSeed(const uint8_t seed[32]) {
     uint8_t publicKey[PlayerKeyBytes];
     SodiumReady();
     crypto_sign_seed_keypair(publicKey, keys.secret, seed);
-    keys.publicHex = Hex(publicKey, sizeof publicKey);
+    keys.publicHex = HexOf(publicKey, sizeof publicKey);
     return keys;
 }
 
@@ -96,8 +71,7 @@ bool KeysOfName(const std::filesystem::path& dir, const std::string& name, Playe
     }
     // The name's bytes as hex: any name typed makes a file name, and none
     // another's.
-    const std::filesystem::path file =
-        dir / (Hex(reinterpret_cast<const uint8_t*>(name.data()), name.size()) + ".key");
+    const std::filesystem::path file = dir / (HexOf(name) + ".key");
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         error = dir.string() + ": " + std::strerror(errno);
         return false;
@@ -106,7 +80,7 @@ bool KeysOfName(const std::filesystem::path& dir, const std::string& name, Playe
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
         randombytes_buf(seed, sizeof seed);
-        const std::string text = Hex(seed, sizeof seed) + "\n";
+        const std::string text = HexOf(seed, sizeof seed) + "\n";
         // Made whole aside, then linked in place: a key file is never seen
         // half written, nor replaced by a second sender at the same time.
         const std::filesystem::path aside = file.string() + ".new" + std::to_string(getpid());
@@ -152,5 +126,5 @@ std::string SignGame(const PlayerKeys& keys, const std::vector<uint8_t>& recordi
     uint8_t signature[GameSignatureBytes];
     SodiumReady();
     crypto_sign_detached(signature, nullptr, message.data(), message.size(), keys.secret);
-    return Hex(signature, sizeof signature);
+    return HexOf(signature, sizeof signature);
 }

@@ -17,39 +17,13 @@
 #include <cstring>
 #include <sstream>
 
+#include "hall/hex.h"
+
 extern char** environ;
 
 namespace {
 
 std::string workerProgram = "zelvanor-hall-verify";
-
-std::string HexOf(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-bool FromHex(const std::string& hex, std::string& text) {
-    if (hex.size() % 2 != 0) return false;
-    text.clear();
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int value = 0;
-        for (size_t j = i; j < i + 2; ++j) {
-            const char c = hex[j];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1;
-            if (digit < 0) return false;
-            value = value * 16 + digit;
-        }
-        text += static_cast<char>(value);
-    }
-    return true;
-}
 
 Verified Failed(const std::string& why) {
     Verified v;
