@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/run.h"
 
-int main(int argc, char** argv) {
-    PlatformStart(argc, argv, "zelvanor-demo");
+namespace {
+void Body() {
     SeedRandom();
     if (!MouseReset()) {
         WriteTextLine("Need a mouse !");
@@ -71,4 +72,9 @@ int main(int argc, char** argv) {
     }
     SetTextMode();
     EndProgram(0);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv, {"zelvanor-demo", Body});
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/run.h"
 
 namespace {
 double CpuSeconds() {
@@ -17,8 +18,8 @@ double CpuSeconds() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-    PlatformStart(argc, argv, "zelvanor-wait");
+namespace {
+void Body() {
     MouseReset();
     SetGraphicsMode();
     for (int i = 0; i < 64000; ++i) ScreenMemory()[i] = static_cast<uint8_t>(i / 320);
@@ -35,4 +36,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     SetTextMode();
     EndProgram(0);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv, {"zelvanor-wait", Body});
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 void RequireSpriteSheet(std::string_view program, std::string_view start) {

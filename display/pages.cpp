@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #endif
 
 #include "display/pages.h"
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 uint8_t palette[768];

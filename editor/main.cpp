@@ -1,8 +1,7 @@
 // The level editor program: the machine's options, then the editor's run.
 #include "editor/editor.h"
-#include "platform/platform.h"
+#include "platform/run.h"
 
 int main(int argc, char** argv) {
-    PlatformStart(argc, argv, "zelvanor-editor");
-    RunEditor();
+    return RunProgram(argc, argv, {"zelvanor-editor", RunEditor});
 }

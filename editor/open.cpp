@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "editor/editor.h"
 #include "levels/codes.h"
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "display/pages.h"
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 #undef __SSE2__

@@ -10,7 +10,7 @@
 #include "display/pages.h"
 #include "game/state.h"
 #include "levels/level.h"
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 static const char scoreFileName[] = "zelvanor.top";

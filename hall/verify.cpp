@@ -47,7 +47,7 @@ bool ReadClaims(const uint8_t* data, size_t size, RecordingClaims& claims, std::
     claims = RecordingClaims{};
     for (const DataFile& file : recording.data)
         claims.files.push_back({file.name, file.present, file.size, file.checksum});
-    claims.passes = recording.end.frames;
+    claims.passes = recording.end.passes;
     claims.endedByProgram = recording.end.how == EndByProgram;
     claims.exitCode = recording.end.exitCode;
     return true;

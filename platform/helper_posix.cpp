@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/pc/answers.h"
 #include "platform/platform.h"
 #include "platform/program_directory.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/files/wide.h"
+#include "platform/host_calls.h"
 #include "platform/pc/answers.h"
 #include "platform/platform.h"
 #include "platform/program_directory.h"

@@ -94,11 +94,10 @@ void SeedRandom();                 // from the time of day: every run differs
 uint16_t RandomBelow(uint16_t n);  // uniform, 0 to n - 1; n is never 0
 
 // ---------------------------------------------------------------- command line, text, end
-// Called first by each program's main: takes the machine's options (--scale N,
-// --fullscreen, --no-aspect, --rate N, --data, --record, --replay, --timedemo,
-// --help, --version) out of the command line and keeps the rest for
-// ProgramArgument. Does nothing to the screen yet.
-void PlatformStart(int argc, char** argv, const char* programName);
+// Each program's main hands its body to the run's owner (platform/run.h),
+// which takes the machine's options (--scale N, --fullscreen, --no-aspect,
+// --rate N, --data, --record, --replay, --timedemo, --help, --version) out of
+// the command line and keeps the rest for ProgramArgument.
 // Argument `index` of the command line that is left for the program (the
 // machine's options are taken out first); empty when there is none.
 std::string ProgramArgument(int index);

@@ -119,7 +119,7 @@ TEST(RecordingFacts, AWholeGameSaysWhatItWas) {
     EXPECT_EQ(f.console[0].line, "ZUMO");
     // Typed at 10.6 s of the machine's time, in play from about 10 s.
     EXPECT_GT(f.console[0].frame, 0u);
-    EXPECT_LT(f.console[0].frame, r.end.frames);
+    EXPECT_LT(f.console[0].frame, r.end.passes);
     EXPECT_GE(f.lengthMs, 20000u);
     EXPECT_LT(f.lengthMs, 40000u);
     EXPECT_FALSE(f.takenOver);
@@ -133,8 +133,8 @@ TEST(RecordingFacts, AWholeGameSaysWhatItWas) {
              "rules: " + std::to_string(RulesVersion) + "\n", std::string("name: \"ZOE\"\n"),
              std::string("level code: nothing typed\n"), std::string("sound: nothing typed\n"),
              console, std::string("taken over from a replay: no\n"),
-             "length: " + std::to_string(r.end.frames) + " passes, " +
-                 std::to_string(r.end.frames / 70) + " s of play; " +
+             "length: " + std::to_string(r.end.passes) + " passes, " +
+                 std::to_string(r.end.passes / 70) + " s of play; " +
                  std::to_string((f.lengthMs + 500) / 1000) + " s from start to end\n",
              "end: the program ended, exit code 0, score 30, level 2, lives " +
                  std::to_string(r.end.lives) + "\n"})

@@ -269,7 +269,7 @@ void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
 TEST(Recording, RefusesAGameLongerThanTheLongest) {
     auto ofPasses = [](uint32_t passes) {
         Recording r = SampleRecording();
-        r.end.frames = passes;
+        r.end.passes = passes;
         return EncodeRecording(r);
     };
     // An idle turn, then a run repeating it.

@@ -3,6 +3,7 @@
 // follows the sensitivity, A and B are the buttons, Start is Esc.
 #include <gtest/gtest.h>
 
+#include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
@@ -153,8 +154,13 @@ TEST_F(Gamepad, DuringAReplayOnlyStartCountsAndItStopsTheReplay) {
         HandleGamepadEvent(Button(button, false));
     }
     EXPECT_TRUE(m.keys.Empty());
-    EXPECT_EXIT(HandleGamepadEvent(Button(SDL_CONTROLLER_BUTTON_START, true)),
-                testing::ExitedWithCode(0), "");
+    // Start is Esc: the replay ends, a normal end, unwound to the run's owner.
+    try {
+        HandleGamepadEvent(Button(SDL_CONTROLLER_BUTTON_START, true));
+        ADD_FAILURE() << "the replay went on past Start";
+    } catch (const RunEnded& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
     EndSession();
 }
 

@@ -300,7 +300,7 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
         // The replay stops where the claimed end should have been.
         {"long, claiming to be short", "/games",
          Body(Rewritten(ReadFileBytes(Demos + "/timeup.zrec"),
-                        [](Recording& r) { r.end.frames = 10; })),
+                        [](Recording& r) { r.end.passes = 10; })),
          422, "out-of-step"},
         {"1 MB and 1 byte", "/games", std::string((1u << 20) + 1, 'Z'), 413, "too-large"},
         {"a pack id with a path", "/games?pack=../../etc/x", Body(demo), 400, "bad-pack"},

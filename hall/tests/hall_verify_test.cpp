@@ -119,7 +119,7 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
          RefusalUnknownData},
         {"longer than the hall replays", demo, 100, RefusalTooLong},
         // A long game that claims to be short: the replay stops at the claimed end.
-        {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.frames = 50; }),
+        {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.passes = 50; }),
          100, RefusalOutOfStep},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,6 @@
 #include "platform/desktop/sha256.h"
 #include "platform/files/save_whole.h"
 #include "platform/program_directory.h"
-#include "platform/sdl/console.h"
 
 namespace fs = std::filesystem;
 
@@ -195,24 +194,26 @@ bool SetUpGameDirectory(const fs::path& source, const fs::path& gameDir,
     return false;
 }
 
-void EnterGameDirectory(CommandLine& options, const std::string& programName) {
+bool EnterGameDirectory(CommandLine& options, const std::string& programName) {
     fs::path source = options.dataDir.empty() ? InstalledData() : fs::path(options.dataDir);
-    if (source.empty()) return;  // a build tree run by hand: the current directory is the game's
+    if (source.empty())
+        return true;  // a build tree run by hand: the current directory is the game's
     auto fail = [&](const std::string& what) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), what.c_str());
-        ExitProgram(1);
+        return false;
     };
     std::error_code ec;
-    if (!fs::is_directory(source, ec)) fail(source.string() + ": no shipped data there");
+    if (!fs::is_directory(source, ec)) return fail(source.string() + ": no shipped data there");
     const fs::path gameDir = GameDirectory();
-    if (gameDir.empty()) fail("no game directory: neither XDG_DATA_HOME nor HOME is set");
-    if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) ExitProgram(1);
+    if (gameDir.empty()) return fail("no game directory: neither XDG_DATA_HOME nor HOME is set");
+    if (!SetUpGameDirectory(fs::absolute(source, ec), gameDir, programName)) return false;
     fs::current_path(gameDir, ec);
-    if (ec) fail(gameDir.string() + ": cannot enter the game directory");
+    if (ec) return fail(gameDir.string() + ": cannot enter the game directory");
     // The game's one argument is its backgrounds' directory; the shipped ones
     // are the game directory's "fonds". The editor's argument is a level to
     // open, so it is given none: without one it makes a new level.
     if (options.rest.empty() && programName != "zelvanor-editor") options.rest.push_back("fonds");
+    return true;
 }
 
 std::string InGameDirectory(const std::string& argument, const fs::path& gameDir) {

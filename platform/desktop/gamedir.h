@@ -43,9 +43,9 @@ bool SetUpGameDirectory(const std::filesystem::path& source, const std::filesyst
 // At start: with --data DIR, or when the program runs from an installation,
 // sets the game directory up from that shipped data and makes it the current
 // directory; the game's backgrounds are then its "fonds" unless the command
-// line names a directory. Ends the program with one line and exit code 1
-// when the game directory cannot be made or filled.
-void EnterGameDirectory(CommandLine& options, const std::string& programName);
+// line names a directory. False, with one line on stderr, when the game
+// directory cannot be made or filled.
+bool EnterGameDirectory(CommandLine& options, const std::string& programName);
 
 // A program's argument as the program is given it: a path into the game
 // directory `gameDir` ("/home/ann/.local/share/zelvanor/niveaux/niveau.031",

@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/disk/disk_system.h"
 #include "platform/files/save_whole.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // keys wait, the time, a frame's or an idle turn's passing. platform.h is
 // implemented once over them (operations.cpp). The live machine answers from
 // the PC core and its host (live_answers.cpp); the recording layer
-// (platform/record/layer.cpp) wraps the live answers to keep them, and
-// replays a recording's answers in their place.
+// (platform/record/layer.cpp) gives its own answers in their place, and the
+// session puts them in use (UseAnswers).
 #pragma once
 
 #include <cstdint>
@@ -45,11 +45,17 @@ class Answers {
     virtual bool HelperEnded(std::string& output) = 0;
 };
 
-// The helper programs as the live machine runs them (helper.cpp).
+// The helper programs as the live machine runs them (helper_posix.cpp,
+// helper_win32.cpp).
 bool LaunchHelper(std::string_view program, const std::vector<std::string>& arguments);
 bool HelperFinished(std::string& output);
 
 // The live machine's answers.
 Answers& LiveAnswers();
-// The answers the program gets now: live, kept for a recording, or replayed.
+// The answers the program gets from now on (nullptr: the live ones), and
+// whether the hand on the host counts meanwhile: the session a run begins
+// puts its own in place (kept for a recording, or a recording's own), and
+// a hand that gives no answer is only a viewer's.
+void UseAnswers(Answers* answers, bool handCounts);
 Answers& CurrentAnswers();
+bool HandCounts();

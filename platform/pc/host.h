@@ -1,7 +1,8 @@
 // What a host gives the PC core: its clock, its screen (a window, a canvas or
 // none), its event source and its speaker. The core keeps the machine's state
 // and rules (pc.h); a host only carries things in and out. The desktop
-// (sdl/), the browser (web/), the scripted machine of the tests (script/) and
+// (sdl/), the browser (web/), the scripted machine (script/: the tests', the
+// computer player's and the hall verifier's) and
 // the timedemo's machine without a window (record/) are the hosts.
 #pragma once
 
@@ -60,8 +61,15 @@ class Host {
     // browser's count of passes).
     virtual void FrameEnded() {}
 
-    // The program ends with `exitCode`: the host puts its window and sound away.
+    // The program ends with `exitCode`, its recording written: a host throws
+    // RunEnded back to the run's owner, or (one whose build does not unwind)
+    // puts everything away and ends the process itself.
     [[noreturn]] virtual void End(uint16_t exitCode) = 0;
+};
+
+// What unwinds a program to the run's owner (RunProgram).
+struct RunEnded {
+    uint16_t exitCode;
 };
 
 // The host the core runs on, set at the start (PlatformStart, a scripted run).

@@ -82,3 +82,21 @@ Answers& LiveAnswers() {
     static Live live;
     return live;
 }
+
+namespace {
+Answers* chosen = nullptr;  // none: the live ones
+bool handCounts = true;
+}  // namespace
+
+void UseAnswers(Answers* answers, bool hand) {
+    chosen = answers;
+    handCounts = hand;
+}
+
+Answers& CurrentAnswers() {
+    return chosen ? *chosen : LiveAnswers();
+}
+
+bool HandCounts() {
+    return handCounts;
+}

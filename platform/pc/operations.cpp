@@ -3,7 +3,7 @@
 // what the machine tells the program.
 #include <algorithm>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/pc/answers.h"
 #include "platform/pc/colours.h"
 #include "platform/pc/host.h"

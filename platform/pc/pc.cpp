@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/pc/answers.h"
 #include "platform/pc/host.h"
+#include "platform/platform.h"
 
 namespace {
 Host* currentHost = nullptr;
@@ -32,7 +34,7 @@ void ResetPc() {
 
 // ---------------------------------------------------------------- the hand
 void HandMoved(double dx, double dy, int pictureWidth, int pictureHeight) {
-    if (HandIgnored()) return;
+    if (!HandCounts()) return;
     Pc& pc = ThePc();
     if (pc.pointerShows > 0)
         MoveShownPointer(pc.pointer, dx, dy, pictureWidth, pictureHeight);
@@ -41,13 +43,13 @@ void HandMoved(double dx, double dy, int pictureWidth, int pictureHeight) {
 }
 
 void HandPointedAt(double across, double down) {
-    if (HandIgnored()) return;
+    if (!HandCounts()) return;
     Pc& pc = ThePc();
     PlacePointer(pc.pointer, across, down, pc.pointerShows > 0);
 }
 
 void HandButton(uint16_t bit, bool down) {
-    if (HandIgnored()) return;
+    if (!HandCounts()) return;
     Pc& pc = ThePc();
     if (down)
         pc.buttons.Down(bit, TheHost().NowMs());
@@ -56,8 +58,8 @@ void HandButton(uint16_t bit, bool down) {
 }
 
 void HandKey(KeyUsage key, char letter, uint16_t modifiers, bool down) {
-    if (HandIgnored()) {
-        // The viewer of a replay stops it with Esc, a normal end.
+    if (!HandCounts()) {
+        // The viewer of a recorded game stops it with Esc, a normal end.
         if (down && key == KeyEscape) HandClosedWindow();
         return;
     }
@@ -75,10 +77,24 @@ void HandKey(KeyUsage key, char letter, uint16_t modifiers, bool down) {
 }
 
 void HandText(std::string_view utf8) {
-    if (HandIgnored()) return;
+    if (!HandCounts()) return;
     Pc& pc = ThePc();
     if (!pc.dropText) ForEachTypedCharacter(utf8, [&](uint8_t code) { pc.keys.Push(code); });
     pc.dropText = false;
+}
+
+void HandStepped(double dx, double dy) {
+    if (!HandCounts()) return;
+    PointerMotion& pointer = ThePc().pointer;
+    pointer.x = std::clamp(pointer.x + dx, 0.0, 639.0);
+    pointer.y = std::clamp(pointer.y + dy, 0.0, 199.0);
+}
+
+void HandClosedWindow() {
+    // Closing the window is the player's way out: at once, a normal end (of
+    // a recording, or of a replay stopped by its viewer).
+    ThePc().windowClosed = true;
+    EndProgram(0);
 }
 
 void HandLetGo() {

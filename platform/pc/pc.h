@@ -55,14 +55,16 @@ struct Pc {
 
     bool toneOn = false;
     double toneStartMs = 0;
+
+    bool windowClosed = false;  // the run ends because the player closed the window
 };
 
 Pc& ThePc();
 // Puts the machine as it is at power-on (the scripted machine, at each run).
 void ResetPc();
 
-// ---- what a hand does, as hosts pass it on (ignored while a replay plays,
-// but for Esc, which stops it)
+// ---- what a hand does, as hosts pass it on (ignored while the answers are
+// not the hand's, HandCounts, but for Esc, which stops the run)
 // The host's mouse moved by (dx, dy) pixels over a picture shown that large.
 void HandMoved(double dx, double dy, int pictureWidth, int pictureHeight);
 // The host's pointer is at `across`, `down` (fractions 0 to 1) of the picture,
@@ -76,10 +78,11 @@ void HandKey(KeyUsage key, char letter, uint16_t modifiers, bool down);
 void HandText(std::string_view utf8);
 // The host took the mouse away (focus lost): nothing stays held.
 void HandLetGo();
-// The player closed the window: a normal end at once.
+// A game controller's stick moved the pointer by (dx, dy) units of the
+// pointer's own range.
+void HandStepped(double dx, double dy);
+// The player closed the window: a normal end at once (windowClosed says so).
 [[noreturn]] void HandClosedWindow();
-// Whether the hand counts: not while a recorded game plays back.
-bool HandIgnored();
 
 // ---- showing page 0: the one place that decides when
 enum ShowMoment : uint8_t {

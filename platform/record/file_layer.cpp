@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/disk/dos_files.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 

@@ -97,8 +97,8 @@ bool DescribeRecording(const uint8_t* data, size_t size, std::string& text, std:
                             PlayTime(line.frame, r.frameRate) + " (pass " +
                             std::to_string(line.frame) + ")");
     }
-    lines.push_back("length: " + std::to_string(r.end.frames) + " passes, " +
-                    PlayTime(r.end.frames, r.frameRate) + "; " +
+    lines.push_back("length: " + std::to_string(r.end.passes) + " passes, " +
+                    PlayTime(r.end.passes, r.frameRate) + "; " +
                     (facts ? Seconds((f.lengthMs + 500) / 1000) + " from start to end"
                            : "from start to end " + lacking));
     const RecordingEnd& e = r.end;

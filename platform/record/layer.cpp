@@ -205,21 +205,12 @@ class Replayer final : public Answers {
 
 }  // namespace
 
-Answers& CurrentAnswers() {
+Answers& KeepingAnswers() {
     static Recorder recorder(LiveAnswers());
+    return recorder;
+}
+
+Answers& ReplayingAnswers() {
     static Replayer replayer;
-    if (IsReplaying()) return replayer;
-    if (IsRecording()) return recorder;
-    return LiveAnswers();
-}
-
-bool HandIgnored() {
-    return IsReplaying();
-}
-
-void HandClosedWindow() {
-    // Closing the window is the player's way out: at once, a normal end (of
-    // a recording, or of a replay stopped by its viewer).
-    NoteWindowClosed();
-    EndProgram(0);
+    return replayer;
 }

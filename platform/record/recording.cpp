@@ -486,7 +486,7 @@ std::vector<uint8_t> EncodeRecording(const Recording& r) {
     const RecordingEnd& end = r.end;
     out.push_back(end.how);
     PutVarint(out, end.exitCode);
-    PutVarint(out, end.frames);
+    PutVarint(out, end.passes);
     PutFixed(out, static_cast<uint32_t>(end.score), 4);
     PutVarint(out, end.level);
     out.push_back(end.lives);
@@ -624,7 +624,7 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
     uint8_t how = in.Byte();
     end.how = static_cast<EndHow>(how);
     end.exitCode = static_cast<uint16_t>(in.Varint(16));
-    end.frames = static_cast<uint32_t>(in.Varint(32));
+    end.passes = static_cast<uint32_t>(in.Varint(32));
     end.score = static_cast<int32_t>(static_cast<uint32_t>(in.Fixed(4)));
     end.level = static_cast<uint16_t>(in.Varint(16));
     end.lives = in.Byte();
@@ -633,8 +633,8 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
         error = "malformed end";
         return false;
     }
-    if (end.frames > MaxRecordedPasses) {
-        error = "a game of " + std::to_string(end.frames) + " passes, longer than the " +
+    if (end.passes > MaxRecordedPasses) {
+        error = "a game of " + std::to_string(end.passes) + " passes, longer than the " +
                 std::to_string(MaxRecordedPasses) + " of the longest game";
         return false;
     }

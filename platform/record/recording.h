@@ -111,7 +111,7 @@ enum EndHow : uint8_t {
 struct RecordingEnd {
     EndHow how = EndByProgram;
     uint16_t exitCode = 0;
-    uint32_t frames = 0;
+    uint32_t passes = 0;
     int32_t score = 0;
     uint16_t level = 0;
     uint8_t lives = 0;

@@ -21,9 +21,11 @@
 #include <set>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/files/save_whole.h"
+#include "platform/host_calls.h"
+#include "platform/pc/answers.h"
 #include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 
 namespace {
@@ -51,7 +53,7 @@ struct Session {
         created;  // recording: the files the game wrote; replaying: the recorded game's
     double idleCarry = 0;
     uint32_t draws = 0;  // random numbers drawn since the last frame
-    uint32_t frames = 0;
+    uint32_t passes = 0;
     // The screen's checksums: where the last one was taken, and (replaying)
     // the last pass whose screen was the recorded one.
     uint32_t screenFrame = 0;
@@ -101,7 +103,7 @@ std::string Shown(std::string_view text) {
 
 // A data file as it is here. Only a regular file counts: a device or a pipe
 // named by a hand-made recording would never end (or never stop growing).
-DataFile Describe(const std::string& name) {
+DataFile DataFileHere(const std::string& name) {
     DataFile file;
     file.name = name;
     struct stat info;
@@ -160,7 +162,7 @@ RecordingEnd EndHere(EndHow how, uint16_t exitCode) {
     RecordingEnd end;
     end.how = how;
     end.exitCode = exitCode;
-    end.frames = session.frames;
+    end.passes = session.passes;
     if (summaryReader) {
         ProgramSummary summary = summaryReader();
         end.score = summary.score;
@@ -177,10 +179,10 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-std::string Describe(const RecordingEnd& end) {
+std::string EndText(const RecordingEnd& end) {
     return "score " + std::to_string(end.score) + ", level " + std::to_string(end.level) +
-           ", lives " + std::to_string(end.lives) + ", " + std::to_string(end.frames) +
-           " frames, page 0 " + Hex(end.pageChecksum);
+           ", lives " + std::to_string(end.lives) + ", " + std::to_string(end.passes) +
+           " passes, page 0 " + Hex(end.pageChecksum);
 }
 
 // The number of a kept game's file name, "partie-NNNNNN.zrec"; -1 for any other name.
@@ -274,9 +276,9 @@ uint16_t WriteRecording(uint16_t exitCode) {
 }
 
 // Where the replay is, in the game's time as a player counts it: "1 min 12 s of play".
-std::string PlayTime(uint32_t frames) {
+std::string PlayTime(uint32_t passes) {
     const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
-    const uint32_t seconds = frames / rate;
+    const uint32_t seconds = passes / rate;
     std::string text = seconds >= 60 ? std::to_string(seconds / 60) + " min " : "";
     return text + std::to_string(seconds % 60) + " s of play";
 }
@@ -302,12 +304,12 @@ std::string DrawsNote() {
     const std::string& words = "", const std::string& at = "") {
     session.finished = true;
     const std::string where =
-        " at " + PlayTime(session.frames) +
+        " at " + PlayTime(session.passes) +
         (summaryReader ? ", level " + std::to_string(Summary().level) : std::string());
     const std::string head = session.program + ": " + session.path + ": ";
     PlatformError(head + what + where + (words.empty() ? "" : " (" + words + ")"));
     PlatformError(head + "out of step " +
-                  (at.empty() ? "at pass " + std::to_string(session.frames) : at) + ": " + detail +
+                  (at.empty() ? "at pass " + std::to_string(session.passes) : at) + ": " + detail +
                   DrawsNote() + VersionNote());
     EndProgram(1);
 }
@@ -375,7 +377,7 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
         const StatusFigures b{recorded.score, recorded.level, recorded.lives, 0};
         std::string words = StatusDifference(a, b, false);
         if (words.empty()) words = "what it shows last is not the recorded picture";
-        OutOfStep(Describe(now) + " where the recorded game had " + Describe(recorded), otherwise,
+        OutOfStep(EndText(now) + " where the recorded game had " + EndText(recorded), otherwise,
                   words, "at the end");
     }
     // A pass whose chance went otherwise after the last screen check.
@@ -389,7 +391,7 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
         std::printf(
             "timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
             "lives %u, page 0 %s\n",
-            now.frames, seconds, seconds > 0 ? now.frames / seconds : 0.0, now.score, now.level,
+            now.passes, seconds, seconds > 0 ? now.passes / seconds : 0.0, now.score, now.level,
             now.lives, Hex(now.pageChecksum).c_str());
         std::fflush(stdout);
     }
@@ -421,9 +423,9 @@ void CheckScreen() {
     const uint32_t rate = session.recording.frameRate > 0 ? session.recording.frameRate : 70;
     const uint32_t every = session.recording.format >= FirstFormatWithFacts ? rate : 4 * rate;
     const uint16_t level = Summary().level;
-    if (level == session.screenLevel && session.frames - session.screenFrame < every) return;
+    if (level == session.screenLevel && session.passes - session.screenFrame < every) return;
     session.screenLevel = level;
-    session.screenFrame = session.frames;
+    session.screenFrame = session.passes;
     const uint64_t sum = Checksum(ScreenMemory(), 64000);
     const uint32_t folded = static_cast<uint32_t>(sum ^ (sum >> 32));
     const StatusFigures status = StatusNow();
@@ -454,7 +456,7 @@ void CheckScreen() {
     if (session.drawsFrame != 0)
         OutOfStep("the screen is the recorded one", "the game goes another way than the recording",
                   "chance went another way, though the screen is the same so far");
-    session.alikeFrame = session.frames;
+    session.alikeFrame = session.passes;
 }
 
 }  // namespace
@@ -494,7 +496,7 @@ void TellConsoleLine(std::string_view line) {
     if (!IsRecording()) return;
     std::vector<ConsoleLine>& lines = session.recording.facts.console;
     if (lines.size() < MaxConsoleLines)
-        lines.push_back({session.frames, std::string(line.substr(0, MaxFactText))});
+        lines.push_back({session.passes, std::string(line.substr(0, MaxFactText))});
 }
 
 namespace {
@@ -547,6 +549,7 @@ static void StartRecording(std::string_view program, std::string_view version, u
     session.recording.version = std::string(version);
     session.recording.frameRate = frameRate;
     session.mode = ModeRecording;
+    UseAnswers(&KeepingAnswers(), true);
     // A program ended some other way (std::exit) leaves no half-written file.
     std::atexit([] { SaveAbandon(session.file); });
 }
@@ -633,7 +636,7 @@ bool CheckRecording(const uint8_t* data, size_t size, const std::string& path,
         }
     }
     for (const DataFile& file : recording.data) {
-        DataFile here = Describe(file.name);
+        DataFile here = DataFileHere(file.name);
         if (here == file) continue;
         std::string what = !file.present   ? "is here but was not there when the game was recorded"
                            : !here.present ? "is missing"
@@ -664,6 +667,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
         session.created.insert(std::move(name));
     session.timed = timed;
     session.mode = ModeReplaying;
+    UseAnswers(&ReplayingAnswers(), false);
     session.start = std::chrono::steady_clock::now();
     return true;
 }
@@ -677,6 +681,7 @@ bool ReplayEndReached(RecordingEnd& end) {
 void EndSession() {
     SaveAbandon(session.file);
     session = Session{};
+    UseAnswers(nullptr, true);
 }
 
 bool IsRecording() {
@@ -701,7 +706,7 @@ void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result, std::string_vie
         session.timeStarted = true;
         session.startMs = TheHost().NowMs();
     }
-    if (kind == AnswerFrame) ++session.frames;
+    if (kind == AnswerFrame) ++session.passes;
     session.writer.Put(Answer{kind, value, result, std::string(bytes)});
 }
 
@@ -737,11 +742,11 @@ Answer TakeAnswer(AnswerKind kind) {
         OutOfStep("the game asks for " + std::string(AnswerKindName(kind)) +
                   " where the recording holds " + AnswerKindName(answer.kind));
     if (kind == AnswerFrame) {
-        ++session.frames;
+        ++session.passes;
         // The recorded end is at its pass count: a game past it never reaches
-        // it, and a run of frames would otherwise go on for ever.
-        if (session.frames > session.recording.end.frames)
-            OutOfStep("the game goes on past the " + std::to_string(session.recording.end.frames) +
+        // it, and a run of passes would otherwise go on for ever.
+        if (session.passes > session.recording.end.passes)
+            OutOfStep("the game goes on past the " + std::to_string(session.recording.end.passes) +
                       " passes of the recorded game");
     }
     if (kind == AnswerIdle) {
@@ -772,7 +777,7 @@ Answer TakeAnswerTo(AnswerKind kind, uint32_t value, const std::string_view* nam
     if (kind == AnswerFrame && recorded.value != value &&
         session.recording.format >= FirstFormatWithScreens) {
         if (session.drawsFrame == 0) {
-            session.drawsFrame = session.frames;
+            session.drawsFrame = session.passes;
             session.drawsNow = value;
             session.drawsRecorded = recorded.value;
         }
@@ -828,7 +833,7 @@ uint32_t TakeDrawCount() {
 void NoteDataRead(std::string_view name) {
     if (session.mode == ModeOff || session.finished) return;
     if (IsRecording()) {
-        if (!FindData(name)) session.recording.data.push_back(Describe(std::string(name)));
+        if (!FindData(name)) session.recording.data.push_back(DataFileHere(std::string(name)));
     } else if (!FindData(name) && !session.created.count(std::string(name))) {
         // Neither data nor a file the recorded game wrote: a header that leaves
         // a level out would otherwise have its recorded bytes played.
@@ -840,12 +845,13 @@ void NoteFileCreated(std::string_view name) {
     if (IsRecording()) session.created.insert(std::string(name));
 }
 
-void NoteWindowClosed() {
+static void NoteWindowClosed() {
     if (IsRecording()) session.windowClosed = true;
     if (IsReplaying()) session.stoppedByViewer = true;
 }
 
 uint16_t EndRecordedGame(uint16_t exitCode) {
+    if (ThePc().windowClosed) NoteWindowClosed();
     if (session.mode == ModeOff || session.finished) return exitCode;
     session.finished = true;
     if (session.mode == ModeRecording) return WriteRecording(exitCode);

@@ -10,6 +10,8 @@
 
 #include "platform/record/recording.h"
 
+class Answers;
+
 // Creates the recording aside at once (a path that cannot be written is told
 // before the game starts); the file takes its name at the program's end.
 bool BeginRecording(const std::string& path, std::string_view program, std::string_view version,
@@ -56,6 +58,12 @@ uint16_t RecordedFrameRate();
 // older recording's game never asked: the replay answers as it then did.
 bool ReplayHolds(AnswerKind kind);
 
+// The answers the program gets while a game is recorded (the live ones,
+// each kept) and while one is replayed (the recorded ones; layer.cpp): the
+// session's begin puts them in use, its end the live ones again.
+Answers& KeepingAnswers();
+Answers& ReplayingAnswers();
+
 // ---- the answer points
 // Recording: keeps the answer. (Nothing while neither recording nor replaying.)
 void PutAnswer(AnswerKind kind, uint32_t value, uint16_t result = 0, std::string_view bytes = {});
@@ -97,8 +105,6 @@ uint32_t TakeDrawCount();
 void NoteFileCreated(std::string_view name);
 
 // ---- the end
-// The player closed the window: the end of a recording, or a replay stopped by its viewer.
-void NoteWindowClosed();
 // Called by EndProgram before anything is torn down: writes the recording,
 // or checks that the replay ended where the recorded game did (printing the
 // timedemo's line). Gives the exit code to end with.

@@ -3,9 +3,6 @@
 // speed and its waits are kept only as figures.
 #include "platform/record/timedemo.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/pc/host.h"
 
 namespace {
@@ -30,11 +27,7 @@ class Timedemo final : public Host {
     uint32_t PackedDate() override { return 0; }
     uint32_t FreshSeed() override { return 0; }
     void TextLine(std::string_view) override {}  // a replay writes no lines
-    [[noreturn]] void End(uint16_t exitCode) override {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::exit(exitCode);
-    }
+    [[noreturn]] void End(uint16_t exitCode) override { throw RunEnded{exitCode}; }
 
   private:
     double now = 0;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/pc/pc.h"
 #include "platform/script/machine.h"
 
@@ -115,8 +115,23 @@ Host& DefaultHost() {
     return host;
 }
 
-// ---------------------------------------------------------------- command line, text
-void PlatformStart(int, char**, const char*) {}
+// ---------------------------------------------------------------- a run, text
+// A scripted run is set up by its Script (the arguments, the rate), and
+// Script::Run puts it away; a program run through RunProgram here plays on
+// the timeline as it is.
+bool HostBegin(CommandLine&, const std::string&, int&) {
+    return true;
+}
+
+bool HostGoesOnWithout(CommandLine&, const std::string&) {
+    return false;
+}
+
+Host& HostForTimedemo(CommandLine&) {
+    return DefaultHost();
+}
+
+void HostEnd(uint16_t) {}
 
 void Bell() {
     Current().owner->textOutput.push_back('\a');

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/host_calls.h"
 #include "platform/pc/pc.h"
 #include "platform/record/session.h"
 #include "platform/script/machine.h"

@@ -1,4 +1,5 @@
-// The scripted machine: a test (or a recorded game) gives the inputs as a
+// The scripted machine of the tests, the computer player and the hall's
+// verifier: a test (or a recorded game) gives the inputs as a
 // timeline, runs a program against the platform operations, and reads back
 // what the machine showed, played and wrote.
 //

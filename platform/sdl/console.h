@@ -7,9 +7,9 @@
 // At the start, before anything is written.
 void OpenConsole();
 
-// Ends the program with its exit code, after showing in a message box what
+// At the end of a run with its exit code: shows in a message box what
 // nobody could read: the lines on stderr of a failed run, the lines on
 // stdout of a run that opened no window (--help, --version). With
 // ZELVANOR_MESSAGE_BOX_FILE set, the box is written to that file instead, and
 // stdout and stderr are taken as unread: a test's way of seeing it.
-[[noreturn]] void ExitProgram(int code);
+void TellUnreadWords(int code);

@@ -5,6 +5,4 @@
 
 void OpenConsole() {}
 
-void ExitProgram(int code) {
-    std::exit(code);
-}
+void TellUnreadWords(int) {}

@@ -50,7 +50,7 @@ std::wstring Wide(const std::string& utf8) {
 }
 
 void Show(const std::string& text, bool failure) {
-    const std::string& program = TheDesktop().programName;
+    const std::string& program = TheSdlMachine().programName;
     const std::string title = program == "zelvanor-editor" ? "Zelvanor Level Editor" : "Zelvanor";
     if (!boxFile.empty()) {
         if (FILE* file = _wfopen(Wide(boxFile).c_str(), L"ab")) {
@@ -83,14 +83,13 @@ void OpenConsole() {
     if (errUnseen) Capture(stderr, captured[1]);
 }
 
-void ExitProgram(int code) {
+void TellUnreadWords(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     const bool failure = code != 0;
     // A window told the player what happened in a run that opened one.
-    const std::string text = failure                   ? ReadBack(stderr, captured[1])
-                             : TheDesktop().videoReady ? std::string()
-                                                       : ReadBack(stdout, captured[0]);
+    const std::string text = failure                      ? ReadBack(stderr, captured[1])
+                             : TheSdlMachine().videoReady ? std::string()
+                                                          : ReadBack(stdout, captured[0]);
     if (!text.empty()) Show(text, failure);
-    std::exit(code);
 }

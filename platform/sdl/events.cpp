@@ -35,6 +35,7 @@ void Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             HandClosedWindow();
+            break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
             break;
@@ -63,7 +64,7 @@ void Handle(const SDL_Event& event) {
 }  // namespace
 
 void PumpEvents() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (!m.videoReady) return;
     // One read of the window system, then the queue drained: SDL_PollEvent
     // would read it again for every event.
@@ -76,7 +77,7 @@ void PumpEvents() {
 }
 
 void WaitForEvents(int timeoutMs) {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (!m.videoReady) {
         SDL_Delay(static_cast<uint32_t>(std::max(timeoutMs, 0)));
         return;

@@ -17,9 +17,6 @@ GamepadState& Pad() {
     return pad;
 }
 
-constexpr double MaxX = 639;
-constexpr double MaxY = 199;
-
 void Button(uint8_t button, bool down) {
     GamepadState& pad = Pad();
     switch (button) {
@@ -73,7 +70,7 @@ void GamepadStep(GamepadState& pad, double nowMs, uint16_t sensitivityX, uint16_
 void OpenGamepads() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         // The mouse is enough to play: say it once and go on.
-        std::fprintf(stderr, "%s: no game controllers (%s)\n", TheDesktop().programName.c_str(),
+        std::fprintf(stderr, "%s: no game controllers (%s)\n", TheSdlMachine().programName.c_str(),
                      SDL_GetError());
         return;
     }
@@ -87,7 +84,7 @@ void HandleGamepadEvent(const SDL_Event& event) {
             if (SDL_IsGameController(event.cdevice.which) &&
                 !SDL_GameControllerOpen(event.cdevice.which))
                 std::fprintf(stderr, "%s: cannot use the game controller: %s\n",
-                             TheDesktop().programName.c_str(), SDL_GetError());
+                             TheSdlMachine().programName.c_str(), SDL_GetError());
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* controller =
@@ -111,7 +108,6 @@ void HandleGamepadEvent(const SDL_Event& event) {
 }
 
 void MoveByGamepad(double nowMs) {
-    if (HandIgnored()) return;
     Pc& m = ThePc();
     double dx = 0, dy = 0;
     GamepadStep(Pad(), nowMs, m.pointer.sensitivityX, m.pointer.sensitivityY, dx, dy);
@@ -119,6 +115,5 @@ void MoveByGamepad(double nowMs) {
     // The shown arrow (the editor's) crosses its 640 units as the hidden
     // pointer crosses the game's 320 columns.
     if (m.pointerShows > 0) dx *= 2;
-    m.pointer.x = std::clamp(m.pointer.x + dx, 0.0, MaxX);
-    m.pointer.y = std::clamp(m.pointer.y + dy, 0.0, MaxY);
+    HandStepped(dx, dy);
 }

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/keymap.h"
 #include "platform/command_line.h"
+#include "platform/pc/keymap.h"
 #include "platform/sdl/presenter.h"
 
 struct Pc;
 
-struct Desktop {
+struct SdlMachine {
     CommandLine options;
     std::string programName = "zelvanor";
 
@@ -31,14 +31,11 @@ struct Desktop {
     double lastPumpMs = -1e9;  // when the window system was last read (NowMs)
 };
 
-Desktop& TheDesktop();
+SdlMachine& TheSdlMachine();
 
 // Milliseconds on the desktop's steady clock.
 double NowMs();
 
-// Begins the recording or the replay the command line asks for (system.cpp);
-// a recording that cannot be read ends the program with one line and exit code 1.
-void StartRecordedGame();
 // A relative --record, --replay or --timedemo file is made absolute before
 // the program moves into its game directory.
 void AbsoluteRecordingPath(CommandLine& options);

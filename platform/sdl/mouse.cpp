@@ -23,9 +23,8 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 }  // namespace
 
 void CaptureInputOnFocus() {
-    Desktop& m = TheDesktop();
-    // The hand of a replay's viewer is not the game's: the pointer stays the desktop's.
-    if (!m.window || HandIgnored()) return;
+    SdlMachine& m = TheSdlMachine();
+    if (!m.window) return;
     // Relative mode hides the host pointer and reports motion past the
     // window's edges, so the paddle can cross the whole screen in one sweep.
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
@@ -38,12 +37,12 @@ void CaptureInputOnFocus() {
 }
 
 void ReleaseInputOnFocusLoss() {
-    if (TheDesktop().videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (TheSdlMachine().videoReady) SDL_SetRelativeMouseMode(SDL_FALSE);
     HandLetGo();
 }
 
 void HandleMouseEvent(const SDL_Event& event) {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (event.type == SDL_MOUSEMOTION) {
         if (!SDL_GetRelativeMouseMode()) return;  // not ours while another window has the focus
         SDL_Rect picture = m.presenter ? m.presenter->PictureRect() : SDL_Rect{0, 0, 320, 200};

@@ -59,7 +59,7 @@ bool OpenSpeaker() {
 void StartTone(uint16_t frequency) {
     if (!OpenSpeaker()) {
         if (!speaker.failure.empty())
-            std::fprintf(stderr, "%s: %s\n", TheDesktop().programName.c_str(),
+            std::fprintf(stderr, "%s: %s\n", TheSdlMachine().programName.c_str(),
                          speaker.failure.c_str());
         speaker.failure.clear();
         return;

@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/backend.h"
 #include "platform/desktop/gamedir.h"
 #include "platform/desktop/settings.h"
+#include "platform/host_calls.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/info.h"
-#include "platform/record/session.h"
 #include "platform/record/timedemo.h"
 #include "platform/sdl/console.h"
 #include "platform/sdl/machine.h"
@@ -22,9 +21,9 @@
 #define ZELVANOR_VERSION "unknown"
 #endif
 
-Desktop& TheDesktop() {
-    static Desktop desktop;
-    return desktop;
+SdlMachine& TheSdlMachine() {
+    static SdlMachine machine;
+    return machine;
 }
 
 double NowMs() {
@@ -47,7 +46,7 @@ class SdlHost final : public Host {
         // A pass of play reads the mouse and the keys several times within a
         // few microseconds; a millisecond between reads of the window system
         // loses nothing a hand can do and spares most of the system calls.
-        if (::NowMs() - TheDesktop().lastPumpMs >= 1.0) PumpEvents();
+        if (::NowMs() - TheSdlMachine().lastPumpMs >= 1.0) PumpEvents();
     }
     void WaitForInput(double ms) override { WaitForEvents(static_cast<int>(ms)); }
     void Sleep(double ms) override { SleepWithEvents(ms); }
@@ -63,16 +62,7 @@ class SdlHost final : public Host {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    [[noreturn]] void End(uint16_t exitCode) override {
-        // The sound card's thread stops before anything it reads goes away.
-        CloseSpeaker();
-        // The window goes as at the switch to text: the mouse let go first.
-        if (TheDesktop().videoReady) CloseWindow();
-        SDL_Quit();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        ExitProgram(exitCode);
-    }
+    [[noreturn]] void End(uint16_t exitCode) override { throw RunEnded{exitCode}; }
 };
 
 }  // namespace
@@ -82,50 +72,72 @@ Host& DefaultHost() {
     return host;
 }
 
-void PlatformStart(int argc, char** argv, const char* programName) {
-    Desktop& m = TheDesktop();
-    if (programName) m.programName = programName;
+bool HostBegin(CommandLine& options, const std::string& program, int& exitCode) {
+    SdlMachine& m = TheSdlMachine();
+    m.programName = program;
     OpenConsole();
-    m.options = ParseCommandLine(argc, argv);
-    if (!m.options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), m.options.error.c_str());
-        ExitProgram(2);
+    m.options = options;
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), options.error.c_str());
+        exitCode = 2;
+        return false;
     }
-    if (m.options.help) {
-        std::fputs(UsageText(m.programName.c_str()).c_str(), stdout);
-        ExitProgram(0);
+    if (options.help) {
+        std::fputs(UsageText(program.c_str()).c_str(), stdout);
+        return false;
     }
-    if (m.options.version) {
-        std::printf("%s %s\n", m.programName.c_str(), ZELVANOR_VERSION);
-        ExitProgram(0);
+    if (options.version) {
+        std::printf("%s %s\n", program.c_str(), ZELVANOR_VERSION);
+        return false;
     }
-    if (!m.options.info.empty()) {
+    if (!options.info.empty()) {
         std::string text, error;
-        if (!DescribeRecordingFile(m.options.info, text, error)) {
-            std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
-            std::exit(1);
-        }
-        std::fputs(text.c_str(), stdout);
-        std::exit(0);
+        exitCode = DescribeRecordingFile(options.info, text, error) ? 0 : 1;
+        if (exitCode == 0)
+            std::fputs(text.c_str(), stdout);
+        else
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+        return false;
     }
     // The recording's own path is kept from where the program was started;
     // the session begins only in the game directory, where the data it
     // checks is.
-    AbsoluteRecordingPath(m.options);
-    ApplySavedSettings(m.options, m.programName, SettingsFile());
-    EnterGameDirectory(m.options, m.programName);
-    StartRecordedGame();
-    Pc& pc = ThePc();
+    AbsoluteRecordingPath(options);
+    ApplySavedSettings(options, program, SettingsFile());
+    if (!EnterGameDirectory(options, program)) {
+        exitCode = 1;
+        return false;
+    }
     // A path into the game directory as the name in it: a recording names no
     // directory of the machine it was made on.
     std::error_code ec;
     const std::filesystem::path gameDir = std::filesystem::current_path(ec);
-    pc.arguments = m.options.rest;
     if (!ec)
-        for (std::string& argument : pc.arguments) argument = InGameDirectory(argument, gameDir);
-    pc.rate = m.options.rate;
-    // The timedemo runs on a machine of its own: no window, no sound, no waits.
-    if (!m.options.timedemo.empty()) SetHost(&TimedemoHost());
+        for (std::string& argument : options.rest) argument = InGameDirectory(argument, gameDir);
+    m.options = options;
+    return true;
+}
+
+bool HostGoesOnWithout(CommandLine&, const std::string&) {
+    return false;
+}
+
+Host& HostForTimedemo(CommandLine& options) {
+    // No window, no sound, no waits.
+    options.rate = 0;
+    return TimedemoHost();
+}
+
+void HostEnd(uint16_t exitCode) {
+    SdlMachine& m = TheSdlMachine();
+    // The sound card's thread stops before anything it reads goes away.
+    CloseSpeaker();
+    // The window goes as at the switch to text: the mouse let go first.
+    if (m.videoReady) CloseWindow();
+    SDL_Quit();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TellUnreadWords(exitCode);
 }
 
 void AbsoluteRecordingPath(CommandLine& options) {
@@ -134,35 +146,6 @@ void AbsoluteRecordingPath(CommandLine& options) {
         std::error_code ec;
         const std::filesystem::path here = std::filesystem::current_path(ec);
         if (!ec) *path = (here / *path).string();
-    }
-}
-
-void StartRecordedGame() {
-    Desktop& m = TheDesktop();
-    CommandLine& options = m.options;
-    std::string error;
-    bool ok = true;
-    if (!options.record.empty()) {
-        ok = BeginRecording(options.record, m.programName, ZELVANOR_VERSION,
-                            static_cast<uint16_t>(options.rate), error);
-    } else if (!options.replay.empty()) {
-        ok = BeginReplay(options.replay, m.programName, false, error);
-        // At the recorded pace, unless the viewer asks for another.
-        if (ok && !(options.given & GivenRate))
-            options.rate = std::min<int>(RecordedFrameRate(), MaxRate);
-    } else if (!options.timedemo.empty()) {
-        ok = BeginReplay(options.timedemo, m.programName, true, error);
-        options.rate = 0;
-    } else if (options.keepGames && m.programName == "zelvanor") {
-        // The game keeps its last games in the game directory; a place that
-        // takes none costs the player one line, never the game.
-        if (!BeginKeptGame(KeptGamesDirectory, m.programName, ZELVANOR_VERSION,
-                           static_cast<uint16_t>(options.rate), KeptGames, error))
-            PlatformError(m.programName + ": " + error);
-    }
-    if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
-        ExitProgram(1);
     }
 }
 

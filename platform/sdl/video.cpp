@@ -99,11 +99,11 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 }
 
 [[noreturn]] void VideoFailure(const char* what) {
-    std::fprintf(stderr, "%s: %s: %s\n", TheDesktop().programName.c_str(), what, SDL_GetError());
+    std::fprintf(stderr, "%s: %s: %s\n", TheSdlMachine().programName.c_str(), what, SDL_GetError());
     EndProgram(1);
 }
 
-void CreatePresenter(Desktop& m) {
+void CreatePresenter(SdlMachine& m) {
     m.renderer = CreateRenderer(m.window);
     if (!m.renderer) {
         m.presenter = std::make_unique<Presenter>(m.window, m.options.aspect);
@@ -127,7 +127,7 @@ bool NoVisibleDisplay() {
 }
 
 void EnsureVideo() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (m.videoReady) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The pointer's speed is worked out from window pixels (MovePointer); the
@@ -146,7 +146,7 @@ void EnsureVideo() {
 }
 
 void OpenWindow() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     EnsureVideo();
     if (m.window) {
         SDL_ShowWindow(m.window);
@@ -172,7 +172,7 @@ void OpenWindow() {
 }
 
 void CloseWindow() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     ReleaseInputOnFocusLoss();
     m.presenter.reset();
     if (m.renderer) SDL_DestroyRenderer(m.renderer);
@@ -182,7 +182,7 @@ void CloseWindow() {
 }
 
 void ShowOnWindow(const Pc& pc, int pointerColumn, int pointerRow) {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (!m.presenter) return;
     for (int i = 0; i < 256; ++i)
         m.lookup[i] = ExpandDacEntry(pc.dac[3 * i], pc.dac[3 * i + 1], pc.dac[3 * i + 2]);
@@ -196,7 +196,7 @@ double RefreshPeriodMs() {
     static double period = 0;
     if (period == 0) {
         SDL_DisplayMode mode;
-        Desktop& m = TheDesktop();
+        SdlMachine& m = TheSdlMachine();
         int index = m.window ? SDL_GetWindowDisplayIndex(m.window) : 0;
         if (m.videoReady && SDL_GetCurrentDisplayMode(std::max(index, 0), &mode) == 0 &&
             mode.refresh_rate > 0)
@@ -210,7 +210,7 @@ double RefreshPeriodMs() {
 }
 
 void ToggleFullscreen() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     if (!m.window) return;
     uint32_t flags = m.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (SDL_SetWindowFullscreen(m.window, flags) != 0) {
@@ -225,7 +225,7 @@ void ToggleFullscreen() {
 }
 
 void AskScreenshot() {
-    TheDesktop().screenshotAsked = true;
+    TheSdlMachine().screenshotAsked = true;
     // Taken at the next showing, even of an unchanged picture.
     ThePc().screenStale = true;
 }
@@ -235,7 +235,7 @@ namespace {
 // The picture exactly as it is shown next, not page 0 half-drawn at the
 // moment the key came in.
 void TakeScreenshot() {
-    Desktop& m = TheDesktop();
+    SdlMachine& m = TheSdlMachine();
     const Pc& pc = ThePc();
     m.screenshotAsked = false;
     uint8_t rgb[768];

@@ -9,8 +9,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/backend.h"
 #include "platform/command_line.h"
+#include "platform/host_calls.h"
 #include "platform/pc/host.h"
 #include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
@@ -86,40 +86,12 @@ EM_JS(void, WebReplayEnded,
 // recorded one offered was refused is recorded there too. The page reads it
 // at the end and keeps it as the last game played.
 constexpr const char* LastGamePath = "/recordings/last.zrec";
-bool replaying = false;
 // A timedemo in the page (?replay=...&fast): the recorded game as fast as the
 // browser runs it, on a clock that moves only by the program's waits, with
 // nothing drawn or heard until the end, so that a test replays minutes of
 // play in seconds and the browser still gets a turn now and then.
 bool fast = false;
 double fastNowMs = 0;
-
-// The page gives --record (every game of the game's page, so the last one
-// can always be downloaded) or --replay (a recorded game it was offered).
-void StartRecordedGame(CommandLine& options, Pc& pc) {
-    std::string error;
-    if (!options.timedemo.empty()) {
-        if (BeginReplay(options.timedemo, programName, true, error)) {
-            replaying = fast = true;
-            return;
-        }
-        WebReplayRefused(error.c_str());
-        options.record = LastGamePath;
-    } else if (!options.replay.empty()) {
-        if (BeginReplay(options.replay, programName, false, error)) {
-            replaying = true;
-            // At the recorded pace, unless the address asks for another.
-            if (!(options.given & GivenRate)) pc.rate = std::min<int>(RecordedFrameRate(), MaxRate);
-            return;
-        }
-        WebReplayRefused(error.c_str());
-        options.record = LastGamePath;
-    }
-    if (options.record.empty()) return;
-    if (!BeginRecording(options.record, programName, ZELVANOR_VERSION,
-                        static_cast<uint16_t>(options.rate), error))
-        PlatformError(programName + ": " + error + " (the game is not recorded)");
-}
 
 // The page asked for the game to end as a closed window ends it (a file
 // dropped to be played instead): the game is recorded and kept, as it stands.
@@ -173,13 +145,13 @@ class WebHost final : public Host {
         // The last picture stays on the canvas, a timedemo's too.
         fast = false;
         ShowPage(ShowNow);
-        if (replaying) {
+        if (IsReplaying()) {
             RecordingEnd end;
             const bool reached = ReplayEndReached(end);
             char page[17];
             std::snprintf(page, sizeof page, "%016" PRIx64, end.pageChecksum);
             WebReplayEnded(reached ? 1 : 0, exitCode, end.score, end.level, end.lives,
-                           static_cast<int>(end.frames), page);
+                           static_cast<int>(end.passes), page);
         }
         WebProgramEnded(exitCode);
         emscripten_force_exit(exitCode);
@@ -212,23 +184,47 @@ Host& DefaultHost() {
     return host;
 }
 
-void PlatformStart(int argc, char** argv, const char* name) {
-    if (name) programName = name;
-    Pc& pc = ThePc();
+bool HostBegin(CommandLine& options, const std::string& program, int&) {
+    programName = program;
     // The page passes the display options like a command line (?rate=35 gives --rate 35).
-    CommandLine options = ParseCommandLine(argc, argv);
-    if (!options.error.empty())
+    if (!options.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), options.error.c_str());
-    else
-        pc.rate = options.rate;
-    pc.arguments = options.rest;
+        options.rate = CommandLine{}.rate;
+    }
+    // The page records every game itself (--record): the game keeps none of its own.
+    options.keepGames = false;
     // Emscripten starts with a umask of 0777: created files would have no
     // permission at all, and could not even be read back.
     umask(022);
-    WebRestoreSavedFiles();
     // In the game directory, where the data a replay checks is.
-    StartRecordedGame(options, pc);
+    WebRestoreSavedFiles();
     InstallInputHandlers(programName);
+    return true;
+}
+
+// The page gives --record (every game of the game's page, so the last one
+// can always be downloaded) or --replay (a recorded game it was offered). A
+// recording offered that cannot be played back is told to the page, and a
+// game is played and recorded instead.
+bool HostGoesOnWithout(CommandLine& options, const std::string& error) {
+    if (!options.replay.empty() || !options.timedemo.empty()) {
+        WebReplayRefused(error.c_str());
+        options.replay.clear();
+        options.timedemo.clear();
+        options.record = LastGamePath;
+    } else {
+        PlatformError(programName + ": " + error + " (the game is not recorded)");
+    }
+    return true;
+}
+
+Host& HostForTimedemo(CommandLine&) {
+    fast = true;
+    return DefaultHost();
+}
+
+void HostEnd(uint16_t exitCode) {
+    DefaultHost().End(exitCode);
 }
 
 void Bell() {}

@@ -127,7 +127,7 @@ std::string FactsJson(const Recording& r) {
         out += "]";
     }
     out +=
-        ",\"passes\":" + Number(r.end.frames) + ",\"playSeconds\":" + Number(r.end.frames / rate);
+        ",\"passes\":" + Number(r.end.passes) + ",\"playSeconds\":" + Number(r.end.passes / rate);
     out += ",\"lengthSeconds\":" + (facts ? Number((f.lengthMs + 500) / 1000) : "null");
     out += ",\"end\":{\"byWindow\":" + std::string(r.end.how == EndByWindow ? "true" : "false") +
            ",\"exitCode\":" + Number(r.end.exitCode) + ",\"score\":" + std::to_string(r.end.score) +

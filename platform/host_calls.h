@@ -1,7 +1,12 @@
 // What the common platform code (files, conversions, recorded games) needs
-// from the host it is built into, and what the core's EndProgram calls.
+// from the host it is built into (each host's own definitions), and what the core's EndProgram
+// calls.
 #pragma once
 
+struct CommandLine;
+class Host;
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,3 +30,20 @@ void FileSaved(const std::string& name);
 // a recording names each with its checksum, and a replay checks the game
 // reads only what the recorded one did. Does nothing outside those.
 void NoteDataRead(std::string_view name);
+
+// ---- a run's start and end, around what the run's owner does (run.cpp)
+// The host's own start, the command line read: where its words go, the
+// player's settings and game directory (the desktop), the saved files (the
+// browser); it may rewrite the program's arguments. False: the run ends at
+// once with `exitCode` (--help, --version, a bad option).
+bool HostBegin(CommandLine& options, const std::string& program, int& exitCode);
+// The session asked for cannot begin (`error` says why): true when the run
+// goes on without it, as the host then set `options` (the browser plays and
+// records a game instead of a recording it cannot play); false to end with
+// the line and exit code 1.
+bool HostGoesOnWithout(CommandLine& options, const std::string& error);
+// The host a headless replay runs on (the desktop's: the timedemo's
+// machine), with the frame rate it runs at set in `options`.
+Host& HostForTimedemo(CommandLine& options);
+// The host's end of a run: its window and sound put away.
+void HostEnd(uint16_t exitCode);

@@ -1,0 +1,83 @@
+// The run's owner: what every host does the same way around a program,
+// between its own start (HostBegin) and its own end (HostEnd).
+#include "platform/run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/command_line.h"
+#include "platform/host_calls.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
+#include "platform/record/session.h"
+
+#ifndef ZELVANOR_VERSION
+#define ZELVANOR_VERSION "unknown"
+#endif
+
+namespace {
+
+// The session the command line asks for. False when it cannot begin and
+// the host will not go on without it; `error` then says why.
+bool BeginSession(CommandLine& options, const std::string& program, std::string& error) {
+    Pc& pc = ThePc();
+    const auto recordRate = static_cast<uint16_t>(options.rate);
+    if (!options.timedemo.empty()) {
+        if (BeginReplay(options.timedemo, program, true, error)) {
+            SetHost(&HostForTimedemo(options));
+            pc.rate = options.rate;
+            return true;
+        }
+        if (!HostGoesOnWithout(options, error)) return false;
+    } else if (!options.replay.empty()) {
+        if (BeginReplay(options.replay, program, false, error)) {
+            // At the recorded pace, unless the viewer asks for another.
+            if (!(options.given & GivenRate)) pc.rate = std::min<int>(RecordedFrameRate(), MaxRate);
+            return true;
+        }
+        if (!HostGoesOnWithout(options, error)) return false;
+    }
+    error.clear();
+    if (!options.record.empty()) {
+        if (BeginRecording(options.record, program, ZELVANOR_VERSION, recordRate, error))
+            return true;
+        return HostGoesOnWithout(options, error);
+    }
+    // The game keeps its last games in the game directory; a place that
+    // takes none costs the player one line, never the game.
+    if (options.keepGames && program == "zelvanor" &&
+        !BeginKeptGame(KeptGamesDirectory, program, ZELVANOR_VERSION, recordRate, KeptGames, error))
+        PlatformError(program + ": " + error);
+    return true;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const Program& program) {
+    const std::string name = program.name;
+    CommandLine options = ParseCommandLine(argc, argv);
+    int exitCode = 0;
+    if (!HostBegin(options, name, exitCode)) {
+        HostEnd(static_cast<uint16_t>(exitCode));
+        return exitCode;
+    }
+    Pc& pc = ThePc();
+    pc.rate = options.rate;
+    pc.arguments = options.rest;
+    SetSummaryReader(program.summary);
+    std::string error;
+    if (!BeginSession(options, name, error)) {
+        PlatformError(name + ": " + error);
+        HostEnd(1);
+        return 1;
+    }
+    uint16_t code = 0;
+    try {
+        program.body();
+        EndProgram(0);
+    } catch (const RunEnded& end) {
+        code = end.exitCode;
+    }
+    HostEnd(code);
+    return code;
+}
