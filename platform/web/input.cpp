@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/pc/answers.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/web/keycodes.h"
@@ -223,6 +224,9 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     }
     BrowserKeyPress press =
         PressFromBrowser(code, key, event->ctrlKey, event->altKey, event->shiftKey);
+    // A hand the program does not take (a recorded game watched) presses the
+    // viewer's controls, by what the keys type on this layout.
+    if (!HandCounts()) press.key = ViewerKeyFromBrowser(code, key);
     if (route == RouteBrowser) {
         // A key let go is let go for the program too, whatever is held with it.
         if (!down) HandKey(press.key, press.letter, press.modifiers, false);

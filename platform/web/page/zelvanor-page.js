@@ -267,6 +267,7 @@ var ZelvanorPage = (function () {
       zelvanorHelper: helpers(),
     };
     if (window.ZelvanorTouch) ZelvanorTouch.attach(window.Module, program);
+    if (window.ZelvanorViewer) ZelvanorViewer.attach(window.Module);
     // The game's page may first fetch a game or a level it was given (zelvanor-share.js).
     var ready = window.ZelvanorShare ? ZelvanorShare.attach(window.Module, program, query) : Promise.resolve();
     ready.then(function () {

@@ -1,0 +1,100 @@
+// The bar of a recorded game watched on the game's page: the viewer's
+// controls as buttons a finger can press (the keys do the same), and where
+// the replay stands. It appears with the program's first word of where it
+// is (Module.zelvanorCaption), so only a replay's page has it, and goes at
+// the end or once the player takes the game over.
+'use strict';
+
+var ZelvanorViewer = (function () {
+  // The program's numbers for its controls (platform/record/viewer.h).
+  var Controls = {
+    playPause: 0, step: 1, forward: 2, back: 3, nextMarker: 4, previousMarker: 5,
+    faster: 6, slower: 7, stop: 8, takeOver: 9,
+  };
+  // In the order of the bar: the control, its sign, its text (which names its key).
+  var Buttons = [
+    ['previousMarker', '⏮', 'viewerPrevious'],
+    ['back', '−10 s', 'viewerBack'],
+    ['playPause', '⏸', 'viewerPause'],
+    ['step', '▸|', 'viewerStep'],
+    ['forward', '+10 s', 'viewerForward'],
+    ['nextMarker', '⏭', 'viewerNext'],
+    ['slower', '−', 'viewerSlower'],
+    ['faster', '+', 'viewerFaster'],
+    ['takeOver', null, 'viewerTakeOver'],
+  ];
+  var Fractions = { '0.25': '¼', '0.5': '½' };
+
+  var bar = null, caption = null, playButton = null;
+
+  function say(name, values) { return ZelvanorTexts.say(name, values); }
+
+  function build(module) {
+    bar = document.createElement('div');
+    bar.id = 'viewer';
+    bar.setAttribute('role', 'toolbar');
+    bar.setAttribute('aria-label', say('viewerBar'));
+    Buttons.forEach(function (entry) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.control = entry[0];
+      button.textContent = entry[1] || say(entry[2]);
+      button.title = say(entry[2]);
+      button.setAttribute('aria-label', say(entry[2]));
+      // A button never keeps the focus: Space and Enter stay the viewer's keys.
+      button.addEventListener('mousedown', function (event) { event.preventDefault(); });
+      button.addEventListener('click', function () { press(module, entry[0]); });
+      if (entry[0] === 'playPause') playButton = button;
+      bar.appendChild(button);
+    });
+    caption = document.createElement('span');
+    caption.className = 'caption';
+    caption.setAttribute('aria-live', 'off');
+    bar.appendChild(caption);
+    var stage = document.getElementById('stage');
+    stage.parentNode.insertBefore(bar, stage.nextSibling);
+    // The picture's room is smaller by the bar.
+    window.dispatchEvent(new Event('resize'));
+  }
+
+  function press(module, control) {
+    if (!module._WebViewerPress) return;
+    module._WebViewerPress(Controls[control]);
+    // The game is the player's from here: the bar has nothing left to do.
+    if (control === 'takeOver') hide();
+  }
+
+  function hide() {
+    if (bar) bar.hidden = true;
+    window.dispatchEvent(new Event('resize'));
+  }
+
+  // The program's words ("0:42 / 6:37 x2 pause 2/9 repères") in the page's language.
+  function show(text) {
+    var m = /^(\d+:\d\d) \/ (\d+:\d\d) x([\d.]+)( pause)? (\d+)\/(\d+) repères$/.exec(text);
+    var paused = !!(m && m[4]);
+    if (m)
+      text = say('viewerCaption', {
+        time: m[1], length: m[2], speed: Fractions[m[3]] || m[3], passed: m[5], markers: m[6],
+      }) + (paused ? say('viewerPaused') : '');
+    caption.textContent = text;
+    playButton.textContent = paused ? '▶' : '⏸';
+    playButton.setAttribute('aria-label', say(paused ? 'viewerPlay' : 'viewerPause'));
+    bar.classList.toggle('paused', paused);
+  }
+
+  function attach(module) {
+    module.zelvanorCaption = function (text) {
+      if (!bar) build(module);
+      if (bar.hidden) return;
+      show(text);
+    };
+    var ended = module.zelvanorEnded;
+    module.zelvanorEnded = function (code) {
+      hide();
+      ended(code);
+    };
+  }
+
+  return { attach: attach, controls: Controls };
+})();
