@@ -74,6 +74,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             else
                 field = std::string(value);
         };
+        auto time = [&](double& field) {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    options.error = "option " + std::string(name) + " needs a time of play";
+                    return;
+                }
+                value = argv[++i] ? argv[i] : "";
+            }
+            if (!ReadPlayTime(value, field))
+                options.error = "option " + std::string(name) +
+                                " needs a time of play in seconds or m:ss, not '" +
+                                std::string(value) + "'";
+        };
         if (name == "--scale") {
             number(1, MaxScale, options.scale);
             options.given |= GivenScale;
@@ -105,6 +118,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             file(options.timedemo);
         } else if (name == "--info") {
             file(options.info);
+        } else if (name == "--from") {
+            time(options.fromSeconds);
+        } else if (name == "--until") {
+            time(options.untilSeconds);
         } else if (name == "--help" || name == "-h") {
             flag(options.help);
         } else if (name == "--version") {
@@ -113,7 +130,52 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             options.error = "unknown option '" + std::string(arg) + "' (try --help)";
         }
     }
+    if (options.error.empty() && options.fromSeconds >= 0 && options.replay.empty())
+        options.error = "option --from goes with --replay";
+    if (options.error.empty() && options.untilSeconds >= 0 && options.timedemo.empty())
+        options.error = "option --until goes with --timedemo";
     return options;
+}
+
+bool ReadPlayTime(std::string_view text, double& seconds) {
+    // At most ten hours, longer than any recording holds.
+    constexpr double Longest = 36000;
+    auto part = [](std::string_view digits, bool fraction, double& value) {
+        if (digits.empty()) return false;
+        size_t dot = fraction ? digits.find('.') : std::string_view::npos;
+        std::string_view whole = digits.substr(0, dot);
+        if (whole.empty() || whole.size() > 6) return false;
+        value = 0;
+        for (char c : whole) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (dot == std::string_view::npos) return true;
+        std::string_view tail = digits.substr(dot + 1);
+        if (tail.empty() || tail.size() > 3) return false;
+        double scale = 0.1;
+        for (char c : tail) {
+            if (c < '0' || c > '9') return false;
+            value += (c - '0') * scale;
+            scale /= 10;
+        }
+        return true;
+    };
+    const size_t colon = text.find(':');
+    double value = 0;
+    if (colon == std::string_view::npos) {
+        if (!part(text, true, value)) return false;
+    } else {
+        double minutes = 0, rest = 0;
+        std::string_view secondsText = text.substr(colon + 1);
+        if (!part(text.substr(0, colon), false, minutes) || secondsText.size() < 2 ||
+            secondsText[0] < '0' || secondsText[0] > '5' || !part(secondsText, true, rest))
+            return false;
+        value = minutes * 60 + rest;
+    }
+    if (value > Longest) return false;
+    seconds = value;
+    return true;
 }
 
 std::string UsageText(const char* programName) {
@@ -136,6 +198,8 @@ std::string UsageText(const char* programName) {
            "  --replay FILE  play a recorded game back in the window (Esc stops)\n"
            "  --timedemo FILE  play a recorded game back without a window, as fast as\n"
            "                 possible, and print its figures\n"
+           "  --from TIME    with --replay: start at that time of play (seconds or m:ss)\n"
+           "  --until TIME   with --timedemo: stop at that time of play, and print its figures\n"
            "  --info FILE    what a recorded game says of itself: program, rules, levels,\n"
            "                 start answers, console lines, length, end\n"
            "  --help         this text\n"

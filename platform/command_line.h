@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CommandLine {
@@ -20,6 +21,10 @@ struct CommandLine {
     std::string replay;    // --replay FILE: a recorded game played back in the window
     std::string timedemo;  // --timedemo FILE: played back without a window, unpaced
     std::string info;      // --info FILE: what a recording says of itself, printed
+    // --from TIME (a replay starts at that time of play), --until TIME (a
+    // timedemo stops there): seconds of play, -1 when not given.
+    double fromSeconds = -1;
+    double untilSeconds = -1;
     // The game keeps its last games as recordings (the settings file's
     // keep_games; no option sets it).
     bool keepGames = true;
@@ -42,6 +47,10 @@ constexpr int MaxRate = 1000;
 // Reads argv[1..argc-1]. Options may be written "--scale 3" or "--scale=3";
 // "--" ends the options (what follows is kept even if it starts with '-').
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A time of play as the viewer writes it: seconds ("75", "12.5") or
+// minutes and seconds ("1:15"). False for anything else.
+bool ReadPlayTime(std::string_view text, double& seconds);
 
 // The text of --help.
 std::string UsageText(const char* programName);

@@ -10,6 +10,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/record/session.h"
+#include "platform/record/viewer.h"
 
 #ifndef ZELVANOR_VERSION
 #define ZELVANOR_VERSION "unknown"
@@ -71,13 +72,44 @@ int RunProgram(int argc, char** argv, const Program& program) {
         HostEnd(1);
         return 1;
     }
+    const uint32_t rate = RecordedFrameRate() > 0 ? RecordedFrameRate() : 70;
+    auto passAt = [&](double seconds) { return static_cast<uint32_t>(seconds * rate + 0.5); };
+#ifdef __EMSCRIPTEN__
+    // The browser's build does not unwind: its replays seek forward only.
+    AllowSeekBack(false);
+#else
+    AllowSeekBack(program.reset != nullptr);
+#endif
+    if (!options.replay.empty() && IsReplaying())
+        ViewFrom(options.fromSeconds > 0 ? passAt(options.fromSeconds) : 0);
+    if (!options.timedemo.empty() && options.untilSeconds >= 0)
+        ReplayUntil(std::max<uint32_t>(1, passAt(options.untilSeconds)));
     uint16_t code = 0;
-    try {
-        program.body();
-        EndProgram(0);
-    } catch (const RunEnded& end) {
-        code = end.exitCode;
+    for (;;) {
+        try {
+            program.body();
+            EndProgram(0);
+        } catch (const RunEnded& end) {
+            code = end.exitCode;
+            break;
+        } catch (const ReplayAgain& again) {
+            // The program from its start on the same machine, its window kept.
+            const std::vector<std::string> arguments = pc.arguments;
+            const double pace = pc.rate;
+            DiscardCreatedFiles();
+            ResetPc();
+            pc.arguments = arguments;
+            pc.rate = pace;
+            if (program.reset) program.reset();
+            if (!ReplayAgainFromStart(error)) {
+                PlatformError(name + ": " + error);
+                code = 1;
+                break;
+            }
+            ViewFrom(again.pass);
+        }
     }
+    ResetViewer();
     HostEnd(code);
     return code;
 }

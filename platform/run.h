@@ -10,6 +10,10 @@ struct Program {
     // How to read where the program stands (its score), for a recorded
     // game's end; nullptr for a program with none.
     ProgramSummary (*summary)() = nullptr;
+    // Puts the program's state as it is before its first run, so that a
+    // replay can be run again from its start (a viewer's seek back); nullptr
+    // for a program that cannot (its replay seeks forward only).
+    void (*reset)() = nullptr;
 };
 
 // Reads the command line, lets the host set itself up, begins the session

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/keymap.h"
+
 class Answers {
   public:
     virtual ~Answers() = default;
@@ -43,6 +45,10 @@ class Answers {
     virtual bool StartHelper(std::string_view program,
                              const std::vector<std::string>& arguments) = 0;
     virtual bool HelperEnded(std::string& output) = 0;
+
+    // A key pressed while the hand gives no answer (HandCounts is false): a
+    // viewer's control. False when the key controls nothing here.
+    virtual bool ViewerKey(KeyUsage, uint16_t) { return false; }
 };
 
 // The helper programs as the live machine runs them (helper_posix.cpp,

@@ -57,6 +57,9 @@ class Host {
     // One line on the text screen (the program writes them only in text mode).
     virtual void TextLine(std::string_view line) = 0;
 
+    // What a viewer of a recorded game is told of where it is (a window's title).
+    virtual void Caption(std::string_view) {}
+
     // A frame was paced (the scripted machine's look at the screen, the
     // browser's count of passes).
     virtual void FrameEnded() {}

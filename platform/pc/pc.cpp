@@ -60,7 +60,8 @@ void HandButton(uint16_t bit, bool down) {
 void HandKey(KeyUsage key, char letter, uint16_t modifiers, bool down) {
     if (!HandCounts()) {
         // The viewer of a recorded game stops it with Esc, a normal end.
-        if (down && key == KeyEscape) HandClosedWindow();
+        if (down && !CurrentAnswers().ViewerKey(key, modifiers) && key == KeyEscape)
+            HandClosedWindow();
         return;
     }
     Pc& pc = ThePc();

@@ -7,6 +7,7 @@
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
+#include "platform/record/viewer.h"
 
 namespace {
 
@@ -151,7 +152,10 @@ class Replayer final : public Answers {
         return TakeAnswerTo(AnswerArgument, static_cast<uint32_t>(index)).bytes;
     }
 
-    void Frame(uint32_t draws) override { Asked(AnswerFrame, draws); }
+    void Frame(uint32_t draws) override {
+        Asked(AnswerFrame, draws);
+        ViewerPassEnded(ReplayPass());
+    }
     double Idle() override {
         // As long as the recorded game idled here, the viewer's window kept alive.
         double ms = TakeAnswer(AnswerIdle).value;
@@ -192,6 +196,35 @@ class Replayer final : public Answers {
             output += piece.bytes;
             if (piece.value != 2) return true;
             piece = TakeAnswer(AnswerHelperEnded);
+        }
+    }
+
+    bool ViewerKey(KeyUsage key, uint16_t modifiers) override {
+        const bool shift = modifiers & ModShift;
+        switch (key) {
+            case KeySpace:
+                PressViewer(ViewerPlayPause);
+                return true;
+            case KeyPeriod:
+            case KeyPadPeriod:
+                PressViewer(ViewerStep);
+                return true;
+            case KeyRight:
+                PressViewer(shift ? ViewerNextMarker : ViewerForward);
+                return true;
+            case KeyLeft:
+                PressViewer(shift ? ViewerPreviousMarker : ViewerBack);
+                return true;
+            case KeyEquals:  // '+' is Shift+'=' on most layouts
+            case KeyPadPlus:
+                PressViewer(ViewerFaster);
+                return true;
+            case KeyMinus:
+            case KeyPadMinus:
+                PressViewer(ViewerSlower);
+                return true;
+            default:
+                return false;
         }
     }
 

@@ -49,6 +49,8 @@ struct Session {
     Recording recording;
     AnswerWriter writer;
     std::unique_ptr<AnswerReader> reader;
+    std::vector<uint8_t> bytes;  // replaying: the recording, for a run again from its start
+    uint32_t untilPass = 0;      // a timedemo's stop, 0: its end
     std::set<std::string>
         created;  // recording: the files the game wrote; replaying: the recorded game's
     double idleCarry = 0;
@@ -363,6 +365,18 @@ std::string Ending(const RecordingEnd& end) {
     return end.exitCode == 0 ? "by the window" : "by the window, with " + code;
 }
 
+// The timedemo's one line, for the end or the pass it stops at.
+void PrintTimedemoLine(const RecordingEnd& now) {
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
+    std::printf(
+        "timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
+        "lives %u, page 0 %s\n",
+        now.passes, seconds, seconds > 0 ? now.passes / seconds : 0.0, now.score, now.level,
+        now.lives, Hex(now.pageChecksum).c_str());
+    std::fflush(stdout);
+}
+
 // The replay has come to the recorded end: is the game where it was then?
 uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
     const RecordingEnd& recorded = session.recording.end;
@@ -385,16 +399,7 @@ uint16_t CheckEnd(EndHow how, uint16_t exitCode) {
         OutOfStep("the end is the recorded one", "the game goes another way than the recording",
                   "chance went another way, though the screen is the same so far", "at the end");
     session.endReached = true;
-    if (session.timed) {
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - session.start).count();
-        std::printf(
-            "timedemo: passes %u, seconds %.3f, passes per second %.0f, score %d, level %u, "
-            "lives %u, page 0 %s\n",
-            now.passes, seconds, seconds > 0 ? now.passes / seconds : 0.0, now.score, now.level,
-            now.lives, Hex(now.pageChecksum).c_str());
-        std::fflush(stdout);
-    }
+    if (session.timed) PrintTimedemoLine(now);
     return 0;
 }
 
@@ -663,6 +668,7 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session.path = path;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
+    session.bytes.assign(data, data + size);
     for (std::string& name : NamesWritten(session.recording.body))
         session.created.insert(std::move(name));
     session.timed = timed;
@@ -670,6 +676,25 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     UseAnswers(&ReplayingAnswers(), false);
     session.start = std::chrono::steady_clock::now();
     return true;
+}
+
+const Recording* ReplayedRecording() {
+    return session.mode == ModeReplaying ? &session.recording : nullptr;
+}
+
+uint32_t ReplayPass() {
+    return session.passes;
+}
+
+bool ReplayAgainFromStart(std::string& error) {
+    const std::vector<uint8_t> bytes = std::move(session.bytes);
+    const std::string path = session.path, program = session.program;
+    const bool timed = session.timed;
+    return BeginReplayOf(bytes.data(), bytes.size(), path, program, timed, error);
+}
+
+void ReplayUntil(uint32_t pass) {
+    session.untilPass = pass;
 }
 
 bool ReplayEndReached(RecordingEnd& end) {
@@ -809,7 +834,15 @@ void Asked(AnswerKind kind, uint32_t value) {
         PutAnswer(kind, value);
     else if (IsReplaying())
         TakeAnswerTo(kind, value);
-    if (kind == AnswerFrame) CheckScreen();
+    if (kind != AnswerFrame) return;
+    CheckScreen();
+    if (IsReplaying() && !session.finished && session.untilPass != 0 &&
+        session.passes >= session.untilPass) {
+        session.finished = true;
+        session.stoppedByViewer = true;
+        if (session.timed) PrintTimedemoLine(EndHere(EndByProgram, 0));
+        EndProgram(0);
+    }
 }
 
 void PutIdle(double ms) {

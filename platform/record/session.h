@@ -51,6 +51,15 @@ bool ReplayEndReached(RecordingEnd& end);
 // each run, so that one run's session never answers the next run.)
 void EndSession();
 
+// Replaying: the recording played, and the passes it has played so far.
+const Recording* ReplayedRecording();
+uint32_t ReplayPass();
+// Replaying: the same recording again from its start, in a fresh session
+// (a seek back). False, with `error`, if it no longer begins.
+bool ReplayAgainFromStart(std::string& error);
+// A timedemo stops once `pass` has ended, its line printed for that point.
+void ReplayUntil(uint32_t pass);
+
 bool IsRecording();
 bool IsReplaying();
 uint16_t RecordedFrameRate();

@@ -57,6 +57,10 @@ class SdlHost final : public Host {
     }
     void ToneStarted(uint16_t frequency) override { StartTone(frequency); }
     void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
+    void Caption(std::string_view text) override {
+        SdlMachine& m = TheSdlMachine();
+        if (m.window) SDL_SetWindowTitle(m.window, ("Zelvanor " + std::string(text)).c_str());
+    }
     void TextLine(std::string_view line) override {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
