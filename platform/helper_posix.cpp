@@ -69,7 +69,7 @@ EM_JS(int, WebHelperStart, (const char* program, const char* arguments), {
 // -1 while it runs; then the length of its output.
 EM_JS(int, WebHelperOutputLength, (), {
     var output = Module.zelvanorHelper ? Module.zelvanorHelper.output() : '';
-    return output == = null ? -1 : lengthBytesUTF8(output);
+    return output == null ? -1 : lengthBytesUTF8(output);
 });
 EM_JS(void, WebHelperTakeOutput, (char* into, int size), {
     stringToUTF8(Module.zelvanorHelper.output() || '', into, size);
