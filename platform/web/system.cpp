@@ -63,6 +63,9 @@ EM_JS(int, WebSavePending, (), { return Module.zelvanorSyncing ? 1 : 0; });
 EM_JS(void, WebProgramEnded, (int code), { Module.zelvanorEnded(code); });
 EM_JS(void, WebTextLine, (const char* line, int length),
       { Module.zelvanorTextLine(UTF8ToString(line, length)); });
+EM_JS(void, WebCaption, (const char* text, int length), {
+    if (Module.zelvanorCaption) Module.zelvanorCaption(UTF8ToString(text, length));
+});
 // The page is told of a recorded game it offered that cannot be played back
 // (a game is played instead), and of how a replay ended.
 EM_JS(void, WebReplayRefused, (const char* why), {
@@ -111,10 +114,12 @@ class WebHost final : public Host {
     bool ShowsPictures() override { return !fast; }
     void TakeEvents() override {
         YieldIfBusy();
+        HandViewerPresses();
         EndIfAsked();
     }
     void WaitForInput(double ms) override {
         Wait(ms);
+        HandViewerPresses();
         EndIfAsked();
     }
     void Sleep(double ms) override { Wait(ms); }
@@ -137,6 +142,10 @@ class WebHost final : public Host {
     }
     void TextLine(std::string_view line) override {
         WebTextLine(line.data(), static_cast<int>(line.size()));
+    }
+    // Where a watched game stands, for the page's bar (zelvanor-viewer.js).
+    void Caption(std::string_view text) override {
+        if (!fast) WebCaption(text.data(), static_cast<int>(text.size()));
     }
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
@@ -177,6 +186,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebCloseGame() {
 // The frames the program has paced so far (the benchmark's count of passes).
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebFramesPaced() {
     return framesPaced;
+}
+
+// Where a watched game stands, as a --timedemo --until of the desktop tells
+// it: the passes played and page 0's checksum (the tests' look at a seek).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebViewerPass() {
+    return ReplayPass();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageChecksum() {
+    static char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, Checksum(ScreenMemory(), 64000));
+    return text;
 }
 
 Host& DefaultHost() {
