@@ -56,6 +56,7 @@ bool BeginSession(CommandLine& options, const std::string& program, std::string&
 
 int RunProgram(int argc, char** argv, const Program& program) {
     const std::string name = program.name;
+    ResetViewer();
     CommandLine options = ParseCommandLine(argc, argv);
     int exitCode = 0;
     if (!HostBegin(options, name, exitCode)) {

@@ -160,11 +160,16 @@ class Replayer final : public Answers {
         // As long as the recorded game idled here, the viewer's window kept alive.
         double ms = TakeAnswer(AnswerIdle).value;
         ThePc().framePaced = false;
-        SleepShowing(ms);
+        SleepShowing(ms / ViewerSpeed());
         return ms;
     }
     void Wait(uint16_t milliseconds) override {
-        WaitOut(milliseconds);
+        // The viewer's speed is the whole game's pace, its beeps' waits too.
+        const double speed = ViewerSpeed();
+        if (speed == 1)
+            WaitOut(milliseconds);
+        else
+            SleepShowing(milliseconds / speed);
         Asked(AnswerWait, milliseconds);
     }
 

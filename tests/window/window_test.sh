@@ -663,10 +663,58 @@ game_replay() {
     [ ! -e "$dir/parties" ] || fail "the replay kept a game"
 }
 
+# Waits until the window's title matches $1 (an extended regular expression).
+title_says() {
+    local name=""
+    trace "title $1"
+    for _ in $(seq 1 1200); do
+        name=$(xdotool getwindowname "$wid" 2>/dev/null)
+        [[ $name =~ $1 ]] && return 0
+        sleep 0.05
+    done
+    fail "the title never said: $1 (it says: $name)"
+}
+
+# A recorded game in the viewer: started at 0:12 (--from) and paused there,
+# the picture held; a seek forward and back and a speed step, each told in
+# the title (time of play / length, speed, markers passed); Esc stops it, a
+# normal end that keeps no game.
+game_viewer() {
+    fresh
+    local demos
+    demos=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../demos" && pwd)
+    start "$game" --replay "$demos/corpus/marathon.zrec" --from 0:12 || return 1
+    title_says '^Zelvanor 0:1[2-9] / 3:31 x1 [0-9]+/[0-9]+ rep' || return 1
+    keys space
+    title_says '^Zelvanor 0:[12][0-9] / 3:31 x1 pause' || return 1
+    local paused
+    paused=$(xdotool getwindowname "$wid")
+    "$xwindow" shot "$wid" "$dir/.paused.ppm" || { fail "no picture"; return 1; }
+    if "$xwindow" wait "$wid" 1000 "differs:0:0:320:200:$dir/.paused.ppm" >/dev/null 2>&1; then
+        fail "the picture moved while paused"
+        return 1
+    fi
+    [ "$(xdotool getwindowname "$wid")" = "$paused" ] || { fail "the time went on while paused"; return 1; }
+    local at=${paused#Zelvanor 0:}
+    at=$((10#${at%% *}))
+    keys Right
+    title_says "^Zelvanor 0:$((at + 10)) / 3:31 x1 pause" || return 1
+    see $STEP "differs:0:0:320:200:$dir/.paused.ppm" || return 1
+    keys Left
+    title_says "^Zelvanor 0:$at / 3:31 x1 pause" || return 1
+    keys plus
+    title_says ' x2 pause' || return 1
+    keys space
+    title_says ' x2 [0-9]+/[0-9]+ rep' || return 1
+    keys Escape
+    ends_with 0 || return 1
+    [ ! -e "$dir/parties" ] || fail "the viewer kept a game"
+}
+
 # ---------------------------------------------------------------- run
 all=(game_esc game_sensitivity_zero game_level_code game_over game_won game_close_title
     game_screenshot game_close_prompt game_close_play game_close_table game_io_level game_io_scores game_replay
-    game_recorded game_keep_off
+    game_viewer game_recorded game_keep_off
     editor_saves editor_esc editor_close editor_no_pictures editor_io editor_designer editor_sealed)
 chosen=("$@")
 [ ${#chosen[@]} -eq 0 ] && chosen=("${all[@]}")
