@@ -66,6 +66,9 @@ EM_JS(void, WebTextLine, (const char* line, int length),
 EM_JS(void, WebCaption, (const char* text, int length), {
     if (Module.zelvanorCaption) Module.zelvanorCaption(UTF8ToString(text, length));
 });
+EM_JS(void, WebRunAgainFrom, (const char* seconds), {
+    if (Module.zelvanorRunAgainFrom) Module.zelvanorRunAgainFrom(UTF8ToString(seconds));
+});
 // The page is told of a recorded game it offered that cannot be played back
 // (a game is played instead), and of how a replay ended.
 EM_JS(void, WebReplayRefused, (const char* why), {
@@ -146,6 +149,14 @@ class WebHost final : public Host {
     // Where a watched game stands, for the page's bar (zelvanor-viewer.js).
     void Caption(std::string_view text) override {
         if (!fast) WebCaption(text.data(), static_cast<int>(text.size()));
+    }
+    // A seek back: the page starts the game again there (--from), the way
+    // it starts a game it was given.
+    void RunAgainFrom(uint32_t pass) override {
+        const uint16_t rate = RecordedFrameRate() > 0 ? RecordedFrameRate() : 70;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", double(pass) / rate);
+        WebRunAgainFrom(seconds);
     }
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {

@@ -436,6 +436,8 @@ var ZelvanorShare = (function () {
       // &fast: a timedemo, the game played back as fast as the browser goes.
       var replayOption = query.has('fast') ? '--timedemo' : '--replay';
       module.arguments = (file ? [replayOption, OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
+      // &from=SECONDS: watched from that time of play (a seek back, zelvanor-viewer.js).
+      if (file && !query.has('fast') && query.get('from')) module.arguments.unshift('--from', query.get('from'));
       module.preRun = module.preRun || [];
       module.preRun.push(function () {
         try { module.FS.mkdir('/recordings'); } catch (e) { /* already there */ }
@@ -445,8 +447,25 @@ var ZelvanorShare = (function () {
     });
   }
 
+  // The game watched, again from `seconds` of play on a fresh page (a
+  // viewer's seek back, zelvanor-viewer.js), with the viewer's `state` in
+  // its address: kept for the page as a dropped game is, or fetched again
+  // from its address.
+  function watchFrom(seconds, state) {
+    var query = new URLSearchParams(location.search);
+    Object.keys(state || {}).forEach(function (name) { query.set(name, state[name]); });
+    try {
+      sessionStorage.setItem(OfferedKey, base64(offered));
+    } catch (e) {
+      if (!query.get('replay')) return say('tooLarge', null, 'error');
+    }
+    query.set('from', seconds);
+    location.assign(location.pathname + '?' + query.toString());
+  }
+
   return {
     attach: attach,
+    watchFrom: watchFrom,
     // For the tests: the last game played, as kept.
     lastGame: function () { return last; },
   };

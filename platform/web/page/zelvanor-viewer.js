@@ -26,6 +26,8 @@ var ZelvanorViewer = (function () {
   var Fractions = { '0.25': '¼', '0.5': '½' };
 
   var bar = null, caption = null, playButton = null;
+  // As the last caption told: paused, and the speed as doublings of the normal one.
+  var paused = false, doublings = 0;
 
   function say(name, values) { return ZelvanorTexts.say(name, values); }
 
@@ -72,7 +74,8 @@ var ZelvanorViewer = (function () {
   // The program's words ("0:42 / 6:37 x2 pause 2/9 repères") in the page's language.
   function show(text) {
     var m = /^(\d+:\d\d) \/ (\d+:\d\d) x([\d.]+)( pause)? (\d+)\/(\d+) repères$/.exec(text);
-    var paused = !!(m && m[4]);
+    paused = !!(m && m[4]);
+    if (m) doublings = Math.round(Math.log2(Number(m[3])));
     if (m)
       text = say('viewerCaption', {
         time: m[1], length: m[2], speed: Fractions[m[3]] || m[3], passed: m[5], markers: m[6],
@@ -89,6 +92,23 @@ var ZelvanorViewer = (function () {
       if (bar.hidden) return;
       show(text);
     };
+    // A seek back starts the game again on a fresh page, at that time, paused
+    // and at the speed it was.
+    module.zelvanorRunAgainFrom = function (seconds) {
+      if (window.ZelvanorShare) ZelvanorShare.watchFrom(seconds, { paused: paused ? 1 : 0, speed: doublings });
+    };
+    var query = new URLSearchParams(location.search);
+    var again = { paused: query.get('paused') === '1', speed: Number(query.get('speed')) || 0 };
+    if (again.paused || again.speed) {
+      // Pressed before the first pass: the replay lands on its time already paused.
+      var initialized = module.onRuntimeInitialized;
+      module.onRuntimeInitialized = function () {
+        if (initialized) initialized();
+        if (again.paused) module._WebViewerPress(Controls.playPause);
+        for (var i = 0; i < Math.min(Math.abs(again.speed), 5); ++i)
+          module._WebViewerPress(again.speed > 0 ? Controls.faster : Controls.slower);
+      };
+    }
     var ended = module.zelvanorEnded;
     module.zelvanorEnded = function (code) {
       hide();
