@@ -125,7 +125,11 @@ class WebHost final : public Host {
         HandViewerPresses();
         EndIfAsked();
     }
-    void Sleep(double ms) override { Wait(ms); }
+    // The title's and the intro's screens pace themselves by sleeps alone.
+    void Sleep(double ms) override {
+        Wait(ms);
+        HandViewerPresses();
+    }
     bool MousePresent() override { return true; }
     // The time of day runs on the machine's time, which stands still while
     // the page is hidden, so a level's clock loses nothing to another tab.
