@@ -81,6 +81,8 @@ int RunProgram(int argc, char** argv, const Program& program) {
 #else
     AllowSeekBack(program.reset != nullptr);
 #endif
+    // A game taken over is kept with the game's last games.
+    AllowTakeOver(options.keepGames && name == "zelvanor" ? KeptGamesDirectory : "");
     if (!options.replay.empty() && IsReplaying())
         ViewFrom(options.fromSeconds > 0 ? passAt(options.fromSeconds) : 0);
     if (!options.timedemo.empty() && options.untilSeconds >= 0)

@@ -42,11 +42,11 @@ struct GameHere {
 
 // The game run as its main runs it, with these options, on the scripted
 // machine; `hand` is the viewer's, called at every frame and idle turn shown.
-ScriptEnd RunGameWith(std::vector<std::string> words, Script& s) {
+ScriptEnd RunGameWith(std::vector<std::string> words, Script& s, double limitMs = 1e12) {
     words.insert(words.begin(), "zelvanor");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
-    s.TimeLimitMs(1e12);
+    s.TimeLimitMs(limitMs);
     s.IdleLimitMs(1e12);
     ResetGameState();
     return s.Run([&] {
@@ -257,6 +257,84 @@ TEST(Viewer, SpeedStepsHoldTheirRatio) {
     for (auto [span, speed] :
          std::vector<std::pair<size_t, double>>{{0, 2}, {1, 8}, {2, 8}, {3, 0.25}})
         EXPECT_NEAR(rate(span) / (Rate * speed), 1, 0.02) << "span " << span;
+}
+
+// Enter takes over: the game goes on under the hand's mouse (the paddle
+// follows it), Esc then ends it at the score table, and the game kept says
+// it was taken over and at which pass; its own replay begins as the
+// recorded game did and reaches its end.
+TEST(Viewer, ATakeOverIsSteeredByTheMouseAndKeptAsTakenOver) {
+    GameHere here;
+    Script s;
+    uint32_t pressedAt = 0, live = 0, clicks = 0;
+    uint16_t leftX = 0, rightX = 0;
+    s.hand = [&](Script::HandMoment moment) {
+        if (moment != Script::HandFrame) {
+            // A serve and the score table wait for a click.
+            if (live > 0) s.ButtonsNow(++clicks % 2 ? ButtonsLeft : ButtonsNone);
+            return true;
+        }
+        if (pressedAt == 0 && ReplayPass() == 10 * Rate) {
+            pressedAt = ReplayPass();
+            Press(KeyReturn);
+            return true;
+        }
+        if (pressedAt == 0 || IsReplaying()) return true;
+        ++live;
+        if (live == 5) s.PointerNow(0, 100);
+        if (live == 40) leftX = game.paddleX;
+        if (live == 45) s.PointerNow(319, 100);
+        if (live == 80) rightX = game.paddleX;
+        // A serve waits for a click, pass after pass; the game looks at the
+        // keyboard's last scan code for Esc, held a while.
+        if (live > 100) s.ButtonsNow(live / 5 % 2 ? ButtonsLeft : ButtonsNone);
+        if (live == 300) HandKey(KeyEscape, 0, 0, true);
+        if (live == 310) HandKey(KeyEscape, 0, 0, false);
+        return true;
+    };
+    ASSERT_EQ(RunGameWith({"--replay", Demo}, s, 20 * 60 * 1000.0), ScriptEnded)
+        << s.errorOutput << " live passes " << live;
+    EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
+    ASSERT_GE(live, 300u) << "the game never went on live";
+    EXPECT_LT(leftX + 100, rightX) << "the paddle did not follow the mouse";
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator("parties")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::vector<uint8_t> bytes = ReadFileBytes(kept[0].string());
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), r, error)) << error;
+    EXPECT_EQ(r.end.how, EndByProgram);
+    EXPECT_TRUE(r.facts.takenOver);
+    EXPECT_EQ(r.facts.takenOverFrame, pressedAt + 1);
+    EXPECT_EQ(r.end.score, game.score);
+
+    // Up to the take-over it is the recorded game, pass for pass.
+    const Stop original = TimedemoUntil("9");
+    Script again;
+    testing::internal::CaptureStdout();
+    std::vector<std::string> words = {"zelvanor", "--timedemo", kept[0].string(), "--until", "9"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    again.TimeLimitMs(1e12);
+    ResetGameState();
+    again.Run([&] {
+        RunProgram(static_cast<int>(argv.size()), argv.data(),
+                   {"zelvanor", RunGame, GameSummary, ResetGameState});
+    });
+    const std::string line = testing::internal::GetCapturedStdout();
+    char page[17];
+    std::snprintf(page, sizeof page, "%016llx", static_cast<unsigned long long>(original.page));
+    EXPECT_NE(line.find(page), std::string::npos) << line;
+
+    // And its replay reaches the end the live game had.
+    Script whole;
+    testing::internal::CaptureStdout();
+    const ScriptEnd end = RunGameWith({"--timedemo", kept[0].string()}, whole);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(end, ScriptEnded);
+    EXPECT_EQ(whole.exitCode, 0) << whole.errorOutput;
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ struct RunEnded {
     uint16_t exitCode;
 };
 
-// The host the core runs on, set at the start (PlatformStart, a scripted run).
+// The host the core runs on: the host library's own unless one is set (a
+// headless replay, the viewer's seek).
 Host& TheHost();
 void SetHost(Host* host);

@@ -5,6 +5,7 @@
 #include "platform/pc/answers.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/pointer.h"
 #include "platform/platform.h"
 #include "platform/record/session.h"
 #include "platform/record/viewer.h"
@@ -64,7 +65,12 @@ class Recorder final : public Answers {
     uint8_t ScanCode() override { return uint8_t(Keep(AnswerScanCode, live.ScanCode())); }
     uint8_t ShiftState() override { return uint8_t(Keep(AnswerShiftState, live.ShiftState())); }
 
-    uint32_t SecondsOfDay() override { return Keep(AnswerTime, live.SecondsOfDay()); }
+    uint32_t SecondsOfDay() override {
+        // A game taken over from a replay goes on from the recorded time of day.
+        const int64_t now = (int64_t(live.SecondsOfDay()) + clockShift) % 86400;
+        return Keep(AnswerTime, static_cast<uint32_t>(now < 0 ? now + 86400 : now));
+    }
+    int64_t clockShift = 0;
     uint32_t PackedDate() override { return Keep(AnswerDate, live.PackedDate()); }
     uint32_t Seed() override { return Keep(AnswerSeed, live.Seed()); }
     std::string Argument(int index) override {
@@ -127,8 +133,8 @@ class Replayer final : public Answers {
     void PointerPlaced(uint16_t x, uint16_t y) override {
         Asked(AnswerSetPosition, x | uint32_t(y) << 16);
     }
-    uint16_t MouseX() override { return uint16_t(Look(AnswerMouseX)); }
-    uint16_t MouseY() override { return uint16_t(Look(AnswerMouseY)); }
+    uint16_t MouseX() override { return lastX = uint16_t(Look(AnswerMouseX)); }
+    uint16_t MouseY() override { return lastY = uint16_t(Look(AnswerMouseY)); }
     uint16_t Buttons() override { return uint16_t(Look(AnswerButtons)); }
 
     bool KeyWaiting() override { return Look(AnswerKeyWaiting) != 0; }
@@ -145,7 +151,7 @@ class Replayer final : public Answers {
         return uint8_t(Look(AnswerShiftState));
     }
 
-    uint32_t SecondsOfDay() override { return TakeAnswer(AnswerTime).value; }
+    uint32_t SecondsOfDay() override { return lastSeconds = TakeAnswer(AnswerTime).value; }
     uint32_t PackedDate() override { return TakeAnswer(AnswerDate).value; }
     uint32_t Seed() override { return TakeAnswer(AnswerSeed).value; }
     std::string Argument(int index) override {
@@ -228,10 +234,18 @@ class Replayer final : public Answers {
             case KeyPadMinus:
                 PressViewer(ViewerSlower);
                 return true;
+            case KeyReturn:
+            case KeyPadEnter:
+                PressViewer(ViewerTakeOver);
+                return true;
             default:
                 return false;
         }
     }
+
+    // Where the recorded game stood, for a take-over.
+    uint16_t lastX = 0, lastY = 0;
+    uint32_t lastSeconds = 0;
 
   private:
     // The viewer's window kept alive, then the recorded answer.
@@ -241,14 +255,36 @@ class Replayer final : public Answers {
     }
 };
 
-}  // namespace
-
-Answers& KeepingAnswers() {
+Recorder& TheRecorder() {
     static Recorder recorder(LiveAnswers());
     return recorder;
 }
 
-Answers& ReplayingAnswers() {
+Replayer& TheReplayer() {
     static Replayer replayer;
     return replayer;
+}
+
+}  // namespace
+
+Answers& KeepingAnswers() {
+    return TheRecorder();
+}
+
+Answers& ReplayingAnswers() {
+    return TheReplayer();
+}
+
+bool TakeOverReplay(const std::string& directory, std::string& error) {
+    Replayer& replayed = TheReplayer();
+    const uint32_t recordedSeconds = replayed.lastSeconds;
+    if (!TakeOverHere(directory, error)) return false;
+    Recorder& kept = TheRecorder();
+    kept.clockShift = 0;
+    kept.clockShift = int64_t(recordedSeconds) - int64_t(LiveAnswers().SecondsOfDay());
+    // The paddle stays where the recorded hand left it.
+    Pc& pc = ThePc();
+    SetPointer(pc.pointer, replayed.lastX, replayed.lastY);
+    pc.buttons.Clear();
+    return true;
 }

@@ -27,6 +27,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/record/viewer.h"
 
 namespace {
 
@@ -693,6 +694,45 @@ bool ReplayAgainFromStart(std::string& error) {
     return BeginReplayOf(bytes.data(), bytes.size(), path, program, timed, error);
 }
 
+bool TakeOverHere(const std::string& directory, std::string& error) {
+    if (session.mode != ModeReplaying || session.finished || !session.reader) return false;
+    std::error_code ec;
+    std::filesystem::create_directory(directory, ec);
+    const std::string first = KeptName(directory, 0);
+    SaveFailure failure;
+    if (ec || !SaveBegin(session.file, first, SaveExclusive, failure)) {
+        error = "cannot keep the game taken over in " + directory +
+                "/: " + (ec ? ec.message() : std::string(std::strerror(failure.error)));
+        return false;
+    }
+    // The answers the recorded game was given up to here, as it was given them.
+    AnswerWriter writer;
+    AnswerReader again(session.recording.body);
+    for (uint64_t i = 0, n = session.reader->Position(); i < n; ++i) writer.Put(again.Take());
+    Recording& r = session.recording;
+    r.body.clear();
+    r.end = RecordingEnd{};
+    r.facts.takenOver = true;
+    r.facts.takenOverFrame = session.passes;
+    std::erase_if(r.facts.console,
+                  [](const ConsoleLine& line) { return line.frame > session.passes; });
+    session.writer = std::move(writer);
+    session.reader.reset();
+    session.bytes.clear();
+    session.mode = ModeRecording;
+    session.timed = false;
+    session.stoppedByViewer = false;
+    session.keeping = true;
+    session.keptDirectory = directory;
+    session.keep = KeptGames;
+    session.path = first;
+    session.timeStarted = true;
+    const double rate = r.frameRate > 0 ? r.frameRate : 70;
+    session.startMs = TheHost().NowMs() - session.passes * 1000.0 / rate;
+    UseAnswers(&KeepingAnswers(), true);
+    return true;
+}
+
 void ReplayUntil(uint32_t pass) {
     session.untilPass = pass;
 }
@@ -707,6 +747,8 @@ void EndSession() {
     SaveAbandon(session.file);
     session = Session{};
     UseAnswers(nullptr, true);
+    // A viewer's pause or speed never carries over to another run.
+    ResetViewer();
 }
 
 bool IsRecording() {

@@ -57,6 +57,16 @@ uint32_t ReplayPass();
 // Replaying: the same recording again from its start, in a fresh session
 // (a seek back). False, with `error`, if it no longer begins.
 bool ReplayAgainFromStart(std::string& error);
+// Replaying, between two passes: the game goes on live from here, recorded
+// as a kept game of `directory` whose facts say it was taken over and at
+// which pass; its answers so far are the recorded ones. Every file the game
+// opens is closed again within the routine that opened it, so none is open
+// at a pass's end: the live game opens its own as they come. False, with
+// `error`, when the kept game cannot be begun (the replay then goes on).
+bool TakeOverHere(const std::string& directory, std::string& error);
+// TakeOverHere, with the hand's pointer where the recorded one was and the
+// time of day going on from the recorded one (layer.cpp).
+bool TakeOverReplay(const std::string& directory, std::string& error);
 // A timedemo stops once `pass` has ended, its line printed for that point.
 void ReplayUntil(uint32_t pass);
 

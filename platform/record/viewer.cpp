@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host_calls.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/record/recording.h"
@@ -35,6 +36,23 @@ struct Viewer {
 
 Viewer viewer;
 bool seeksBack = false;
+std::string takeOverDirectory;
+bool takeOverAsked = false;
+
+// The game goes on live: the viewer is done.
+void TakeOver() {
+    takeOverAsked = false;
+    std::string error;
+    if (!TakeOverReplay(takeOverDirectory, error)) {
+        PlatformError("zelvanor: " + error);
+        return;
+    }
+    const double rate = viewer.baseRate;
+    viewer = Viewer{};
+    ThePc().rate = rate;
+    ThePc().framePaced = false;
+    TheHost().Caption("");
+}
 
 bool SeeksBack() {
     return seeksBack;
@@ -134,9 +152,16 @@ void PressViewer(ViewerCommand command) {
                                       int(std::size(Speeds)) - 1);
             if (!viewer.headless) ThePc().rate = viewer.baseRate * Speeds[viewer.speed];
             break;
+        case ViewerTakeOver:
+            takeOverAsked = !takeOverDirectory.empty();
+            break;
         case ViewerStop:
             HandClosedWindow();
     }
+}
+
+void AllowTakeOver(const std::string& directory) {
+    takeOverDirectory = directory;
 }
 
 void AllowSeekBack(bool allowed) {
@@ -163,6 +188,7 @@ void ViewFrom(uint32_t pass) {
 }
 
 void ResetViewer() {
+    takeOverAsked = false;
     if (viewer.headless) SetHost(nullptr);
     viewer = Viewer{};
 }
@@ -211,6 +237,7 @@ void ViewerPassEnded(uint32_t pass) {
         // pause before a seek back lands) holds this pass, not the next.
         TheHost().TakeEvents();
     }
+    if (takeOverAsked) return TakeOver();
     Host& host = TheHost();
     const std::string caption = ViewerCaption();
     if (caption != viewer.caption) {
@@ -222,6 +249,7 @@ void ViewerPassEnded(uint32_t pass) {
     while (viewer.paused && !viewer.step) {
         TheHost().WaitForInput(50);
         if (viewer.headless) return;  // a seek while paused
+        if (takeOverAsked) return TakeOver();
         const std::string now = ViewerCaption();
         if (now != viewer.caption) TheHost().Caption(viewer.caption = now);
     }

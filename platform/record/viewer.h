@@ -17,6 +17,7 @@ enum ViewerCommand : uint8_t {
     ViewerFaster,          // '+': the speed doubled, up to 8 times
     ViewerSlower,          // '-': the speed halved, down to a quarter
     ViewerStop,            // Esc
+    ViewerTakeOver,        // Enter: the game goes on live from here, recorded anew
 };
 
 void PressViewer(ViewerCommand command);
@@ -24,6 +25,9 @@ void PressViewer(ViewerCommand command);
 // Whether the program can be run again from its start (the run's owner
 // knows): without, the viewer seeks forward only.
 void AllowSeekBack(bool allowed);
+// Where a game taken over is kept (the game directory's kept games); empty:
+// the viewer offers no take-over.
+void AllowTakeOver(const std::string& directory);
 // Where a viewer starts a replay (--from), as a pass; 0 from the start.
 void ViewFrom(uint32_t pass);
 // What the viewer shows of where it is: "0:42 / 6:37 x2 2/9 markers".

@@ -59,7 +59,9 @@ class SdlHost final : public Host {
     void ToneStopped(double lengthMs) override { StopTone(lengthMs); }
     void Caption(std::string_view text) override {
         SdlMachine& m = TheSdlMachine();
-        if (m.window) SDL_SetWindowTitle(m.window, ("Zelvanor " + std::string(text)).c_str());
+        if (m.window)
+            SDL_SetWindowTitle(
+                m.window, (text.empty() ? "Zelvanor" : "Zelvanor " + std::string(text)).c_str());
     }
     void TextLine(std::string_view line) override {
         std::fwrite(line.data(), 1, line.size(), stdout);

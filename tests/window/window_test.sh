@@ -677,8 +677,7 @@ title_says() {
 
 # A recorded game in the viewer: started at 0:12 (--from) and paused there,
 # the picture held; a seek forward and back and a speed step, each told in
-# the title (time of play / length, speed, markers passed); Esc stops it, a
-# normal end that keeps no game.
+# the title (time of play / length, speed, markers passed); Enter takes over.
 game_viewer() {
     fresh
     local demos
@@ -706,9 +705,18 @@ game_viewer() {
     title_says ' x2 pause' || return 1
     keys space
     title_says ' x2 [0-9]+/[0-9]+ rep' || return 1
+    # Enter: the game goes on live; Esc then ends it at the score table, and
+    # the game is kept as one taken over.
+    keys Return
+    title_says '^Zelvanor$' || return 1
     keys Escape
+    see $STEP "$TABLE" || return 1
+    click
     ends_with 0 || return 1
-    [ ! -e "$dir/parties" ] || fail "the viewer kept a game"
+    local kept=("$dir"/parties/partie-*.zrec)
+    [ ${#kept[@]} -eq 1 ] && [ -f "${kept[0]}" ] || { fail "no game kept"; return 1; }
+    "$game" --info "${kept[0]}" | grep -q '^taken over from a replay: yes, at ' ||
+        { fail "the game kept does not say it was taken over"; return 1; }
 }
 
 # ---------------------------------------------------------------- run
