@@ -340,7 +340,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebTypedKey(int which) {
 
 // A button of the viewer's bar (zelvanor-viewer.js), by its ViewerCommand.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebViewerPress(int command) {
-    if (command >= 0 && command <= ViewerStop) Keep({KeyNone, 0, command});
+    if (command >= 0 && command <= ViewerTakeOver) Keep({KeyNone, 0, command});
 }
 
 void HandViewerPresses() {

@@ -564,6 +564,39 @@ async function viewerSeeks() {
   await viewer.close();
 }
 
+// ---- Enter takes a watched game over: it goes on live under the mouse,
+// Esc ends it at the score table, and the game the page keeps says it was
+// taken over, as the desktop's --info reads it.
+async function viewerTakesOver() {
+  const viewer = await openPage('game.html?replay=demos/timeup.zrec');
+  await viewer.waitForSelector('#viewer .caption', { timeout: 30000 });
+  await viewer.waitForFunction(() => Module._WebViewerPass() > 700, { timeout: 30000 });
+  await viewer.keyboard.press('Enter');
+  const gone = await viewer.waitForFunction(() => document.getElementById('viewer').hidden, { timeout: 10000 })
+    .then(() => true, () => false);
+  await clickCanvas(viewer);  // the mouse, given to the game
+  const { box } = await canvasCentre(viewer);
+  const rows = [];
+  for (const x of [box.x + 5, box.x + box.width - 5]) {
+    await viewer.mouse.move(x, box.y + box.height / 2, { steps: 8 });
+    await sleep(500);
+    rows.push(await paddleRows(viewer));
+  }
+  const moved = changedColumns(rows[0], rows[1]).length;
+  check(gone && moved > 0, `Enter takes a watched game over (its bar gone) and the mouse moves the paddle (${moved} columns changed)`);
+  check(await waitForText(viewer, 'TABLEAU DES SCORES.', 30, () => serveAndEscape(viewer)), 'Esc ends the game taken over at the score table');
+  for (let i = 0; i < 10 && !(await viewer.evaluate(() => document.body.classList.contains('over'))); ++i) {
+    await clickCanvas(viewer);
+    await sleep(1200);
+  }
+  const kept = await viewer.evaluate(() => { const g = ZelvanorShare.lastGame(); return g ? btoa(String.fromCharCode.apply(null, g.bytes)) : ''; });
+  const file = path.join(scratch, 'taken-over.zrec');
+  fs.writeFileSync(file, Buffer.from(kept, 'base64'));
+  const told = kept ? desktopInfo(file) : {};
+  check(/^yes/.test(told['taken over from a replay'] || ''), `the game kept after a take-over says it was taken over: ${told['taken over from a replay']}`);
+  await viewer.close();
+}
+
 async function hallJson(address) {
   const response = await fetch(hallAddress + address);
   return response.json();
@@ -668,6 +701,7 @@ try {
   // ZELVANOR_WEB_ONLY=viewer: the viewer's controls only.
   if (process.env.ZELVANOR_WEB_ONLY === 'viewer') {
     await viewerSeeks();
+    await viewerTakesOver();
     await closeAll();
     process.exit(failures > 0 ? 1 : 0);
   }
@@ -966,6 +1000,7 @@ try {
   await stopped.close();
 
   await viewerSeeks();
+  await viewerTakesOver();
 
   // Addresses that give no game to play back: one line, and a game as usual.
   for (const bad of [

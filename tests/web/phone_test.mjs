@@ -439,10 +439,8 @@ function lockNeverAnswers() {
         `Pixel 5: the watched game's ${boxes.length - 1} buttons are 44 px or more and on the screen with the picture ` +
         `(${canvas && Math.round(canvas.bottom - canvas.top)} px high)${small.length ? `; small: ${JSON.stringify(small)}` : ''}` +
         `${off.length ? `; off the screen: ${JSON.stringify(off)}` : ''}`);
-  viewer.on('console', (m) => console.log('DEBUG', m.text()));
-  await viewer.evaluate(() => { const f = Module._WebViewerPress; Module._WebViewerPress = (c) => { console.log('press', c, Module._WebViewerPass()); return f(c); };
-    document.addEventListener('touchstart', (e) => console.log('touch on', e.target.id || e.target.tagName, e.target.dataset.control), true); });
-  await viewer.tap('#viewer button[data-control="playPause"]');
+  const pause = await (await viewer.$('#viewer button[data-control="playPause"]')).boundingBox();
+  await viewer.touchscreen.tap(pause.x + pause.width / 2, pause.y + pause.height / 2);
   const held = await viewer.waitForFunction(() => document.querySelector('#viewer.paused'), { timeout: 5000 }).then(() => true, () => false);
   const first = await viewer.evaluate(() => Module._WebViewerPass());
   await sleep(500);

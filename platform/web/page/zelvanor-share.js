@@ -272,10 +272,21 @@ var ZelvanorShare = (function () {
   }
 
   // ---- the end of a game: kept, and offered to the hall of fame
+  // A watched game the player took over is recorded anew, as the game keeps
+  // its last games, in a directory of its own (platform/run.cpp).
+  var TakenOverDirectory = '/recordings/taken';
+  var takenOver = false;
+  function newestTakenOver() {
+    var names = Module.FS.readdir(TakenOverDirectory).filter(function (name) { return /^partie-\d+\.zrec$/.test(name); });
+    names.sort();
+    return TakenOverDirectory + '/' + names[names.length - 1];
+  }
+
   function gameEnded() {
     var bytes = null;
     try {
-      if (!replaying) bytes = Module.FS.readFile(LastGamePath);
+      if (takenOver) bytes = Module.FS.readFile(newestTakenOver());
+      else if (!replaying) bytes = Module.FS.readFile(LastGamePath);
     } catch (e) {
       bytes = null;  // not recorded (the recording could not be made)
     }
@@ -466,6 +477,11 @@ var ZelvanorShare = (function () {
   return {
     attach: attach,
     watchFrom: watchFrom,
+    // The game watched goes on live (zelvanor-viewer.js): it ends as a game played.
+    takenOver: function () {
+      replaying = false;
+      takenOver = true;
+    },
     // For the tests: the last game played, as kept.
     lastGame: function () { return last; },
   };

@@ -2,7 +2,7 @@
 // controls as buttons a finger can press (the keys do the same), and where
 // the replay stands. It appears with the program's first word of where it
 // is (Module.zelvanorCaption), so only a replay's page has it, and goes at
-// the end or once the player takes the game over.
+// the end or once the player takes the game over (an empty caption).
 'use strict';
 
 var ZelvanorViewer = (function () {
@@ -62,8 +62,6 @@ var ZelvanorViewer = (function () {
   function press(module, control) {
     if (!module._WebViewerPress) return;
     module._WebViewerPress(Controls[control]);
-    // The game is the player's from here: the bar has nothing left to do.
-    if (control === 'takeOver') hide();
   }
 
   function hide() {
@@ -88,6 +86,12 @@ var ZelvanorViewer = (function () {
 
   function attach(module) {
     module.zelvanorCaption = function (text) {
+      // Nothing to tell: the game was taken over, and is the player's from here.
+      if (text === '') {
+        hide();
+        if (window.ZelvanorShare) ZelvanorShare.takenOver();
+        return;
+      }
       if (!bar) build(module);
       if (bar.hidden) return;
       show(text);
