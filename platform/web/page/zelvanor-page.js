@@ -199,6 +199,9 @@ var ZelvanorPage = (function () {
     var options = [];
     if (query.get('rate')) options.push('--rate', query.get('rate'));
     window.addEventListener('resize', fit);
+    // The stage's room changes with what the page shows around it too (the
+    // recording's facts, a replay's bar).
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
     document.addEventListener('fullscreenchange', fit);
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     if (!window.ZelvanorShare) {

@@ -55,8 +55,6 @@ var ZelvanorViewer = (function () {
     bar.appendChild(caption);
     var stage = document.getElementById('stage');
     stage.parentNode.insertBefore(bar, stage.nextSibling);
-    // The picture's room is smaller by the bar.
-    window.dispatchEvent(new Event('resize'));
   }
 
   function press(module, control) {
@@ -66,7 +64,6 @@ var ZelvanorViewer = (function () {
 
   function hide() {
     if (bar) bar.hidden = true;
-    window.dispatchEvent(new Event('resize'));
   }
 
   // The program's words ("0:42 / 6:37 x2 pause 2/9 repères") in the page's language.
