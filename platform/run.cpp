@@ -81,8 +81,13 @@ int RunProgram(int argc, char** argv, const Program& program) {
 #else
     AllowSeekBack(program.reset != nullptr);
 #endif
-    // A game taken over is kept with the game's last games.
+    // A game taken over is kept with the game's last games; the browser's
+    // page keeps its games itself, and takes this one from its own directory.
+#ifdef __EMSCRIPTEN__
+    AllowTakeOver(name == "zelvanor" ? "/recordings/taken" : "");
+#else
     AllowTakeOver(options.keepGames && name == "zelvanor" ? KeptGamesDirectory : "");
+#endif
     if (!options.replay.empty() && IsReplaying())
         ViewFrom(options.fromSeconds > 0 ? passAt(options.fromSeconds) : 0);
     if (!options.timedemo.empty() && options.untilSeconds >= 0)

@@ -102,8 +102,9 @@ void SeekTo(uint32_t pass) {
     pass = std::min(pass, LastPass() > 0 ? LastPass() - 1 : 0);
     if (pass > viewer.pass) {
         GoHeadless(pass);
-    } else if (pass < viewer.pass && SeeksBack()) {
-        throw ReplayAgain{pass};
+    } else if (pass < viewer.pass) {
+        if (SeeksBack()) throw ReplayAgain{pass};
+        TheHost().RunAgainFrom(pass);
     }
 }
 
@@ -232,6 +233,9 @@ void ViewerPassEnded(uint32_t pass) {
     if (viewer.headless) {
         if (pass < viewer.headlessTo) return;
         ShowAgain();
+        // What was pressed while the seek ran (the browser's page presses a
+        // pause before a seek back lands) holds this pass, not the next.
+        TheHost().TakeEvents();
     }
     if (takeOverAsked) return TakeOver();
     Host& host = TheHost();

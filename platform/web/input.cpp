@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string_view>
 
+#include "platform/pc/answers.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/record/viewer.h"
 #include "platform/web/keycodes.h"
 #include "platform/web/machine.h"
 
@@ -121,6 +124,24 @@ void Follow(const EmscriptenMouseEvent& event) {
     HandPointedAt(at[0], at[1]);
 }
 
+// The viewer's keys and the bar's buttons, kept until the program's turn
+// (HandViewerPresses, from the host's TakeEvents): a seek back runs the
+// program again from its start, which a browser's event handler, outside
+// the program's stack, could not.
+struct ViewerPress {
+    KeyUsage key;
+    uint16_t modifiers;
+    int command;  // a ViewerCommand, or -1 for a key
+};
+ViewerPress viewerPresses[16];
+int viewerPressCount = 0;
+
+// A press beyond what the program has taken yet is dropped: a key held
+// down repeats faster than a seek may land.
+void Keep(const ViewerPress& press) {
+    if (viewerPressCount < int(std::size(viewerPresses))) viewerPresses[viewerPressCount++] = press;
+}
+
 uint16_t ButtonBit(unsigned short button) {
     return button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
 }
@@ -143,6 +164,9 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
     WebUserGesture();  // the first click or key also lets the sound start
     switch (mouse) {
         case Mouse::Free:
+            // A recorded game watched has no use for the mouse: it stays the
+            // page's, for the viewer's buttons.
+            if (!HandCounts()) return EM_TRUE;
             // This click only gives the game the mouse back, as on the desktop
             // when the window gets the focus again.
             AskForLock();
@@ -223,6 +247,14 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     }
     BrowserKeyPress press =
         PressFromBrowser(code, key, event->ctrlKey, event->altKey, event->shiftKey);
+    // A hand the program does not take (a recorded game watched) presses the
+    // viewer's controls, by what the keys type on this layout, in the
+    // program's own turn.
+    if (!HandCounts() && press.key != KeyEscape) {
+        press.key = ViewerKeyFromBrowser(code, key);
+        if (down && press.key != KeyNone) Keep({press.key, press.modifiers, -1});
+        return press.key != KeyNone ? EM_TRUE : EM_FALSE;
+    }
     if (route == RouteBrowser) {
         // A key let go is let go for the program too, whatever is held with it.
         if (!down) HandKey(press.key, press.letter, press.modifiers, false);
@@ -304,6 +336,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebTypedKey(int which) {
     const KeyUsage key = which == 1 ? KeyReturn : KeyBackspace;
     HandKey(key, 0, 0, true);
     HandKey(key, 0, 0, false);
+}
+
+// A button of the viewer's bar (zelvanor-viewer.js), by its ViewerCommand.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebViewerPress(int command) {
+    if (command >= 0 && command <= ViewerTakeOver) Keep({KeyNone, 0, command});
+}
+
+void HandViewerPresses() {
+    // Taken first: a press may start the program again and never come back here.
+    ViewerPress presses[std::size(viewerPresses)];
+    const int count = viewerPressCount;
+    std::copy_n(viewerPresses, count, presses);
+    viewerPressCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const ViewerPress& press = presses[i];
+        if (press.command >= 0) {
+            PressViewer(ViewerCommand(press.command));
+        } else {
+            HandKey(press.key, 0, press.modifiers, true);
+            HandKey(press.key, 0, press.modifiers, false);
+        }
+    }
 }
 
 void InstallInputHandlers(std::string_view program) {

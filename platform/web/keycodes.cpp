@@ -107,3 +107,18 @@ KeyRoute RouteFromBrowser(std::string_view code, std::string_view key, bool ctrl
     if (alt) return RouteBrowser;  // Alt+Left and Right go back and forward; Alt+letter, the menus
     return RouteProgram;
 }
+
+KeyUsage ViewerKeyFromBrowser(std::string_view code, std::string_view key) {
+    const KeyUsage place = UsageFromKeyCode(code);
+    if (code.starts_with("Numpad")) return place;
+    size_t position = 0;
+    const bool oneCharacter =
+        !key.empty() && NextCodePoint(key, position) != 0xFFFFFFFF && position == key.size();
+    if (!oneCharacter) return place;
+    // '+' is Shift and '=' on most layouts: the key without Shift counts too.
+    if (key == "+" || key == "=") return KeyEquals;
+    if (key == "-") return KeyMinus;
+    if (key == ".") return KeyPeriod;
+    if (key == " ") return KeySpace;
+    return KeyNone;
+}

@@ -33,3 +33,12 @@ enum KeyRoute : uint8_t {
 // named by KeyboardEvent.code ("F5") or as Ctrl and the layout's letter ("Ctrl+z").
 KeyRoute RouteFromBrowser(std::string_view code, std::string_view key, bool ctrl, bool alt,
                           bool meta, std::span<const std::string_view> programKeys);
+
+// The key a viewer's control is known by (the desktop's place for it: Space,
+// the arrows, '=' and '-' beside Backspace, '.', the keypad's), from a key
+// press of the browser: a key that types a character is read by that
+// character, whatever its place on this layout (an AZERTY keyboard types '-'
+// on its 6 and '.' with Shift), and a character no control takes is no
+// control (KeyNone). Keys that type nothing (the arrows, Esc, Enter) and
+// the keypad's keep their place.
+KeyUsage ViewerKeyFromBrowser(std::string_view code, std::string_view key);

@@ -28,6 +28,9 @@ void SleepMs(double milliseconds);
 // are the page's again.
 void InstallInputHandlers(std::string_view program);
 void RemoveInputHandlers();
+// The viewer's keys and buttons pressed since the last call, handed to the
+// core from the program's own turn.
+void HandViewerPresses();
 
 // The speaker (speaker.cpp): the core's tone queue, played once the page's
 // audio has started.

@@ -63,6 +63,12 @@ EM_JS(int, WebSavePending, (), { return Module.zelvanorSyncing ? 1 : 0; });
 EM_JS(void, WebProgramEnded, (int code), { Module.zelvanorEnded(code); });
 EM_JS(void, WebTextLine, (const char* line, int length),
       { Module.zelvanorTextLine(UTF8ToString(line, length)); });
+EM_JS(void, WebCaption, (const char* text, int length), {
+    if (Module.zelvanorCaption) Module.zelvanorCaption(UTF8ToString(text, length));
+});
+EM_JS(void, WebRunAgainFrom, (const char* seconds), {
+    if (Module.zelvanorRunAgainFrom) Module.zelvanorRunAgainFrom(UTF8ToString(seconds));
+});
 // The page is told of a recorded game it offered that cannot be played back
 // (a game is played instead), and of how a replay ended.
 EM_JS(void, WebReplayRefused, (const char* why), {
@@ -111,13 +117,19 @@ class WebHost final : public Host {
     bool ShowsPictures() override { return !fast; }
     void TakeEvents() override {
         YieldIfBusy();
+        HandViewerPresses();
         EndIfAsked();
     }
     void WaitForInput(double ms) override {
         Wait(ms);
+        HandViewerPresses();
         EndIfAsked();
     }
-    void Sleep(double ms) override { Wait(ms); }
+    // The title's and the intro's screens pace themselves by sleeps alone.
+    void Sleep(double ms) override {
+        Wait(ms);
+        HandViewerPresses();
+    }
     bool MousePresent() override { return true; }
     // The time of day runs on the machine's time, which stands still while
     // the page is hidden, so a level's clock loses nothing to another tab.
@@ -137,6 +149,18 @@ class WebHost final : public Host {
     }
     void TextLine(std::string_view line) override {
         WebTextLine(line.data(), static_cast<int>(line.size()));
+    }
+    // Where a watched game stands, for the page's bar (zelvanor-viewer.js).
+    void Caption(std::string_view text) override {
+        if (!fast) WebCaption(text.data(), static_cast<int>(text.size()));
+    }
+    // A seek back: the page starts the game again there (--from), the way
+    // it starts a game it was given.
+    void RunAgainFrom(uint32_t pass) override {
+        const uint16_t rate = RecordedFrameRate() > 0 ? RecordedFrameRate() : 70;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", double(pass) / rate);
+        WebRunAgainFrom(seconds);
     }
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
@@ -177,6 +201,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebCloseGame() {
 // The frames the program has paced so far (the benchmark's count of passes).
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebFramesPaced() {
     return framesPaced;
+}
+
+// Where a watched game stands, as a --timedemo --until of the desktop tells
+// it: the passes played and page 0's checksum (the tests' look at a seek).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebViewerPass() {
+    return ReplayPass();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageChecksum() {
+    static char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, Checksum(ScreenMemory(), 64000));
+    return text;
 }
 
 Host& DefaultHost() {

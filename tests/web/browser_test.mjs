@@ -475,6 +475,128 @@ function desktopTimedemo(file) {
   }
 }
 
+// The desktop game's --timedemo FILE --until TIME, TIME the time of `pass`:
+// the passes and page 0's checksum its line ends on, as "N passes, page 0 HEX".
+function desktopUntil(file, pass, rate) {
+  const line = execFileSync(desktopGame, ['--data', data, '--timedemo', file, '--until', (pass / rate).toFixed(3)], {
+    cwd: scratch, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+  });
+  const told = /passes (\d+),.* page 0 ([0-9a-f]{16})/.exec(line);
+  return told ? `${told[1]} passes, page 0 ${told[2]}` : line.trim();
+}
+
+// Where a watched game stands in the page, as the desktop's line tells it.
+async function viewerAt(page) {
+  return page.evaluate(() => ({
+    at: `${Module._WebViewerPass()} passes, page 0 ${Module.UTF8ToString(Module._WebPageChecksum())}`,
+    pass: Module._WebViewerPass(),
+    caption: document.querySelector('#viewer .caption').textContent,
+  }));
+}
+
+// Waits for the watched game to hold still at another pass than `from` (a
+// seek landed while paused); its place, or null.
+async function viewerLanded(page, from, seconds) {
+  try {
+    await page.waitForFunction((from) => window.Module && Module._WebViewerPass && Module._WebViewerPass() !== from &&
+      document.querySelector('#viewer.paused'), { timeout: seconds * 1000 }, from);
+  } catch (e) {
+    return null;
+  }
+  const landedAt = Date.now();
+  const first = await viewerAt(page);
+  await sleep(300);
+  const again = await viewerAt(page);
+  return first.at === again.at ? { ...again, landedAt } : null;
+}
+
+// ---- the viewer in the page: a pause that holds the picture, a seek forward
+// by a key and back by the bar's button landing on the pictures the desktop's
+// headless run reaches at those passes; the time each seek took.
+async function viewerSeeks() {
+  const name = 'timeup.zrec', file = path.join(demos, name);
+  const rate = Number(/(\d+) passes a second/.exec(desktopInfo(file)['frame rate'])[1]);
+  const viewer = await openPage(`game.html?replay=demos/${name}`);
+  await viewer.waitForSelector('#viewer .caption', { timeout: 30000 });
+  // In the play, past the title's screens: a seek back starts the game again.
+  await viewer.waitForFunction(() => Module._WebViewerPass() > 300, { timeout: 30000 });
+  await viewer.keyboard.press('Space');
+  const paused = await viewerLanded(viewer, -1, 10);
+  check(paused && paused.at === desktopUntil(file, paused.pass, rate) && /en pause/.test(paused.caption),
+        `Space pauses a replay in the page and the picture holds: ${paused && paused.at} (${paused && paused.caption}), ` +
+        `the desktop's headless run to that pass: ${paused && desktopUntil(file, paused.pass, rate)}`);
+  if (!paused) return viewer.close();
+
+  let started = Date.now();
+  await viewer.keyboard.press('ArrowRight');
+  const forward = await viewerLanded(viewer, paused.pass, 20);
+  const forwardMs = forward ? forward.landedAt - started : -1;
+  check(forward && forward.pass === paused.pass + 10 * rate && forward.at === desktopUntil(file, forward.pass, rate),
+        `→ seeks 10 s on, still paused, in ${forwardMs} ms: ${forward && forward.at}, ` +
+        `the desktop's: ${forward && desktopUntil(file, forward.pass, rate)}`);
+
+  // Back by the bar: the page starts the game again there.
+  started = Date.now();
+  await Promise.all([viewer.waitForNavigation({ timeout: 30000 }), viewer.click('#viewer button[data-control="back"]')]);
+  const back = await viewerLanded(viewer, forward ? forward.pass : -1, 30);
+  const backMs = back ? back.landedAt - started : -1;
+  check(back && back.pass === paused.pass && back.at === paused.at,
+        `the bar's back button seeks 10 s back, still paused, in ${backMs} ms, to the picture paused on before: ` +
+        `${back && back.at} (${paused.at})`);
+
+  // The longest seek: from the start to the game's last second, as a page given that time.
+  const length = Number(/^(\d+) passes/.exec(desktopInfo(file).length)[1]);
+  const last = Math.floor(length / rate) - 1;
+  started = Date.now();
+  const far = await openPage(`game.html?replay=demos/${name}&from=${last}&paused=1`);
+  const end = await viewerLanded(far, -1, 60);
+  const farMs = end ? end.landedAt - started : -1;
+  started = Date.now();
+  const near = await openPage(`game.html?replay=demos/${name}&from=0.1&paused=1`);
+  const start = await viewerLanded(near, -1, 60);
+  const nearMs = start ? start.landedAt - started : -1;
+  check(end && end.at === desktopUntil(file, end.pass, rate),
+        `a page watching ${name} from ${last} s lands on the desktop's picture there: ${end && end.at}; ` +
+        `the page and its seek took ${farMs} ms (${nearMs} ms to 0.1 s)`);
+  await far.close();
+  await near.close();
+  await viewer.close();
+}
+
+// ---- Enter takes a watched game over: it goes on live under the mouse,
+// Esc ends it at the score table, and the game the page keeps says it was
+// taken over, as the desktop's --info reads it.
+async function viewerTakesOver() {
+  const viewer = await openPage('game.html?replay=demos/timeup.zrec');
+  await viewer.waitForSelector('#viewer .caption', { timeout: 30000 });
+  await viewer.waitForFunction(() => Module._WebViewerPass() > 700, { timeout: 30000 });
+  await viewer.keyboard.press('Enter');
+  const gone = await viewer.waitForFunction(() => document.getElementById('viewer').hidden, { timeout: 10000 })
+    .then(() => true, () => false);
+  await clickCanvas(viewer);  // the mouse, given to the game
+  const { box } = await canvasCentre(viewer);
+  const rows = [];
+  for (const x of [box.x + 5, box.x + box.width - 5]) {
+    await viewer.mouse.move(x, box.y + box.height / 2, { steps: 8 });
+    await sleep(500);
+    rows.push(await paddleRows(viewer));
+  }
+  const moved = changedColumns(rows[0], rows[1]).length;
+  check(gone && moved > 0, `Enter takes a watched game over (its bar gone) and the mouse moves the paddle (${moved} columns changed)`);
+  check(await waitForText(viewer, 'TABLEAU DES SCORES.', 30, () => serveAndEscape(viewer)), 'Esc ends the game taken over at the score table');
+  for (let i = 0; i < 10 && !(await viewer.evaluate(() => document.body.classList.contains('over'))); ++i) {
+    await clickCanvas(viewer);
+    await sleep(1200);
+  }
+  const kept = await viewer.evaluate(() => { const g = ZelvanorShare.lastGame(); return g ? btoa(String.fromCharCode.apply(null, g.bytes)) : ''; });
+  const file = path.join(scratch, 'taken-over.zrec');
+  fs.writeFileSync(file, Buffer.from(kept, 'base64'));
+  const told = kept ? desktopInfo(file) : {};
+  check(/^yes/.test(told['taken over from a replay'] || ''), `the game kept after a take-over says it was taken over: ${told['taken over from a replay']}`);
+  await viewer.close();
+}
+
 async function hallJson(address) {
   const response = await fetch(hallAddress + address);
   return response.json();
@@ -576,6 +698,13 @@ async function closeAll() {
 
 let failed = false;
 try {
+  // ZELVANOR_WEB_ONLY=viewer: the viewer's controls only.
+  if (process.env.ZELVANOR_WEB_ONLY === 'viewer') {
+    await viewerSeeks();
+    await viewerTakesOver();
+    await closeAll();
+    process.exit(failures > 0 ? 1 : 0);
+  }
   await replaysToTheirEnds();
   // ZELVANOR_WEB_ONLY=replays: the recorded games only (a build being compared).
   if (process.env.ZELVANOR_WEB_ONLY === 'replays') {
@@ -882,6 +1011,9 @@ try {
   check(stopLine.key === 'replayStopped' && lastThere === played.length,
         `Esc stops a replay (${stopLine.text}); the last game kept is still the one played (${lastThere} bytes)`);
   await stopped.close();
+
+  await viewerSeeks();
+  await viewerTakesOver();
 
   // Addresses that give no game to play back: one line, and a game as usual.
   for (const bad of [

@@ -320,6 +320,8 @@ TEST(WebKeyCodes, BrowserKeepsItsOwnKeys) {
         {"Tab", "Tab", "Tab", false, false, false, false, RouteProgram},
         {"Esc", "Escape", "Escape", false, false, false, false, RouteProgram},
         {"an arrow", "ArrowLeft", "ArrowLeft", false, false, false, false, RouteProgram},
+        // Shift and an arrow: a viewer's marker, never the browser's selection.
+        {"Shift+Right", "ArrowRight", "ArrowRight", false, false, false, false, RouteProgram},
         {"Ctrl itself", "ControlLeft", "Control", true, false, false, false, RouteProgram},
         {"Alt itself", "AltLeft", "Alt", false, true, false, false, RouteProgram},
         {"AltGr as Ctrl+Alt", "Digit0", "@", true, true, false, false, RouteProgram},
@@ -353,4 +355,34 @@ TEST(WebKeyCodes, BrowserKeepsItsOwnKeys) {
         if (c.inEditor) keys = editor;
         EXPECT_EQ(RouteFromBrowser(c.code, c.key, c.ctrl, c.alt, c.meta, keys), c.route) << c.what;
     }
+}
+
+TEST(WebKeyCodes, ViewerKeysReadWhatTheLayoutTypes) {
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* key;
+        KeyUsage control;
+    };
+    const Case cases[] = {
+        {"Space", "Space", " ", KeySpace},
+        {"Left", "ArrowLeft", "ArrowLeft", KeyLeft},
+        {"Right", "ArrowRight", "ArrowRight", KeyRight},
+        {"Esc", "Escape", "Escape", KeyEscape},
+        {"Enter", "Enter", "Enter", KeyReturn},
+        {"QWERTY '+' (Shift and '=')", "Equal", "+", KeyEquals},
+        {"QWERTY '='", "Equal", "=", KeyEquals},
+        {"QWERTY '-'", "Minus", "-", KeyMinus},
+        {"QWERTY '.'", "Period", ".", KeyPeriod},
+        {"AZERTY '-' on the 6", "Digit6", "-", KeyMinus},
+        {"AZERTY '.' with Shift", "Comma", ".", KeyPeriod},
+        {"AZERTY ':' where QWERTY has '.'", "Period", ":", KeyNone},
+        {"AZERTY ')' where QWERTY has '-'", "Minus", ")", KeyNone},
+        {"German '+' beside the P", "BracketRight", "+", KeyEquals},
+        {"a letter", "KeyA", "a", KeyNone},
+        {"the keypad's +", "NumpadAdd", "+", KeyPadPlus},
+        {"the keypad's -", "NumpadSubtract", "-", KeyPadMinus},
+        {"the keypad's decimal typing a comma", "NumpadDecimal", ",", KeyPadPeriod},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ViewerKeyFromBrowser(c.code, c.key), c.control) << c.what;
 }

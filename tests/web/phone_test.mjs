@@ -35,9 +35,15 @@ function check(ok, what) {
 
 // ---- the site, as a static host serves it
 let hallAsked = 0;  // a static host has no hall: nothing may ask it after one
-const { server, base } = await serveFiles(() => site, (request) => {
-  if (/\/health$/.test(new URL(request.url, 'http://x').pathname)) hallAsked++;
-  return false;
+// /watched.zrec: a game of minutes from the repository's demos, for the viewer's bar.
+const watched = fs.readFileSync(new URL('../../demos/timeup.zrec', import.meta.url));
+const { server, base } = await serveFiles(() => site, (request, response) => {
+  const name = new URL(request.url, 'http://x').pathname;
+  if (/\/health$/.test(name)) hallAsked++;
+  if (name !== '/watched.zrec') return false;
+  response.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+  response.end(watched);
+  return true;
 });
 const browser = await launchChromium(path.join(scratch, 'profile'));
 
@@ -413,6 +419,35 @@ function lockNeverAnswers() {
   check(after.canvas !== 'none' && after.cover === 'none' && /partie est finie/.test(after.help),
         `after the score table the last picture stays and the bar says the game is over (${JSON.stringify(after)})`);
   await game.close();
+}
+
+// ---- a watched game's bar under a finger: every button a fingertip's size
+// and on the screen, the picture still on it, a tap on the pause holding the game
+{
+  const device = KnownDevices['Pixel 5'];
+  const viewer = await openPage('game.html?replay=watched.zrec', { device });
+  await viewer.waitForSelector('#viewer .caption', { timeout: 30000 });
+  const boxes = await viewer.evaluate(() => [...document.querySelectorAll('#viewer button, #canvas')].map((element) => {
+    const box = element.getBoundingClientRect();
+    return { what: element.dataset.control || element.id, left: box.left, top: box.top, right: box.right, bottom: box.bottom };
+  }));
+  const screen = { width: device.viewport.width, height: device.viewport.height };
+  const small = boxes.filter((box) => box.what !== 'canvas' && (box.right - box.left < 44 || box.bottom - box.top < 44));
+  const off = boxes.filter((box) => box.left < 0 || box.top < 0 || box.right > screen.width + 0.5 || box.bottom > screen.height + 0.5);
+  const canvas = boxes.find((box) => box.what === 'canvas');
+  check(boxes.length === 10 && small.length === 0 && off.length === 0 && canvas.bottom - canvas.top > 100,
+        `Pixel 5: the watched game's ${boxes.length - 1} buttons are 44 px or more and on the screen with the picture ` +
+        `(${canvas && Math.round(canvas.bottom - canvas.top)} px high)${small.length ? `; small: ${JSON.stringify(small)}` : ''}` +
+        `${off.length ? `; off the screen: ${JSON.stringify(off)}` : ''}`);
+  const pause = await (await viewer.$('#viewer button[data-control="playPause"]')).boundingBox();
+  await viewer.touchscreen.tap(pause.x + pause.width / 2, pause.y + pause.height / 2);
+  const held = await viewer.waitForFunction(() => document.querySelector('#viewer.paused'), { timeout: 5000 }).then(() => true, () => false);
+  const first = await viewer.evaluate(() => Module._WebViewerPass());
+  await sleep(500);
+  const then = await viewer.evaluate(() => Module._WebViewerPass());
+  const caption = await viewer.evaluate(() => document.querySelector('#viewer .caption').textContent);
+  check(held && first === then && /en pause/.test(caption), `Pixel 5: a tap on the pause holds the watched game at pass ${first} (${then}): ${caption}`);
+  await viewer.close();
 }
 
 // ---- the pages' French

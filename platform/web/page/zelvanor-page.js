@@ -203,6 +203,9 @@ var ZelvanorPage = (function () {
     var options = [];
     if (query.get('rate')) options.push('--rate', query.get('rate'));
     window.addEventListener('resize', fit);
+    // The stage's room changes with what the page shows around it too (the
+    // recording's facts, a replay's bar).
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
     document.addEventListener('fullscreenchange', fit);
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     if (!window.ZelvanorShare) {
@@ -274,6 +277,7 @@ var ZelvanorPage = (function () {
       zelvanorHelper: helpers(),
     };
     if (window.ZelvanorTouch) ZelvanorTouch.attach(window.Module, program);
+    if (window.ZelvanorViewer) ZelvanorViewer.attach(window.Module);
     // The game's page may first fetch a game or a level it was given (zelvanor-share.js).
     var ready = window.ZelvanorShare ? ZelvanorShare.attach(window.Module, program, query) : Promise.resolve();
     ready.then(function () {

@@ -342,10 +342,21 @@ var ZelvanorShare = (function () {
   }
 
   // ---- the end of a game: kept, and offered to the hall of fame
+  // A watched game the player took over is recorded anew, as the game keeps
+  // its last games, in a directory of its own (platform/run.cpp).
+  var TakenOverDirectory = '/recordings/taken';
+  var takenOver = false;
+  function newestTakenOver() {
+    var names = Module.FS.readdir(TakenOverDirectory).filter(function (name) { return /^partie-\d+\.zrec$/.test(name); });
+    names.sort();
+    return TakenOverDirectory + '/' + names[names.length - 1];
+  }
+
   function gameEnded() {
     var bytes = null;
     try {
-      if (!replaying) bytes = Module.FS.readFile(LastGamePath);
+      if (takenOver) bytes = Module.FS.readFile(newestTakenOver());
+      else if (!replaying) bytes = Module.FS.readFile(LastGamePath);
     } catch (e) {
       bytes = null;  // not recorded (the recording could not be made)
     }
@@ -520,6 +531,8 @@ var ZelvanorShare = (function () {
       // &fast: a timedemo, the game played back as fast as the browser goes.
       var replayOption = query.has('fast') ? '--timedemo' : '--replay';
       module.arguments = (file ? [replayOption, OfferedPath] : ['--record', LastGamePath]).concat(module.arguments);
+      // &from=SECONDS: watched from that time of play (a seek back, zelvanor-viewer.js).
+      if (file && !query.has('fast') && query.get('from')) module.arguments.unshift('--from', query.get('from'));
       module.preRun = module.preRun || [];
       module.preRun.push(function () {
         try { module.FS.mkdir('/recordings'); } catch (e) { /* already there */ }
@@ -529,8 +542,30 @@ var ZelvanorShare = (function () {
     });
   }
 
+  // The game watched, again from `seconds` of play on a fresh page (a
+  // viewer's seek back, zelvanor-viewer.js), with the viewer's `state` in
+  // its address: kept for the page as a dropped game is, or fetched again
+  // from its address.
+  function watchFrom(seconds, state) {
+    var query = new URLSearchParams(location.search);
+    Object.keys(state || {}).forEach(function (name) { query.set(name, state[name]); });
+    try {
+      sessionStorage.setItem(OfferedKey, base64(offered));
+    } catch (e) {
+      if (!query.get('replay')) return say('tooLarge', null, 'error');
+    }
+    query.set('from', seconds);
+    location.assign(location.pathname + '?' + query.toString());
+  }
+
   return {
     attach: attach,
+    watchFrom: watchFrom,
+    // The game watched goes on live (zelvanor-viewer.js): it ends as a game played.
+    takenOver: function () {
+      replaying = false;
+      takenOver = true;
+    },
     // For the tests: the last game played, as kept.
     lastGame: function () { return last; },
   };
