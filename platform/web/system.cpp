@@ -6,16 +6,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 
 #include "platform/command_line.h"
 #include "platform/host_calls.h"
+#include "platform/pc/answers.h"
 #include "platform/pc/host.h"
 #include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/record/session.h"
 #include "platform/web/machine.h"
 
 #ifndef ZELVANOR_VERSION
@@ -64,23 +63,14 @@ EM_JS(void, WebProgramEnded, (int code), { Module.zelvanorEnded(code); });
 EM_JS(void, WebTextLine, (const char* line, int length),
       { Module.zelvanorTextLine(UTF8ToString(line, length)); });
 // The page is told of a recorded game it offered that cannot be played back
-// (a game is played instead), and of how a replay ended.
+// (a game is played instead), and of what the run's end tells besides its
+// exit code (a JSON object; none for a game played here).
 EM_JS(void, WebReplayRefused, (const char* why), {
     if (Module.zelvanorReplayRefused) Module.zelvanorReplayRefused(UTF8ToString(why));
 });
-EM_JS(void, WebReplayEnded,
-      (int reached, int exitCode, int score, int level, int lives, int frames, const char* page), {
-          if (Module.zelvanorReplayEnded)
-              Module.zelvanorReplayEnded({
-                  reached : !!reached,
-                  exitCode : exitCode,
-                  score : score,
-                  level : level,
-                  lives : lives,
-                  frames : frames,
-                  page : UTF8ToString(page)
-              });
-      });
+EM_JS(void, WebRunEnded, (const char* told), {
+    if (Module.zelvanorRunEnded) Module.zelvanorRunEnded(JSON.parse(UTF8ToString(told)));
+});
 
 // Where the page asks the game to be recorded; a game played because the
 // recorded one offered was refused is recorded there too. The page reads it
@@ -145,14 +135,8 @@ class WebHost final : public Host {
         // The last picture stays on the canvas, a timedemo's too.
         fast = false;
         ShowPage(ShowNow);
-        if (IsReplaying()) {
-            RecordingEnd end;
-            const bool reached = ReplayEndReached(end);
-            char page[17];
-            std::snprintf(page, sizeof page, "%016" PRIx64, end.pageChecksum);
-            WebReplayEnded(reached ? 1 : 0, exitCode, end.score, end.level, end.lives,
-                           static_cast<int>(end.passes), page);
-        }
+        const std::string told = CurrentAnswers().EndTold(exitCode);
+        if (!told.empty()) WebRunEnded(told.c_str());
         WebProgramEnded(exitCode);
         emscripten_force_exit(exitCode);
         __builtin_unreachable();

@@ -485,7 +485,7 @@ var ZelvanorShare = (function () {
       replaying = false;
       refusedRecording(detail);
     };
-    module.zelvanorReplayEnded = function (end) {
+    module.zelvanorRunEnded = function (end) {
       // Stopped by the viewer (Esc), or by the replay's own check (its line is
       // in the program's text, as on the desktop).
       // A level here that is not the one the game was played on is told as
