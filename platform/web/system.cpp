@@ -65,8 +65,8 @@ EM_JS(void, WebTextLine, (const char* line, int length),
 // The page is told of a recorded game it offered that cannot be played back
 // (a game is played instead), and of what the run's end tells besides its
 // exit code (a JSON object; none for a game played here).
-EM_JS(void, WebReplayRefused, (const char* why), {
-    if (Module.zelvanorReplayRefused) Module.zelvanorReplayRefused(UTF8ToString(why));
+EM_JS(void, WebRecordingRefused, (const char* why), {
+    if (Module.zelvanorRecordingRefused) Module.zelvanorRecordingRefused(UTF8ToString(why));
 });
 EM_JS(void, WebRunEnded, (const char* told), {
     if (Module.zelvanorRunEnded) Module.zelvanorRunEnded(JSON.parse(UTF8ToString(told)));
@@ -76,10 +76,11 @@ EM_JS(void, WebRunEnded, (const char* told), {
 // recorded one offered was refused is recorded there too. The page reads it
 // at the end and keeps it as the last game played.
 constexpr const char* LastGamePath = "/recordings/last.zrec";
-// A timedemo in the page (?replay=...&fast): the recorded game as fast as the
-// browser runs it, on a clock that moves only by the program's waits, with
-// nothing drawn or heard until the end, so that a test replays minutes of
-// play in seconds and the browser still gets a turn now and then.
+// A timedemo in the page (a recorded game given with &fast): the recorded
+// game as fast as the browser runs it, on a clock that moves only by the
+// program's waits, with nothing drawn or heard until the end, so that a test
+// plays minutes of a recorded game in seconds and the browser still gets a
+// turn now and then.
 bool fast = false;
 double fastNowMs = 0;
 
@@ -180,21 +181,19 @@ bool HostBegin(CommandLine& options, const std::string& program, int&) {
     // Emscripten starts with a umask of 0777: created files would have no
     // permission at all, and could not even be read back.
     umask(022);
-    // In the game directory, where the data a replay checks is.
+    // In the game directory, where the data a recorded game's showing checks is.
     WebRestoreSavedFiles();
     InstallInputHandlers(programName);
     return true;
 }
 
 // The page gives --record (every game of the game's page, so the last one
-// can always be downloaded) or --replay (a recorded game it was offered). A
-// recording offered that cannot be played back is told to the page, and a
-// game is played and recorded instead.
-bool HostGoesOnWithout(CommandLine& options, const std::string& error) {
-    if (!options.replay.empty() || !options.timedemo.empty()) {
-        WebReplayRefused(error.c_str());
-        options.replay.clear();
-        options.timedemo.clear();
+// can always be downloaded) or a recorded game it was offered. A recording
+// offered that cannot be played back is told to the page, and a game is
+// played and recorded instead.
+bool HostGoesOnWithout(CommandLine& options, SessionAsked asked, const std::string& error) {
+    if (asked == SessionGivenGame) {
+        WebRecordingRefused(error.c_str());
         options.record = LastGamePath;
     } else {
         PlatformError(programName + ": " + error + " (the game is not recorded)");

@@ -480,7 +480,7 @@ var ZelvanorShare = (function () {
       ended(code);
       gameEnded();
     };
-    module.zelvanorReplayRefused = function (detail) {
+    module.zelvanorRecordingRefused = function (detail) {
       // A game is played instead, and recorded as any other.
       replaying = false;
       refusedRecording(detail);
