@@ -37,11 +37,15 @@ void NoteDataRead(std::string_view name);
 // browser); it may rewrite the program's arguments. False: the run ends at
 // once with `exitCode` (--help, --version, a bad option).
 bool HostBegin(CommandLine& options, const std::string& program, int& exitCode);
+// What the session asked for was to do: show a recorded game it was given
+// (--replay, --timedemo), or record the game played (--record).
+enum SessionAsked { SessionGivenGame, SessionRecording };
 // The session asked for cannot begin (`error` says why): true when the run
-// goes on without it, as the host then set `options` (the browser plays and
-// records a game instead of a recording it cannot play); false to end with
-// the line and exit code 1.
-bool HostGoesOnWithout(CommandLine& options, const std::string& error);
+// goes on without it, a recorded game given then left out by the run's
+// owner, and the host may set `options` (the browser plays and records a
+// game instead of the one it cannot show); false to end with the line and
+// exit code 1.
+bool HostGoesOnWithout(CommandLine& options, SessionAsked asked, const std::string& error);
 // The host a headless replay runs on (the desktop's: the timedemo's
 // machine), with the frame rate it runs at set in `options`.
 Host& HostForTimedemo(CommandLine& options);

@@ -29,20 +29,24 @@ bool BeginSession(CommandLine& options, const std::string& program, std::string&
             pc.rate = options.rate;
             return true;
         }
-        if (!HostGoesOnWithout(options, error)) return false;
+        if (!HostGoesOnWithout(options, SessionGivenGame, error)) return false;
+        options.replay.clear();
+        options.timedemo.clear();
     } else if (!options.replay.empty()) {
         if (BeginReplay(options.replay, program, false, error)) {
             // At the recorded pace, unless the viewer asks for another.
             if (!(options.given & GivenRate)) pc.rate = std::min<int>(RecordedFrameRate(), MaxRate);
             return true;
         }
-        if (!HostGoesOnWithout(options, error)) return false;
+        if (!HostGoesOnWithout(options, SessionGivenGame, error)) return false;
+        options.replay.clear();
+        options.timedemo.clear();
     }
     error.clear();
     if (!options.record.empty()) {
         if (BeginRecording(options.record, program, ZELVANOR_VERSION, recordRate, error))
             return true;
-        return HostGoesOnWithout(options, error);
+        return HostGoesOnWithout(options, SessionRecording, error);
     }
     // The game keeps its last games in the game directory; a place that
     // takes none costs the player one line, never the game.

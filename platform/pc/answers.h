@@ -1,9 +1,9 @@
 // The raw answers a machine gives a program: where the pointer is, which
-// keys wait, the time, a frame's or an idle turn's passing. platform.h is
-// implemented once over them (operations.cpp). The live machine answers from
-// the PC core and its host (live_answers.cpp); the recording layer
-// (platform/record/layer.cpp) gives its own answers in their place, and the
-// session puts them in use (UseAnswers).
+// keys wait, the time, a frame's or an idle turn's passing, and what becomes
+// of its text lines and of its end. platform.h is implemented once over them
+// (operations.cpp). The live machine answers from the PC core and its host
+// (live_answers.cpp); the run's owner puts others in their place
+// (UseAnswers), and the core never asks whose they are.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,10 @@ class Answers {
     virtual uint32_t Seed() = 0;
     virtual std::string Argument(int index) = 0;
 
-    // A frame ends, holding `draws` random numbers.
-    virtual void Frame(uint32_t draws) = 0;
+    // A random number was drawn; a frame's end counts them where that matters.
+    virtual void RandomDrawn() {}
+    // A frame ends.
+    virtual void Frame() = 0;
     // One idle turn; gives the ms it lasted.
     virtual double Idle() = 0;
     virtual void Wait(uint16_t milliseconds) = 0;
@@ -45,6 +47,15 @@ class Answers {
     virtual bool StartHelper(std::string_view program,
                              const std::vector<std::string>& arguments) = 0;
     virtual bool HelperEnded(std::string& output) = 0;
+
+    // A line of text the program writes (WriteTextLine).
+    virtual void TextLine(std::string_view text) = 0;
+    // The program ends with `exitCode` (EndProgram, before anything is put
+    // away); gives the code to end with.
+    virtual uint16_t ProgramEnds(uint16_t exitCode) { return exitCode; }
+    // What the host may tell of the run's end besides its exit code (a JSON
+    // object, for a page); empty: nothing.
+    virtual std::string EndTold(uint16_t) { return {}; }
 
     // A key pressed while the hand gives no answer (HandCounts is false): a
     // viewer's control. False when the key controls nothing here.

@@ -80,6 +80,6 @@ struct RunEnded {
 };
 
 // The host the core runs on: the host library's own unless one is set (a
-// headless replay, the viewer's seek).
+// recorded game shown without a screen, the viewer's seek).
 Host& TheHost();
 void SetHost(Host* host);

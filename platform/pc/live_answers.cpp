@@ -57,7 +57,7 @@ class Live final : public Answers {
         return arguments[static_cast<size_t>(index) - 1];
     }
 
-    void Frame(uint32_t) override {}
+    void Frame() override {}
     double Idle() override {
         Host& host = TheHost();
         ThePc().framePaced = false;  // a wait is not a late frame
@@ -74,6 +74,8 @@ class Live final : public Answers {
         return LaunchHelper(program, arguments);
     }
     bool HelperEnded(std::string& output) override { return HelperFinished(output); }
+
+    void TextLine(std::string_view text) override { TheHost().TextLine(text); }
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // platform.h, written once for every host: the operations act on the PC
-// core's state and ask the current answers (live, recorded or replayed) for
-// what the machine tells the program.
+// core's state and ask the current answers (whichever the run put in use)
+// for what the machine tells the program.
 #include <algorithm>
 
 #include "platform/host_calls.h"
@@ -10,7 +10,6 @@
 #include "platform/pc/pc.h"
 #include "platform/pc/random_draw.h"
 #include "platform/platform.h"
-#include "platform/record/session.h"
 
 // ---------------------------------------------------------------- screen
 uint8_t* ScreenMemory() {
@@ -52,8 +51,7 @@ void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
 }
 
 void PaceFrame() {
-    // A frame holds as many random numbers as the recorded one did.
-    CurrentAnswers().Frame(TakeDrawCount());
+    CurrentAnswers().Frame();
     PaceToRate();
     TheHost().FrameEnded();
 }
@@ -166,19 +164,16 @@ void SeedRandom() {
     ThePc().generator.seed(CurrentAnswers().Seed());
 }
 
-// One rule on every machine, so a game recorded on one replays on another.
+// One rule on every machine, so a game played on one goes the same on another.
 uint16_t RandomBelow(uint16_t n) {
     if (n == 0) return 0;
-    NoteRandomDraw();
+    CurrentAnswers().RandomDrawn();
     return DrawBelow(ThePc().generator, n);
 }
 
 // ---------------------------------------------------------------- command line, text, end
 void WriteTextLine(std::string_view text) {
-    // A replay's lines would tell of what the recorded run did ("saved level
-    // 51") and the replay does not: it writes no file.
-    if (IsReplaying()) return;
-    TheHost().TextLine(text);
+    CurrentAnswers().TextLine(text);
 }
 
 std::string ProgramArgument(int index) {
@@ -195,7 +190,7 @@ bool HelperEnded(std::string& output) {
 }
 
 void EndProgram(uint16_t exitCode) {
-    exitCode = EndRecordedGame(exitCode);
+    exitCode = CurrentAnswers().ProgramEnds(exitCode);
     DiscardCreatedFiles();
     TheHost().End(exitCode);
     __builtin_unreachable();

@@ -93,7 +93,7 @@ void HandStepped(double dx, double dy) {
 
 void HandClosedWindow() {
     // Closing the window is the player's way out: at once, a normal end (of
-    // a recording, or of a replay stopped by its viewer).
+    // a recording, or of a recorded game's showing stopped by its viewer).
     ThePc().windowClosed = true;
     EndProgram(0);
 }
@@ -116,8 +116,8 @@ void ShowPage(ShowMoment moment) {
     // refresh is missed: more often no one could see it.
     if (moment == ShowWhileBusy && now - pc.lastShown < host.RefreshPeriodMs() * 0.9) return;
     pc.lastShown = now;
-    // Comparing and copying page 0 costs a replay without a screen more than
-    // a pass of play.
+    // Comparing and copying page 0 costs a recorded game shown without a
+    // screen more than a pass of play.
     if (!pc.graphics || !host.ShowsPictures()) return;
     int pointer = pc.pointerShows > 0 ? PointerX(pc.pointer) / 2 + 320 * PointerY(pc.pointer) : -1;
     bool same = !pc.screenStale && pointer == pc.shownPointer && pc.dac == pc.shownDac &&

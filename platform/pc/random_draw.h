@@ -1,6 +1,6 @@
 // A random number below n from the generator's next draws, the same on every
 // build and machine (the library's own distributions may differ between
-// versions), so a recorded game replays wherever it is played back.
+// versions), so a recorded game goes the same wherever it is played back.
 #pragma once
 
 #include <cstdint>

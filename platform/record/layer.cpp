@@ -2,6 +2,9 @@
 // every live answer is kept on its way to the program; while one is replayed
 // the recorded answers take the live ones' place, and the host only shows
 // the picture and keeps the recorded pace (the timedemo's host not even that).
+#include <cinttypes>
+#include <cstdio>
+
 #include "platform/pc/answers.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
@@ -79,9 +82,11 @@ class Recorder final : public Answers {
         return argument;
     }
 
-    void Frame(uint32_t draws) override {
-        Asked(AnswerFrame, draws);
-        live.Frame(draws);
+    void RandomDrawn() override { NoteRandomDraw(); }
+    void Frame() override {
+        // A frame holds as many random numbers as the game drew in it.
+        Asked(AnswerFrame, TakeDrawCount());
+        live.Frame();
     }
     double Idle() override {
         double ms = live.Idle();
@@ -113,6 +118,9 @@ class Recorder final : public Answers {
         PutAnswer(AnswerHelperEnded, 1, 0, std::string_view(output).substr(at));
         return true;
     }
+
+    void TextLine(std::string_view text) override { live.TextLine(text); }
+    uint16_t ProgramEnds(uint16_t exitCode) override { return EndRecordedGame(exitCode); }
 
   private:
     static uint32_t Keep(AnswerKind kind, uint32_t value) {
@@ -158,8 +166,10 @@ class Replayer final : public Answers {
         return TakeAnswerTo(AnswerArgument, static_cast<uint32_t>(index)).bytes;
     }
 
-    void Frame(uint32_t draws) override {
-        Asked(AnswerFrame, draws);
+    void RandomDrawn() override { NoteRandomDraw(); }
+    void Frame() override {
+        // A frame holds as many random numbers as the recorded one did.
+        Asked(AnswerFrame, TakeDrawCount());
         ViewerPassEnded(ReplayPass());
     }
     double Idle() override {
@@ -208,6 +218,24 @@ class Replayer final : public Answers {
             if (piece.value != 2) return true;
             piece = TakeAnswer(AnswerHelperEnded);
         }
+    }
+
+    // A replay's lines would tell of what the recorded run did ("saved level
+    // 51") and the replay does not: it writes no file.
+    void TextLine(std::string_view) override {}
+    // The recording's end checked against the game's.
+    uint16_t ProgramEnds(uint16_t exitCode) override { return EndRecordedGame(exitCode); }
+    // Whether the recorded end was reached (and found there), and that end.
+    std::string EndTold(uint16_t exitCode) override {
+        RecordingEnd end;
+        const bool reached = ReplayEndReached(end);
+        char told[256];
+        std::snprintf(told, sizeof told,
+                      "{\"reached\":%s,\"exitCode\":%d,\"score\":%d,\"level\":%d,\"lives\":%d,"
+                      "\"frames\":%d,\"page\":\"%016" PRIx64 "\"}",
+                      reached ? "true" : "false", int(exitCode), int(end.score), int(end.level),
+                      int(end.lives), static_cast<int>(end.passes), end.pageChecksum);
+        return told;
     }
 
     bool ViewerKey(KeyUsage key, uint16_t modifiers) override {

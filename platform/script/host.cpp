@@ -123,7 +123,7 @@ bool HostBegin(CommandLine&, const std::string&, int&) {
     return true;
 }
 
-bool HostGoesOnWithout(CommandLine&, const std::string&) {
+bool HostGoesOnWithout(CommandLine&, SessionAsked, const std::string&) {
     return false;
 }
 

@@ -124,7 +124,7 @@ bool HostBegin(CommandLine& options, const std::string& program, int& exitCode) 
     return true;
 }
 
-bool HostGoesOnWithout(CommandLine&, const std::string&) {
+bool HostGoesOnWithout(CommandLine&, SessionAsked, const std::string&) {
     return false;
 }
 

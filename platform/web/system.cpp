@@ -6,16 +6,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 
 #include "platform/command_line.h"
 #include "platform/host_calls.h"
+#include "platform/pc/answers.h"
 #include "platform/pc/host.h"
 #include "platform/pc/local_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
-#include "platform/record/session.h"
 #include "platform/web/machine.h"
 
 #ifndef ZELVANOR_VERSION
@@ -70,32 +69,24 @@ EM_JS(void, WebRunAgainFrom, (const char* seconds), {
     if (Module.zelvanorRunAgainFrom) Module.zelvanorRunAgainFrom(UTF8ToString(seconds));
 });
 // The page is told of a recorded game it offered that cannot be played back
-// (a game is played instead), and of how a replay ended.
-EM_JS(void, WebReplayRefused, (const char* why), {
-    if (Module.zelvanorReplayRefused) Module.zelvanorReplayRefused(UTF8ToString(why));
+// (a game is played instead), and of what the run's end tells besides its
+// exit code (a JSON object; none for a game played here).
+EM_JS(void, WebRecordingRefused, (const char* why), {
+    if (Module.zelvanorRecordingRefused) Module.zelvanorRecordingRefused(UTF8ToString(why));
 });
-EM_JS(void, WebReplayEnded,
-      (int reached, int exitCode, int score, int level, int lives, int frames, const char* page), {
-          if (Module.zelvanorReplayEnded)
-              Module.zelvanorReplayEnded({
-                  reached : !!reached,
-                  exitCode : exitCode,
-                  score : score,
-                  level : level,
-                  lives : lives,
-                  frames : frames,
-                  page : UTF8ToString(page)
-              });
-      });
+EM_JS(void, WebRunEnded, (const char* told), {
+    if (Module.zelvanorRunEnded) Module.zelvanorRunEnded(JSON.parse(UTF8ToString(told)));
+});
 
 // Where the page asks the game to be recorded; a game played because the
 // recorded one offered was refused is recorded there too. The page reads it
 // at the end and keeps it as the last game played.
 constexpr const char* LastGamePath = "/recordings/last.zrec";
-// A timedemo in the page (?replay=...&fast): the recorded game as fast as the
-// browser runs it, on a clock that moves only by the program's waits, with
-// nothing drawn or heard until the end, so that a test replays minutes of
-// play in seconds and the browser still gets a turn now and then.
+// A timedemo in the page (a recorded game given with &fast): the recorded
+// game as fast as the browser runs it, on a clock that moves only by the
+// program's waits, with nothing drawn or heard until the end, so that a test
+// plays minutes of a recorded game in seconds and the browser still gets a
+// turn now and then.
 bool fast = false;
 double fastNowMs = 0;
 
@@ -169,14 +160,8 @@ class WebHost final : public Host {
         // The last picture stays on the canvas, a timedemo's too.
         fast = false;
         ShowPage(ShowNow);
-        if (IsReplaying()) {
-            RecordingEnd end;
-            const bool reached = ReplayEndReached(end);
-            char page[17];
-            std::snprintf(page, sizeof page, "%016" PRIx64, end.pageChecksum);
-            WebReplayEnded(reached ? 1 : 0, exitCode, end.score, end.level, end.lives,
-                           static_cast<int>(end.passes), page);
-        }
+        const std::string told = CurrentAnswers().EndTold(exitCode);
+        if (!told.empty()) WebRunEnded(told.c_str());
         WebProgramEnded(exitCode);
         emscripten_force_exit(exitCode);
         __builtin_unreachable();
@@ -231,21 +216,19 @@ bool HostBegin(CommandLine& options, const std::string& program, int&) {
     // Emscripten starts with a umask of 0777: created files would have no
     // permission at all, and could not even be read back.
     umask(022);
-    // In the game directory, where the data a replay checks is.
+    // In the game directory, where the data a recorded game's showing checks is.
     WebRestoreSavedFiles();
     InstallInputHandlers(programName);
     return true;
 }
 
 // The page gives --record (every game of the game's page, so the last one
-// can always be downloaded) or --replay (a recorded game it was offered). A
-// recording offered that cannot be played back is told to the page, and a
-// game is played and recorded instead.
-bool HostGoesOnWithout(CommandLine& options, const std::string& error) {
-    if (!options.replay.empty() || !options.timedemo.empty()) {
-        WebReplayRefused(error.c_str());
-        options.replay.clear();
-        options.timedemo.clear();
+// can always be downloaded) or a recorded game it was offered. A recording
+// offered that cannot be played back is told to the page, and a game is
+// played and recorded instead.
+bool HostGoesOnWithout(CommandLine& options, SessionAsked asked, const std::string& error) {
+    if (asked == SessionGivenGame) {
+        WebRecordingRefused(error.c_str());
         options.record = LastGamePath;
     } else {
         PlatformError(programName + ": " + error + " (the game is not recorded)");

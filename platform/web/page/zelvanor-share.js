@@ -491,12 +491,12 @@ var ZelvanorShare = (function () {
       ended(code);
       gameEnded();
     };
-    module.zelvanorReplayRefused = function (detail) {
+    module.zelvanorRecordingRefused = function (detail) {
       // A game is played instead, and recorded as any other.
       replaying = false;
       refusedRecording(detail);
     };
-    module.zelvanorReplayEnded = function (end) {
+    module.zelvanorRunEnded = function (end) {
       // Stopped by the viewer (Esc), or by the replay's own check (its line is
       // in the program's text, as on the desktop).
       // A level here that is not the one the game was played on is told as
