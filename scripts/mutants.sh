@@ -287,7 +287,9 @@ widen() {  # the words with "all" put as every test program
 targets_of() {  # targets_of WORD...
     local wanted
     wanted=$(programs_of "$(widen "$*")")
-    [ -n "$(ctest_of "$*")" ] && wanted+=" $tools"
+    # The built data (build/test/data) too: test programs read it, and no
+    # target of theirs depends on it.
+    if [ -n "$(ctest_of "$*")" ]; then wanted+=" $tools"; else wanted+=" zelvanor_data"; fi
     echo "$wanted"
 }
 
