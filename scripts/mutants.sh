@@ -185,6 +185,8 @@ if duplicated:
 by_name = {f["name"]: f for f in every}
 if command == "select":  # select AREA|"" TREE PROGRAMS [NAME...]: checks, then prints the faults
     area, tree, programs, wanted = sys.argv[3], sys.argv[4], sys.argv[5].split(), sys.argv[6:]
+    if area and area not in AREAS:
+        sys.exit(f"no area '{area}' (areas: {' '.join(AREAS)})")
     entries = read_map(os.path.join(tables, "tests.map"))
     unknown = [n for n in wanted if n not in by_name or area not in ("", by_name[n]["area"])]
     if unknown:
@@ -222,7 +224,7 @@ if [ $# -gt 0 ] && [ "$1" != --list ]; then
     fi
 fi
 if [ "${1:-}" = --list ]; then
-    table_tool select "${2:-}" "$root" "" | awk -F'|' '{ printf "%-9s %-30s %s\n", $2, $1, $6 }'
+    table_tool select "${2:-$area}" "$root" "" | awk -F'|' '{ printf "%-9s %-30s %s\n", $2, $1, $6 }'
     exit 0
 fi
 

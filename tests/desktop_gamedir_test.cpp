@@ -122,6 +122,15 @@ TEST_F(GameDirSetUp, ListCannotReachOutside) {
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(fs::exists(work / "precious"));
     EXPECT_TRUE(fs::exists(work / "game" / "briks.pcx"));
+
+    // Nor one that only the game directory's climb reaches, where the shipped
+    // data has no such file.
+    fs::create_directories(work / "home" / "game");
+    std::ofstream(work / "home" / "treasure") << "mine";
+    std::ofstream(work / "home" / "game" / ".shipped") << Sha256Hex("mine", 4) << "  ../treasure\n";
+    result = InstallShippedData(work / "data", work / "home" / "game");
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(fs::exists(work / "home" / "treasure"));
 }
 
 // A shipped file the player replaced by a link is the player's: an update

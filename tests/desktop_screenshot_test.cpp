@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop/screenshot.h"
+#include "platform/files/png.h"
 
 namespace {
 
@@ -91,6 +92,31 @@ TEST(SdlScreenshot, PngHoldsThePictureThroughThePalette) {
             ASSERT_EQ(std::memcmp(row + 1 + 3 * x, picture.rgb + 3 * picture.page[y * 320 + x], 3),
                       0)
                 << x << "," << y;
+    }
+}
+
+// The icons' pictures have an alpha channel: told as RGBA (colour type 6),
+// each row one filter byte and four bytes a pixel.
+TEST(SdlScreenshot, APictureWithAlphaIsToldAsRgba) {
+    struct Case {
+        int channels;
+        uint8_t colourType;
+    } cases[] = {{3, 2}, {4, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        const std::vector<uint8_t> pixels(size_t(3 * 2 * c.channels), 0x5a);
+        const std::vector<uint8_t> png = EncodePngPixels(3, 2, c.channels, pixels.data());
+        // The signature, IHDR's length and type, then its fields.
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(Big32(&png[16]), 3u);
+        EXPECT_EQ(Big32(&png[20]), 2u);
+        EXPECT_EQ(png[24], 8);
+        EXPECT_EQ(png[25], c.colourType);
+        // IDAT's one stored block, after the zlib header and the block's first byte.
+        const size_t idat = 33;
+        ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+        const size_t length = png[idat + 11] | (png[idat + 12] << 8);
+        EXPECT_EQ(length, size_t(2 * (1 + 3 * c.channels)));
     }
 }
 

@@ -75,6 +75,8 @@ TEST(SettingsText, ReadBackAndAccepted) {
         {"scale = 16\nrate = 1000\n", {16, false, true, 1000}},
         {"keep_games = no\n", {0, false, true, 70, false}},
         {"keep_games = yes\n", DisplaySettings()},
+        {"\tscale = 2\n\trate\t=\t35\t\n", {2, false, true, 35}},  // indented with tabs
+        {"fullscreen = yes\naspect = false\n", {0, true, false, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,6 +156,21 @@ TEST_F(SettingsFileTest, WrittenReadAndOverridden) {
     EXPECT_FALSE(o.keepGames);
     ASSERT_EQ(ReadSettingsFile(file, kept, error), SettingsRead);
     EXPECT_EQ(kept, (DisplaySettings{4, false, false, 140, false}));
+}
+
+// A start given what the file holds already, or an Alt+Enter back to the
+// kept state, leaves the file as the player wrote it: it is not written again.
+TEST_F(SettingsFileTest, WhatTheFileHoldsIsNotWrittenAgain) {
+    const std::string mine = "# my settings\nscale = 3\n";
+    WriteText(file, mine);
+    std::string said;
+    Start({"--scale", "3"}, said);
+    EXPECT_EQ(ReadText(file), mine);
+    KeepFullscreenSetting(false);
+    EXPECT_EQ(ReadText(file), mine);
+    KeepFullscreenSetting(true);
+    EXPECT_NE(ReadText(file).find("fullscreen = yes"), std::string::npos);
+    EXPECT_EQ(said, "");
 }
 
 // A replay or a timedemo uses what it is given and the file's settings

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/pc/pointer.h"
@@ -11,24 +12,28 @@ namespace {
 
 TEST(SdlPointer, SweepAcrossThePictureBySensitivity) {
     struct Case {
-        uint16_t sensitivity;
+        uint16_t sensitivityX, sensitivityY;
         int pictureWidth;
         int pictureHeight;
         double columns;  // pointer units moved by a sweep across the picture
         double rows;     // by a sweep down it
     };
     const Case cases[] = {
-        {25, 1280, 960, 320, 200},  // the game's default: the hand crosses the screen once
-        {25, 640, 400, 320, 200},   // the same on a smaller window
-        {50, 1280, 960, 640, 400},  // the driver's normal speed: twice as far (y stops at 199)
-        {20, 1280, 960, 256, 160},  // the editor's setting
-        {1, 1280, 960, 12.8, 8},    // the slowest speed
-        {0, 1280, 960, 12.8, 8},    // an answer that is no number: slowest, never frozen
+        {25, 25, 1280, 960, 320, 200},  // the game's default: the hand crosses the screen once
+        {25, 25, 640, 400, 320, 200},   // the same on a smaller window
+        {50, 50, 1280, 960, 640, 400},  // the driver's normal speed: twice as far (y stops at 199)
+        {20, 20, 1280, 960, 256, 160},  // the editor's setting
+        {1, 1, 1280, 960, 12.8, 8},     // the slowest speed
+        {0, 0, 1280, 960, 12.8, 8},     // an answer that is no number: slowest, never frozen
+        {50, 25, 1280, 960, 640, 200},  // each direction at its own speed
+        {25, 50, 1280, 960, 320, 400},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sensitivity);
+        SCOPED_TRACE(std::to_string(c.sensitivityX) + " across, " + std::to_string(c.sensitivityY) +
+                     " down");
         PointerMotion p;
-        p.sensitivityX = p.sensitivityY = c.sensitivity;
+        p.sensitivityX = c.sensitivityX;
+        p.sensitivityY = c.sensitivityY;
         SetPointer(p, 0, 0);
         MovePointer(p, c.pictureWidth / 2.0, 0, c.pictureWidth, c.pictureHeight);
         EXPECT_NEAR(p.x, c.columns / 2, 0.01);

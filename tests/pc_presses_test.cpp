@@ -2,6 +2,8 @@
 // program that looks once a frame sees it; long presses are untouched.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/pc/presses.h"
 
 namespace {
@@ -35,6 +37,23 @@ TEST(SdlPresses, LongPressesAndChordsAreAsHeld) {
     b.Down(4, 900);
     b.Clear();  // the window lost the mouse
     EXPECT_EQ(b.State(900), 0);
+}
+
+// A tap of one button does not hold back the release of another held long.
+TEST(SdlPresses, EachButtonIsTimedOnItsOwn) {
+    for (uint16_t held : {1, 2, 4}) {
+        for (uint16_t tapped : {1, 2, 4}) {
+            if (held == tapped) continue;
+            SCOPED_TRACE(std::to_string(held) + " held, " + std::to_string(tapped) + " tapped");
+            ButtonPresses b;
+            b.Down(held, 0);
+            b.Down(tapped, 500);
+            b.Up(tapped, 501);
+            b.Up(held, 510);
+            EXPECT_EQ(b.State(510), tapped);
+            EXPECT_EQ(b.State(500 + MinPressMs), 0);
+        }
+    }
 }
 
 TEST(SdlPresses, QuickEscStillReadsAsHeldDown) {

@@ -125,9 +125,26 @@ TEST(SdlSpeaker, FloodOfBeepsIsBoundedAndDrains) {
         tones.Stop(10);
     }
     Played played = Mix(tones, 20);
-    // At most the queue's capacity of beeps sounds, then silence.
-    EXPECT_GT(played.Sounding(), 0);
+    // The queue's 64 beeps sound, each its ramps long (10 samples are less
+    // than a ramp), then silence.
+    EXPECT_EQ(played.Sounding(), 64 * 2 * tones.RampSamples() - 1);
     EXPECT_EQ(played.samples.back(), 0);
+}
+
+// A tone started again before its stop ends where the next begins: queued
+// behind one still sounding, it began and ended at once, its ramps alone.
+TEST(SdlSpeaker, AToneStartedAgainEndsWhereTheNextBegins) {
+    ToneQueue tones(Rate);
+    const int ramp = tones.RampSamples();
+    tones.Start(4000);
+    tones.Stop(2000);
+    Played played = Mix(tones, 1);  // 512 samples of the first beep played
+    tones.Start(2000);
+    tones.Start(1000);
+    tones.Stop(441);
+    Played rest = Mix(tones, 8);
+    played.samples.insert(played.samples.end(), rest.samples.begin(), rest.samples.end());
+    EXPECT_NEAR(played.Sounding(), (2000 + ramp) + 2 * ramp + (441 + ramp), 2);
 }
 
 }  // namespace

@@ -164,6 +164,12 @@ TEST_F(Files, RecordsReadWholeOrFail) {
     EXPECT_EQ(TakeIoResult(), IoReadError) << "two bytes left of a four-byte record";
     FileClose(file);
     EXPECT_EQ(TakeIoResult(), IoOk);
+
+    // A record size of 0 is taken as one byte.
+    FileOpen(file, "data.bin", 0);
+    ASSERT_EQ(TakeIoResult(), IoOk);
+    EXPECT_EQ(FileSize(file), 10u);
+    FileClose(file);
 }
 
 TEST_F(Files, ByteReadsAreShortWithoutErrorOnlyWhenCounted) {
@@ -212,6 +218,19 @@ TEST_F(Files, AFailedWriteLeavesTheOldFile) {
         FileWrite(file, record);
         FileClose(file);
     });
+    EXPECT_EQ(TakeIoResult(), IoWriteError);
+    EXPECT_EQ(ReadFileBytes("zelvanor.top"), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"}) << "no temporary file left";
+
+    // A write that fails at once (a record larger than the stream's buffer)
+    // still fails the close when the disk has room again by then.
+    const std::vector<uint8_t> large(20000, 'n');
+    OnAFullDisk([&] {
+        FileCreate(file, "zelvanor.top", uint16_t(large.size()));
+        FileWrite(file, large.data());
+    });
+    EXPECT_EQ(TakeIoResult(), IoWriteError);
+    FileClose(file);
     EXPECT_EQ(TakeIoResult(), IoWriteError);
     EXPECT_EQ(ReadFileBytes("zelvanor.top"), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"}) << "no temporary file left";
@@ -398,10 +417,11 @@ TEST_F(Files, ALinkedScoreFileStaysALink) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"keep", "zelvanor.bis", "zelvanor.top"}));
 }
 
-// The new file keeps the old one's permission bits and owner, and a file that
-// other names share stays shared.
+// The new file keeps the old one's permission bits (the set-user-ID and
+// set-group-ID bits among them) and owner, and a file that other names share
+// stays shared.
 TEST_F(Files, TheNewTableKeepsTheOldFilesBitsOwnerAndNames) {
-    for (mode_t bits : {0640, 0604, 0600, 0664}) {
+    for (mode_t bits : {0640, 0604, 0600, 0664, 04755, 02750}) {
         WriteFileBytes("zelvanor.top", std::string("old!"));
         chmod("zelvanor.top", bits);
         EXPECT_EQ(Save("zelvanor.top", "new!", false), IoOk);
@@ -511,28 +531,34 @@ TEST_F(Files, EndingWhileWritingLeavesTheOldFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"zelvanor.top"});
 }
 
+// On every file system, those without an exclusive rename too.
 TEST_F(Files, RenameNeverReplacesAFile) {
-    WriteFileBytes("a", "old a");
-    WriteFileBytes("b", "old b");
-    std::filesystem::create_directory("d");
-    struct Case {
-        const char* from;
-        const char* to;
-        uint16_t result;
-    };
-    const Case cases[] = {
-        {"a", "b", IoFileExists},         // the name is taken: both stay
-        {"a", "d", IoFileExists},         // by a directory too
-        {"absent", "c", IoFileNotFound},  //
-        {"a", "missing/c", IoPathNotFound}, {"a", "c", IoOk},
-    };
-    for (const Case& c : cases) {
-        FileRename(c.from, c.to);
-        EXPECT_EQ(TakeIoResult(), c.result) << c.from << " -> " << c.to;
+    for (const FileSystem& system : fileSystems) {
+        SCOPED_TRACE(system.what);
+        Emulate(system);
+        for (const char* name : {"a", "b", "c", "d"}) std::filesystem::remove_all(name);
+        WriteFileBytes("a", "old a");
+        WriteFileBytes("b", "old b");
+        std::filesystem::create_directory("d");
+        struct Case {
+            const char* from;
+            const char* to;
+            uint16_t result;
+        };
+        const Case cases[] = {
+            {"a", "b", IoFileExists},         // the name is taken: both stay
+            {"a", "d", IoFileExists},         // by a directory too
+            {"absent", "c", IoFileNotFound},  //
+            {"a", "missing/c", IoPathNotFound}, {"a", "c", IoOk},
+        };
+        for (const Case& c : cases) {
+            FileRename(c.from, c.to);
+            EXPECT_EQ(TakeIoResult(), c.result) << c.from << " -> " << c.to;
+        }
+        EXPECT_EQ(ReadFileText("b"), "old b");
+        EXPECT_EQ(ReadFileText("c"), "old a");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "d"}));
     }
-    EXPECT_EQ(ReadFileText("b"), "old b");
-    EXPECT_EQ(ReadFileText("c"), "old a");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "d"}));
 }
 
 // ---------------------------------------------------------------- the routine itself

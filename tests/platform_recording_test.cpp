@@ -215,6 +215,7 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
         {"run with nothing to repeat", withBody({0x80, 5, 0}, 5)},
         {"run longer back than the answers", withBody({AnswerMouseX, 1, 0x83, 2, 0}, 3)},
         {"run of nothing", withBody({AnswerMouseX, 1, 0x80, 0, 0}, 1)},
+        {"run of a period past 16", withBody({AnswerMouseX, 1, 0x90, 2, 0}, 3)},
         {"value of more than 32 bits",
          withBody({AnswerMouseX, 0xff, 0xff, 0xff, 0xff, 0x7f, 0}, 1)},
         {"bytes past the end", withBody({AnswerArgument, 1, 200, 'a', 0}, 1)},
@@ -249,6 +250,12 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
         older.format = 3;
     }
 
+    // The oldest format is still read.
+    Recording oldest = SampleRecording();
+    oldest.format = OldestRecordingFormat;
+    EXPECT_TRUE(ParseExact(EncodeRecording(oldest), out2, error2)) << error2;
+    EXPECT_EQ(out2.format, OldestRecordingFormat);
+
     Recording other = SampleRecording();
     other.format = RecordingFormat + 1;
     Recording out;
@@ -256,6 +263,47 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
     EXPECT_FALSE(ParseExact(EncodeRecording(other), out, error));
     EXPECT_NE(error.find("format " + std::to_string(RecordingFormat + 1)), std::string::npos)
         << error;
+}
+
+// What a recording says of its game reads back whole at the writer's limits:
+// texts of the longest length, as many console lines as it keeps. A flag
+// byte other than 0 or 1 is a hand-made file, refused.
+TEST(Recording, ItsFactsReadBackAtTheirLimits) {
+    Recording r = SampleRecording();
+    r.facts.rules = 7;
+    r.facts.answered = true;
+    r.facts.answers.name = std::string(MaxFactText, 'n');
+    r.facts.answers.levelCode = "ABCD";
+    for (size_t i = 0; i < MaxConsoleLines; ++i)
+        r.facts.console.push_back({uint32_t(i), std::string(i % 2 ? MaxFactText : 1, 'c')});
+    r.facts.lengthMs = 1234567;
+    Recording out;
+    std::string error;
+    ASSERT_TRUE(ParseExact(EncodeRecording(r), out, error)) << error;
+    EXPECT_EQ(out.facts, r.facts);
+
+    // Each flag's byte found by the one difference it makes, then set to 2
+    // under a checksum made again.
+    auto sealed = [](std::vector<uint8_t> bytes) {
+        const uint64_t sum = Checksum(bytes.data(), bytes.size() - 8);
+        for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = uint8_t(sum >> (8 * i));
+        return bytes;
+    };
+    for (bool RecordingFacts::*flag : {&RecordingFacts::answered, &RecordingFacts::takenOver}) {
+        Recording no = SampleRecording(), yes = SampleRecording();
+        no.facts.*flag = false;
+        yes.facts.*flag = true;
+        const std::vector<uint8_t> off = EncodeRecording(no);
+        std::vector<uint8_t> on = EncodeRecording(yes);
+        ASSERT_EQ(off.size(), on.size());
+        const size_t at =
+            size_t(std::mismatch(off.begin(), off.end(), on.begin()).first - off.begin());
+        ASSERT_EQ(on[at], 1);
+        EXPECT_TRUE(ParseExact(sealed(on), out, error)) << error;
+        on[at] = 2;
+        EXPECT_FALSE(ParseExact(sealed(on), out, error)) << at;
+        EXPECT_EQ(error, "malformed header");
+    }
 }
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t value) {
@@ -622,11 +670,18 @@ TEST(ReplaySession, RefusesAnswersNoMachineGives) {
         {{AnswerDate, date(1, 1, 1980)}, {AnswerDate, date(0, 1, 1980)}, "day 0"},
         {{AnswerDate, date(1, 1, 1980)}, {AnswerDate, date(1, 1, 1979)}, "year 1979"},
         {{AnswerIdle, 60000}, {AnswerIdle, 60001}, "an idle wait of 60001"},
+        {{AnswerWait, 65535}, {AnswerWait, 65536}, "a wait of 65536"},
         {{AnswerArgument, 1, 0, "fonds"},
          {AnswerArgument, 1, 0, std::string("fo\0nds", 6)},
          "a 0 byte"},
         {{AnswerFileCreate, 1, 0, "x"}, {AnswerFileCreate, 2, 0, "x"}, "a file created of 2"},
         {{AnswerFileRead, 2, 0, ""}, {AnswerFileRead, 3, 0, ""}, "a file read of 3"},
+        {{AnswerFileRead, 1, 0, std::string(65535, 'x')},
+         {AnswerFileRead, 1, 0, std::string(65536, 'x')},
+         "a file read of 65536 bytes, where a machine gives up to 65535"},
+        {{AnswerStatus, 0, 0, EncodeStatus({123456, 7, 3, 90})},
+         {AnswerStatus, 0, 0, EncodeStatus({123456, 7, 3, 90}) + "x"},
+         "the status line of 10 bytes, where a machine gives 9 bytes"},
         {{AnswerFileClose, 0, IoFileNotOpen}, {AnswerFileClose, 0, 104}, "the I/O result 104"},
         {{AnswerFileOpen, 0, IoFileNotFound, "x"}, {AnswerFileOpen, 0, 1, "x"}, "the I/O result 1"},
         {{AnswerNameTaken, 0, 1, "x"},

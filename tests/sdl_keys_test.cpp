@@ -60,8 +60,9 @@ TEST(SdlKeys, TypedTextBecomesCodePage437) {
         {"a\xc3", {'a'}},  // cut in the middle of a character
         {"\x80"
          "b",
-         {'b'}},           // stray continuation byte
-        {"\xc3(", {'('}},  // a bad sequence loses only its own byte
+         {'b'}},                   // stray continuation byte
+        {"\xc3(", {'('}},          // a bad sequence loses only its own byte
+        {"\xf8\x80\x83\xa9", {}},  // F8 leads no character, here an é of five bytes' form
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -243,12 +244,42 @@ TEST(SdlKeys, Set1MakeCodesByPosition) {
         uint8_t make;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_Q, 16},      {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_RETURN, 28},
-        {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_L, 38},         {SDL_SCANCODE_Z, 44},
-        {SDL_SCANCODE_M, 50},      {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_F1, 59},
-        {SDL_SCANCODE_F10, 68},    {SDL_SCANCODE_F12, 88},       {SDL_SCANCODE_RIGHT, 77},
-        {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_APPLICATION, 0},
+        {SDL_SCANCODE_ESCAPE, 1},
+        {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_Q, 16},
+        {SDL_SCANCODE_P, 25},
+        {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_A, 30},
+        {SDL_SCANCODE_L, 38},
+        {SDL_SCANCODE_Z, 44},
+        {SDL_SCANCODE_M, 50},
+        {SDL_SCANCODE_SPACE, 57},
+        {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F10, 68},
+        {SDL_SCANCODE_F12, 88},
+        {SDL_SCANCODE_RIGHT, 77},
+        {SDL_SCANCODE_LSHIFT, 42},
+        {SDL_SCANCODE_BACKSPACE, 14},
+        {SDL_SCANCODE_APPLICATION, 0},
+        // The keypad, every key: without Num Lock its codes are the cursor block's.
+        {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+        {SDL_SCANCODE_KP_DIVIDE, 53},
+        {SDL_SCANCODE_KP_MULTIPLY, 55},
+        {SDL_SCANCODE_KP_7, 71},
+        {SDL_SCANCODE_KP_8, 72},
+        {SDL_SCANCODE_KP_9, 73},
+        {SDL_SCANCODE_KP_MINUS, 74},
+        {SDL_SCANCODE_KP_4, 75},
+        {SDL_SCANCODE_KP_5, 76},
+        {SDL_SCANCODE_KP_6, 77},
+        {SDL_SCANCODE_KP_PLUS, 78},
+        {SDL_SCANCODE_KP_1, 79},
+        {SDL_SCANCODE_KP_2, 80},
+        {SDL_SCANCODE_KP_3, 81},
+        {SDL_SCANCODE_KP_ENTER, 28},
+        {SDL_SCANCODE_KP_0, 82},
+        {SDL_SCANCODE_KP_PERIOD, 83},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
