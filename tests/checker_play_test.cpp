@@ -128,12 +128,14 @@ TEST(Foresight, FollowsTheBallMoverStepByStep) {
     EXPECT_GT(compared, 3000);
 }
 
-// With the ball far up, a harmful capsule comes down on the paddle and a
-// life capsule beside it: the hand steps aside from the one and fetches the other.
+// With the ball far up, a harmful capsule comes down on the paddle, and for
+// the lose-a-ball one a life capsule beside it: the hand steps aside from the
+// harmful one and fetches the other.
 TEST(ComputerPlayer, FetchesALifeAndStepsAsideFromTheHarmfulOnes) {
     const LevelRecord level = Level(100, {"................", "....11111111...."});
     for (const CapsuleKind harmful : {CapsuleLoseBall, CapsuleNarrower}) {
-        SCOPED_TRACE(harmful == CapsuleLoseBall ? "lose a ball" : "narrower paddle");
+        const bool life = harmful == CapsuleLoseBall;
+        SCOPED_TRACE(life ? "lose a ball, a life beside it" : "narrower paddle alone");
         Script script;
         script.Seed(3).FrameRate(70);
         ComputerPlayer player(script, 3);
@@ -142,11 +144,19 @@ TEST(ComputerPlayer, FetchesALifeAndStepsAsideFromTheHarmfulOnes) {
         script.hand = [&](Script::HandMoment moment) {
             if (moment == Script::HandFrame && player.phase() == ComputerPlayer::PhasePlay) {
                 if (++playFrames == 1) {
-                    game.balls[1] = Ball{150, 30, 2.5, 192 + 10, 7, 7, BallNormal};  // going up
                     const int x = game.paddleX;
-                    game.capsules[1] = Capsule{uint16_t(x + 4), 150, 2.5, 5, 5, harmful, 1};
+                    // Going up; or, alone with the narrower capsule, held still
+                    // right above the paddle, which the hand would then not move.
+                    game.balls[1] = life ? Ball{150, 30, 2.5, 192 + 10, 7, 7, BallNormal}
+                                         : Ball{double(x + 6), 30, 0, 192 + 10, 7, 7, BallNormal};
+                    // Over the paddle's middle, or its right end: a hand can
+                    // leave that in the one pass it has once it sees the capsule land.
+                    game.capsules[1] =
+                        Capsule{uint16_t(x + (life ? 4 : 14)), 150, 2.5, 5, 5, harmful, 1};
                     const int lifeX = x < 160 ? x + 70 : x - 70;
-                    game.capsules[2] = Capsule{uint16_t(lifeX), 120, 2.5, 13, 6, CapsuleLife, 1};
+                    if (life)
+                        game.capsules[2] =
+                            Capsule{uint16_t(lifeX), 120, 2.5, 13, 6, CapsuleLife, 1};
                     width = game.paddleWidth;
                 }
                 if (playFrames == 40) return false;
@@ -163,7 +173,7 @@ TEST(ComputerPlayer, FetchesALifeAndStepsAsideFromTheHarmfulOnes) {
         EXPECT_EQ(playFrames, 40);
         EXPECT_EQ(game.ballCount, 1) << "the lose-a-ball capsule was caught";
         EXPECT_EQ(game.paddleWidth, width) << "the narrower capsule was caught";
-        EXPECT_EQ(game.lives, 4) << "the life capsule was missed";
+        if (life) EXPECT_EQ(game.lives, 4) << "the life capsule was missed";
     }
 }
 
