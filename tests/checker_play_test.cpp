@@ -325,14 +325,20 @@ TEST(CheckLevel, TheSummaryOfTheRuns) {
     settings.searchOrbits = false;
     settings.runs = 2;
     const LevelRecord easy = Level(100, Easy);
-    const RunResult first = PlayLevel(easy, settings, 1), second = PlayLevel(easy, settings, 2);
+    // Two seeds in a row whose games differ by more than a second.
+    RunResult first = PlayLevel(easy, settings, 1), second;
+    for (settings.firstSeed = 1; settings.firstSeed < 40; ++settings.firstSeed, first = second) {
+        second = PlayLevel(easy, settings, settings.firstSeed + 1);
+        if (std::abs(first.seconds - second.seconds) > 1) break;
+    }
     ASSERT_TRUE(first.cleared && second.cleared);
-    ASSERT_NE(first.seconds, second.seconds);
+    ASSERT_GT(std::abs(first.seconds - second.seconds), 1);
     const LevelReport r = CheckLevel(easy, settings);
     EXPECT_DOUBLE_EQ(r.medianSeconds, (first.seconds + second.seconds) / 2);
     EXPECT_DOUBLE_EQ(r.medianServe, (first.longestServe + second.longestServe) / 2);
 
     // Every run of this level goes the same way.
+    settings.firstSeed = 1;
     const LevelRecord slotted =
         Level(60, {"................", "................", "1...............", "aaaaaaaaaaaaaaa."});
     for (const int runs : {2, 3}) {
