@@ -117,7 +117,6 @@ void CheckReplay(const std::vector<uint8_t>& bytes, const Recording& read) {
             editor = EditorState{};
             RunEditor();
         }
-        SetSummaryReader(GameSummary);
         RunGame();
     });
     FUZZ_CHECK(end == ScriptEnded, "the replay ended with %d", int(end));

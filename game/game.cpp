@@ -45,7 +45,9 @@ bool PlayPass() {
     }
 
     MoveCapsules();
-    UpdatePaddle();
+    ErasePaddle();
+    MovePaddle();
+    FireCannon();
     MoveShots();
 
     for (uint8_t i = 1; i <= game.ballCount; ++i) {
@@ -79,6 +81,9 @@ ProgramSummary GameSummary() {
 
 void RunGame() {
     TellRules(RulesVersion);
+    // Every run of the game, recorded or replayed, in a program, the hall or a
+    // test, is read at its checks and its end by this one summary.
+    SetSummaryReader(GameSummary);
     ResetGameState();
     StartUp();
     game.lives = 3;

@@ -7,7 +7,5 @@ int main(int argc, char** argv) {
     // The one argument left after the machine's options is the directory of
     // the background pictures.
     PlatformStart(argc, argv, "zelvanor");
-    // A recorded game ends on the same score, level and lives when replayed.
-    SetSummaryReader(GameSummary);
     RunGame();
 }

@@ -25,7 +25,7 @@ uint16_t HoldInsideRight(uint16_t x) {
 }
 
 // A pair of shots: the first free slot among 1..9 and the first free one above it.
-void FireCannon() {
+void FirePair() {
     for (int i = 1; i < MaxShots; ++i) {
         if (game.shots[i].active) continue;
         for (int j = i + 1; j <= MaxShots; ++j) {
@@ -57,14 +57,15 @@ bool FlyingPlaceFree(uint16_t nx, uint16_t ny) {
 
 }  // namespace
 
-void UpdatePaddle() {
+void ErasePaddle() {
     const int16_t x = int16_t(game.paddleX);
     const int16_t y = int16_t(game.paddleY);
     CopyBlock(game.paddleWidth, game.paddleHeight, PageBackground, x, y, PageCompose, x, y, true);
+}
 
+void MovePaddle() {
     if (game.paddleMode != PaddleFlying) {
         game.paddleX = HoldInsideRight(MouseX());
-        if (game.paddleMode == PaddleCannon && MouseButtons() == ButtonsLeft) FireCannon();
         return;
     }
 
@@ -80,6 +81,12 @@ void UpdatePaddle() {
         // Refused whole: the pointer goes back onto the paddle.
         MouseSetPosition(game.paddleX, game.paddleY);
     }
+}
+
+// The buttons are read only for the cannon paddle: a recording holds that
+// read, so the other paddles must not ask.
+void FireCannon() {
+    if (game.paddleMode == PaddleCannon && MouseButtons() == ButtonsLeft) FirePair();
 }
 
 void DrawPaddle() {

@@ -135,7 +135,9 @@ void ServeBall() {
         // Removes the ball of the previous aim step before the paddle moves.
         CopyBlock(7, 7, PageBackground, RestingBallX(7), RestingBallY(7), PageCompose,
                   RestingBallX(7), RestingBallY(7), true);
-        UpdatePaddle();
+        ErasePaddle();
+        MovePaddle();
+        FireCannon();
         DrawPaddle();
         DrawBall(RestingBallX(ball.width), RestingBallY(ball.height), ball.kind);
         CopyPage(PageCompose, PageScreen);

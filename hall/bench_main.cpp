@@ -17,9 +17,10 @@
 #include <mutex>
 #include <thread>
 
-#include "hall/sha256.h"
+#include "hall/keys.h"
 #include "hall/tests/games.h"
 #include "hall/worker.h"
+#include "platform/desktop/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -58,8 +59,9 @@ int Games(int count, const std::string& dir, const std::string& pack, uint64_t f
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         std::string error;
-        const auto bytes =
-            RecordShortGame(pack, NameOf(first + uint64_t(i)), uint16_t(100 + i % 400), error);
+        // The hall takes each play once: each game is of another hand.
+        const auto bytes = RecordGameOfHand(pack, NameOf(first + uint64_t(i)),
+                                            uint32_t((first + uint64_t(i)) % 90000), error);
         if (bytes.empty()) {
             std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
             return 1;
@@ -180,6 +182,13 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
         if (jobs[j].expected == 201) validIndex.push_back(jobs[j].game);
     for (Job& job : jobs)
         if (job.expected == 200) job.game = validIndex[job.game];
+    // Each game signed as the sending tool signs it, by one player's key.
+    const uint8_t seed[32] = {'b', 'e', 'n', 'c', 'h'};
+    const PlayerKeys keys = KeysFromSeed(seed);
+    std::vector<httplib::Headers> signatures;
+    for (const auto& bytes : games)
+        signatures.push_back(
+            {{PlayerKeyHeader, keys.publicHex}, {GameSignatureHeader, SignGame(keys, bytes)}});
     // A resend must come after its game's first send has been answered, or
     // it is the first itself: its expected answer is then 201 or 200.
     std::vector<int> status(jobs.size(), 0);
@@ -202,7 +211,8 @@ int Load(const std::string& urls, const std::string& dir, int clients, int reque
                 }
                 const auto& bytes = games[jobs[j].game];
                 const auto sent = Clock::now();
-                auto res = client.Post("/games", std::string(bytes.begin(), bytes.end()),
+                auto res = client.Post("/games", signatures[jobs[j].game],
+                                       std::string(bytes.begin(), bytes.end()),
                                        "application/octet-stream");
                 latency[j] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 status[j] = res ? res->status : -int(res.error());

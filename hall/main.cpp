@@ -11,13 +11,16 @@
 #include <fstream>
 #include <string>
 
+#include "hall/keys.h"
+#include "hall/play.h"
 #include "hall/server.h"
+#include "platform/desktop/gamedir.h"
 
 namespace {
 
 const char* const Usage =
     "Usage: zelvanor-hall [serve] [OPTION]...\n"
-    "       zelvanor-hall send FILE [--to URL] [--pack ID]\n"
+    "       zelvanor-hall send FILE [--to URL] [--pack ID] [--keys DIR]\n"
     "A hall of fame for Zelvanor that believes only what it has replayed: each\n"
     "game sent is replayed by the game's own rules, and only the score the replay\n"
     "reaches is kept, in one table for each pack of levels.\n"
@@ -37,13 +40,16 @@ const char* const Usage =
     "  --wall-seconds N     a replay's wall time (30)\n"
     "  --memory-mb N        a replay's memory (1024)\n"
     "  --read-timeout N     seconds a silent client is waited for (10)\n"
-    "  --player-page URL    the browser game page, which plays ?replay=URL (/jouer/)\n"
+    "  --player-page URL    the browser pages, whose game.html plays ?replay=URL\n"
+    "                       (/jouer/)\n"
     "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client;\n"
     "                       may be given again (none: the peer's address is logged)\n"
     "\n"
     "Sending:\n"
     "  --to URL             the hall (http://127.0.0.1:8023)\n"
     "  --pack ID            the pack's table, when the game fits several\n"
+    "  --keys DIR           the players' keys (.cles in the game directory): each\n"
+    "                       name's own, made the first time it sends a game\n"
     "\n"
     "  --help, --version\n";
 
@@ -77,11 +83,11 @@ int Fail(const std::string& message) {
 }
 
 int Send(int argc, char** argv) {
-    std::string file, to = "http://127.0.0.1:8023", pack;
+    std::string file, to = "http://127.0.0.1:8023", pack, keys;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--to" || arg == "--pack") && i + 1 < argc)
-            (arg == "--to" ? to : pack) = argv[++i];
+        if ((arg == "--to" || arg == "--pack" || arg == "--keys") && i + 1 < argc)
+            (arg == "--to" ? to : arg == "--pack" ? pack : keys) = argv[++i];
         else if (arg.rfind("--", 0) == 0 || !file.empty())
             return Fail("send: unknown option or second file: " + arg);
         else
@@ -96,11 +102,32 @@ int Send(int argc, char** argv) {
         body.append(buffer, size_t(in.gcount()));
         if (body.size() > MaxGameBytes) return Fail(file + ": more than 1 MB, no hall takes it");
     }
+    // The game goes signed by its player's key, which says to the hall
+    // that the name is the same player's as before; a file no hall takes
+    // goes as it is, for the hall to say why.
+    httplib::Headers headers;
+    const std::vector<uint8_t> bytes(body.begin(), body.end());
+    GameClaims claims;
+    Refusal refusal = RefusalNone;
+    std::string error;
+    if (ReadGameClaims(bytes.data(), bytes.size(), claims, refusal, error)) {
+        if (keys.empty()) {
+            const std::filesystem::path gameDir = GameDirectory();
+            if (gameDir.empty())
+                return Fail("send: no game directory to keep the keys in (--keys DIR)");
+            std::filesystem::create_directories(gameDir);
+            keys = (gameDir / KeysDirectory).string();
+        }
+        PlayerKeys player;
+        if (!KeysOfName(keys, claims.name, player, error)) return Fail("send: " + error);
+        headers.emplace(PlayerKeyHeader, player.publicHex);
+        headers.emplace(GameSignatureHeader, SignGame(player, bytes));
+    }
     while (!to.empty() && to.back() == '/') to.pop_back();
     httplib::Client client(to);
     client.set_read_timeout(120, 0);
     const std::string path = pack.empty() ? "/games" : "/games?pack=" + pack;
-    const httplib::Result result = client.Post(path, body, "application/octet-stream");
+    const httplib::Result result = client.Post(path, headers, body, "application/octet-stream");
     if (!result) return Fail(to + ": " + httplib::to_string(result.error()));
     std::printf("%s", result->body.c_str());
     return result->status == 200 || result->status == 201 ? 0 : 1;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hall/sha256.h"
+#include "platform/desktop/sha256.h"
 #include "platform/record/session.h"
 
 namespace fs = std::filesystem;

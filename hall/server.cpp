@@ -24,8 +24,10 @@
 #include <thread>
 
 #include "hall/json.h"
+#include "hall/keys.h"
 #include "hall/page.h"
-#include "hall/sha256.h"
+#include "hall/play.h"
+#include "platform/desktop/sha256.h"
 
 namespace {
 
@@ -117,6 +119,28 @@ std::string Quoted(const std::string& text, size_t most) {
     return out;
 }
 
+// The way a game was played, as its table's rows and the answers give it.
+std::string WayJson(const GameRow& row) {
+    std::string codes = "[";
+    size_t start = 0;
+    while (start < row.codes.size()) {
+        size_t end = row.codes.find(' ', start);
+        if (end == std::string::npos) end = row.codes.size();
+        codes += (codes.size() > 1 ? "," : "") + JsonText(row.codes.substr(start, end - start));
+        start = end + 1;
+    }
+    return ",\"table\":" + JsonText(row.table) + ",\"speed\":" + JsonText(row.speed) +
+           ",\"effect\":" + std::to_string(row.effect) +
+           ",\"sensitivity\":" + std::to_string(row.sensitivity) +
+           ",\"sound\":" + (row.sound ? "true" : "false") + ",\"codes\":" + codes +
+           "],\"start\":" + std::to_string(row.startLevel) +
+           ",\"takenOver\":" + (row.takenOver ? "true" : "false");
+}
+
+std::string TableAddress(const GameRow& row) {
+    return "/packs/" + row.pack + (row.table == "codes" ? "/scores/codes" : "/scores");
+}
+
 std::string GameJson(const GameRow& row, Stored stored, const int64_t* place) {
     return "{\"stored\":" + std::string(stored == StoredNew ? "\"new\"" : "\"already\"") +
            ",\"id\":" + JsonText(row.id) + ",\"pack\":" + JsonText(row.pack) +
@@ -125,7 +149,37 @@ std::string GameJson(const GameRow& row, Stored stored, const int64_t* place) {
            ",\"passes\":" + std::to_string(row.passes) +
            ",\"place\":" + (place ? std::to_string(*place) : std::string("null")) +
            ",\"date\":" + JsonText(row.received) + ",\"game\":" + JsonText("/games/" + row.id) +
-           "}";
+           WayJson(row) + ",\"scores\":" + JsonText(TableAddress(row)) + "}";
+}
+
+// Whose a play is: the game stored first with it.
+std::string TakenBody(const GameRow& owner) {
+    return "{\"error\":\"taken\",\"message\":" +
+           JsonText("this game was sent before, by " + owner.name + " on " + owner.received +
+                    "; a game is its player's, under whatever name it is sent again") +
+           ",\"owner\":{\"name\":" + JsonText(owner.name) +
+           ",\"date\":" + JsonText(owner.received) + ",\"id\":" + JsonText(owner.id) +
+           ",\"game\":" + JsonText("/games/" + owner.id) + "}}";
+}
+
+HallReply TakenReply(const GameRow& owner) {
+    HallReply reply;
+    reply.status = 409;
+    reply.body = TakenBody(owner);
+    reply.refusal = "taken";
+    reply.reason = "the play of game " + owner.id + ", stored under " + owner.name;
+    return reply;
+}
+
+HallReply NameTakenReply(const GameRow& row) {
+    HallReply reply;
+    reply.status = 403;
+    reply.body = ErrorBody("name-taken", "the name " + row.name +
+                                             " is another player's in this pack: it was first "
+                                             "sent with another key; play under another name");
+    reply.refusal = "name-taken";
+    reply.reason = "the name " + row.name + " is bound to another key";
+    return reply;
 }
 
 // A game already stored is answered as stored even when its place cannot be
@@ -133,7 +187,7 @@ std::string GameJson(const GameRow& row, Stored stored, const int64_t* place) {
 HallReply StoredReply(Database& db, const GameRow& row, Stored stored) {
     int64_t place = 0;
     std::string error;
-    const bool placed = PlaceOf(db, row.pack, row.score, place, error);
+    const bool placed = PlaceIn(db, row.pack, row.table, row.score, place, error);
     if (!placed) std::fprintf(stderr, "zelvanor-hall: database: %s\n", error.c_str());
     HallReply reply;
     reply.status = stored == StoredNew ? 201 : 200;
@@ -184,6 +238,9 @@ struct Exchange {
     std::string content;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string refusal, reason, gameId;
+    std::string speed;  // the table's speed asked for (?speed=), empty: every one
+    GameClaims claims;
+    std::string key;  // the player's, hex
     bool suspended = false;
     bool unread = false;  // answered before its body was read whole
     const Pack* pack = nullptr;
@@ -255,6 +312,8 @@ class Hall {
             x->method = method;
             x->path = url;
             x->client = ClientOf(c);
+            const char* speed = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "speed");
+            if (speed) x->speed = speed;
             if (x->method == "POST" && x->path == "/games") {
                 x->postGame = true;
                 return BeginGame(c, *x);
@@ -410,20 +469,16 @@ class Hall {
             return Error(x, 400, "bad-pack", "a pack id is 16 hex digits");
         // The id names in the log even a game refused unread.
         x.gameId = Sha256Hex(bytes.data(), bytes.size());
-        RecordingClaims claims;
         std::string error;
-        if (!ReadClaims(bytes.data(), bytes.size(), claims, error))
-            return Refuse(x, RefusalDamaged, error);
-        x.pack = FindPack(packs_, claims.files, wanted ? wanted : "");
+        Refusal refusal = RefusalNone;
+        if (!ReadGameClaims(bytes.data(), bytes.size(), x.claims, refusal, error))
+            return Refuse(x, refusal, error);
+        if (!Signed(c, x, bytes)) return;
+        x.pack = FindPack(packs_, x.claims.files, wanted ? wanted : "");
         if (!x.pack)
             return Refuse(x, RefusalUnknownData,
                           "the game was recorded on data this hall does not hold");
-        GameRow row;
-        row.id = x.gameId;
-        bool found = false;
-        if (!FindGame(*db_, row.id, row, found, error)) return DatabaseDown(x, error);
-        // A game stored already was verified then: it is not replayed again.
-        if (found) return Take(x, StoredReply(*db_, row, StoredAlready));
+        if (!KnownGame(x) || !NameFree(x)) return;
 
         std::lock_guard<std::mutex> hold(lock_);
         if (stopping_) return Busy(x, "the hall is stopping; send the game again later");
@@ -439,8 +494,69 @@ class Hall {
         ready_.notify_one();
     }
 
+    // A game stored already was verified then: it is not replayed again.
+    // False when answered.
+    bool KnownGame(Exchange& x) {
+        GameRow row;
+        row.id = x.gameId;
+        bool found = false;
+        std::string error;
+        if (!FindGame(*db_, row.id, row, found, error)) {
+            DatabaseDown(x, error);
+            return false;
+        }
+        if (found) {
+            Take(x, StoredReply(*db_, row, StoredAlready));
+            return false;
+        }
+        return true;
+    }
+
+    // A game is its player's: signed by the key it names. False when answered.
+    bool Signed(MHD_Connection* c, Exchange& x, const std::vector<uint8_t>& bytes) {
+        const char* key = MHD_lookup_connection_value(c, MHD_HEADER_KIND, PlayerKeyHeader);
+        const char* signature =
+            MHD_lookup_connection_value(c, MHD_HEADER_KIND, GameSignatureHeader);
+        std::string why;
+        if (!key || !signature) {
+            x.refusal = "unsigned";
+            x.reason = "no key or no signature";
+            Error(x, 403, "unsigned",
+                  "a game is sent signed by its player's key, which keeps the name theirs "
+                  "(zelvanor-hall send and the game's page do it)");
+            return false;
+        }
+        if (!GameSignedBy(key, signature, bytes, why)) {
+            x.refusal = "bad-signature";
+            x.reason = why;
+            Error(x, 403, "bad-signature", why);
+            return false;
+        }
+        x.key = key;
+        return true;
+    }
+
+    // A name bound to another key in the pack refuses the game before its
+    // replay (the store binds it at the game's row). False when answered.
+    bool NameFree(Exchange& x) {
+        std::string bound, error;
+        GameRow row;
+        row.pack = x.pack->id;
+        row.name = NameText(x.claims.name);
+        if (!NameKey(*db_, row.pack, row.name, bound, error)) {
+            DatabaseDown(x, error);
+            return false;
+        }
+        if (bound.empty() || bound == x.key) return true;
+        Take(x, NameTakenReply(row));
+        return false;
+    }
+
     void Take(Exchange& x, const HallReply& reply) {
-        ++(reply.status == 201 ? metrics_.stored : metrics_.duplicates);
+        if (reply.status == 201 || reply.status == 200)
+            ++(reply.status == 201 ? metrics_.stored : metrics_.duplicates);
+        x.refusal = reply.refusal;
+        x.reason = reply.reason;
         Reply(x, reply.status, reply.body);
     }
 
@@ -478,6 +594,10 @@ class Hall {
         row.level = v.level;
         row.lives = v.lives;
         row.passes = v.passes;
+        row.play = v.play;
+        row.opening = v.opening;
+        row.key = x.key;
+        WayOfGame(x, row);
         const HallReply reply = StoreVerifiedGame(*db_, row, bytes);
         if (reply.status == 503) {
             ++metrics_.databaseErrors;
@@ -487,6 +607,19 @@ class Hall {
             return Reply(x, 503, reply.body);
         }
         Take(x, reply);
+    }
+
+    void WayOfGame(const Exchange& x, GameRow& row) {
+        const WayOfPlaying& way = x.claims.way;
+        row.startLevel = StartLevel(way, *x.pack);
+        row.table = TableOf(way, row.startLevel);
+        for (const std::string& code : way.codes)
+            row.codes += (row.codes.empty() ? "" : " ") + code;
+        row.takenOver = way.takenOver;
+        row.speed = way.speed;
+        row.effect = way.effect;
+        row.sensitivity = way.sensitivity;
+        row.sound = way.sound;
     }
 
     void Resume(Exchange& x) {
@@ -502,8 +635,9 @@ class Hall {
         const bool get = x.method == "GET" || x.method == "HEAD";
         const bool known = p == "/" || p == "/packs" || p == "/health" || p == "/metrics" ||
                            p == "/games" ||
-                           (p.size() == 30 && p.rfind("/packs/", 0) == 0 &&
-                            IsHex(p.substr(7, 16), 16) && p.substr(23) == "/scores") ||
+                           ((p.size() == 30 || p.size() == 36) && p.rfind("/packs/", 0) == 0 &&
+                            IsHex(p.substr(7, 16), 16) &&
+                            (p.substr(23) == "/scores" || p.substr(23) == "/scores/codes")) ||
                            (p.size() == 71 && p.rfind("/games/", 0) == 0 && IsHex(p.substr(7), 64));
         if (!known) return Error(x, 404, "not-found", "no such page");
         if (!get || p == "/games") {
@@ -527,7 +661,8 @@ class Hall {
             x.content = MetricsText();
             return;
         }
-        if (p.rfind("/packs/", 0) == 0) return Scores(p.substr(7, 16), x);
+        if (p.rfind("/packs/", 0) == 0)
+            return Scores(p.substr(7, 16), p.size() == 30 ? "main" : "codes", x);
         Recording(p.substr(7), x);
     }
 
@@ -568,29 +703,43 @@ class Hall {
                     ",\"name\":" + JsonText(packs_[i].name) +
                     ",\"files\":" + std::to_string(packs_[i].files.size()) +
                     ",\"games\":" + std::to_string(games) +
-                    ",\"scores\":" + JsonText("/packs/" + packs_[i].id + "/scores") + "}";
+                    ",\"scores\":" + JsonText("/packs/" + packs_[i].id + "/scores") +
+                    ",\"codes\":" + JsonText("/packs/" + packs_[i].id + "/scores/codes") + "}";
         }
         Reply(x, 200, body + "]}");
     }
 
-    void Scores(const std::string& id, Exchange& x) {
+    void Scores(const std::string& id, const std::string& table, Exchange& x) {
         const Pack* pack = nullptr;
         for (const Pack& p : packs_)
             if (p.id == id) pack = &p;
         if (!pack) return Error(x, 404, "unknown-pack", "this hall holds no such pack");
+        if (x.speed.size() > 32) return Error(x, 400, "bad-speed", "no speed is that long");
         std::vector<GameRow> games;
+        std::vector<std::pair<std::string, int64_t>> speeds;
         std::string error;
-        if (!BestGames(*db_, id, 100, games, error)) return DatabaseDown(x, error);
+        if (!TableGames(*db_, id, table, x.speed, 100, games, error) ||
+            !TableSpeeds(*db_, id, table, speeds, error))
+            return DatabaseDown(x, error);
         std::string body = "{\"pack\":{\"id\":" + JsonText(pack->id) +
-                           ",\"name\":" + JsonText(pack->name) + "},\"scores\":[";
+                           ",\"name\":" + JsonText(pack->name) + "},\"table\":" + JsonText(table) +
+                           ",\"speed\":" + (x.speed.empty() ? "null" : JsonText(x.speed)) +
+                           ",\"speeds\":[";
+        for (size_t i = 0; i < speeds.size(); ++i)
+            body += std::string(i ? "," : "") + "{\"speed\":" + JsonText(speeds[i].first) +
+                    ",\"games\":" + std::to_string(speeds[i].second) + "}";
+        body += "],\"scores\":[";
         int64_t place = 0;
         for (size_t i = 0; i < games.size(); ++i) {
             const GameRow& g = games[i];
             if (i == 0 || g.score != games[i - 1].score) place = int64_t(i) + 1;
             body += std::string(i ? "," : "") + "{\"place\":" + std::to_string(place) +
                     ",\"name\":" + JsonText(g.name) + ",\"score\":" + std::to_string(g.score) +
-                    ",\"level\":" + std::to_string(g.level) + ",\"date\":" + JsonText(g.received) +
-                    ",\"id\":" + JsonText(g.id) + ",\"game\":" + JsonText("/games/" + g.id) + "}";
+                    ",\"level\":" + std::to_string(g.level) +
+                    ",\"lives\":" + std::to_string(g.lives) +
+                    ",\"passes\":" + std::to_string(g.passes) +
+                    ",\"date\":" + JsonText(g.received) + ",\"id\":" + JsonText(g.id) +
+                    ",\"game\":" + JsonText("/games/" + g.id) + WayJson(g) + "}";
         }
         Reply(x, 200, body + "]}");
     }
@@ -749,6 +898,8 @@ std::unique_ptr<Database> OpenStore(const HallOptions& options, const std::vecto
 HallReply StoreVerifiedGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording) {
     std::string error;
     const Stored stored = AddGame(db, row, recording, error);
+    if (stored == StoredTaken) return TakenReply(row);
+    if (stored == StoredNameTaken) return NameTakenReply(row);
     if (stored != StoreFailed) return StoredReply(db, row, stored);
     // The row may be in although its answer was lost (a connection gone
     // after the commit): a game the hall holds is never answered 503.

@@ -25,7 +25,7 @@ struct HallOptions {
     int connectionsPerAddress = 0;       // from one client address; 0: no limit of its own
     int queue = 256;                     // games waiting for a worker, beyond: 503
     int readTimeoutSeconds = 10;         // a client silent this long is dropped
-    std::string playerPage = "/jouer/";  // the browser game page, which plays ?replay=URL
+    std::string playerPage = "/jouer/";  // the browser pages (or their game.html, ?replay=URL)
     // Peers whose X-Forwarded-For names the client (a reverse proxy on this host).
     std::vector<std::string> trustedProxies;
 };

@@ -16,6 +16,25 @@ const char* const migrations[] = {
     " lives INTEGER NOT NULL, passes INTEGER NOT NULL, received TEXT NOT NULL,"
     " recording @BYTES@ NOT NULL);"
     "CREATE INDEX games_by_score ON games (pack, score DESC, received, id);",
+    // A game's play (its recording without the name), its table and the way
+    // it was played; the key each name of a pack is bound to. The games
+    // stored before are told apart from no other: no table lists them.
+    "ALTER TABLE games ADD COLUMN play TEXT;"
+    "ALTER TABLE games ADD COLUMN ranked TEXT NOT NULL DEFAULT 'unsorted';"
+    "ALTER TABLE games ADD COLUMN codes TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE games ADD COLUMN start_level INTEGER NOT NULL DEFAULT 1;"
+    "ALTER TABLE games ADD COLUMN taken_over INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE games ADD COLUMN speed TEXT NOT NULL DEFAULT '5';"
+    "ALTER TABLE games ADD COLUMN effect INTEGER NOT NULL DEFAULT 50;"
+    "ALTER TABLE games ADD COLUMN sensitivity INTEGER NOT NULL DEFAULT 25;"
+    "ALTER TABLE games ADD COLUMN sound INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE games ADD COLUMN player_key TEXT;"
+    "ALTER TABLE games ADD COLUMN opening TEXT;"
+    "CREATE UNIQUE INDEX games_by_play ON games (play);"
+    "CREATE UNIQUE INDEX games_by_opening ON games (opening);"
+    "CREATE INDEX games_by_table ON games (pack, ranked, score DESC, received, id);"
+    "CREATE TABLE players (pack TEXT NOT NULL REFERENCES packs (id), name TEXT NOT NULL,"
+    " player_key TEXT NOT NULL, since TEXT NOT NULL, PRIMARY KEY (pack, name));",
 };
 constexpr int MigrationCount = sizeof migrations / sizeof migrations[0];
 
@@ -52,10 +71,28 @@ GameRow RowOf(const SqlRow& r) {
     g.lives = uint8_t(r[5].integer);
     g.passes = uint32_t(r[6].integer);
     g.received = r[7].text;
+    g.play = r[8].text;
+    g.table = r[9].text;
+    g.codes = r[10].text;
+    g.startLevel = uint16_t(r[11].integer);
+    g.takenOver = r[12].integer != 0;
+    g.speed = r[13].text;
+    g.effect = int(r[14].integer);
+    g.sensitivity = int(r[15].integer);
+    g.sound = r[16].integer != 0;
+    g.key = r[17].text;
+    g.opening = r[18].text;
     return g;
 }
 
-const char* const GameColumns = "id, pack, name, score, level, lives, passes, received";
+const char* const GameColumns =
+    "id, pack, name, score, level, lives, passes, received, play, ranked, codes, start_level,"
+    " taken_over, speed, effect, sensitivity, sound, player_key, opening";
+
+// Empty text as NULL: the plays and keys not known are no value two games share.
+SqlValue TextOrNull(const std::string& text) {
+    return text.empty() ? SqlValue{} : SqlValue::Str(text);
+}
 
 }  // namespace
 
@@ -119,26 +156,67 @@ Stored AddGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording
                std::string& error) {
     row.received = UtcNow();
     std::vector<SqlRow> rows;
+    if (!row.key.empty()) {
+        // The first key to use a name in a pack keeps it; two first games at
+        // once meet here, and one of them finds the other's key.
+        std::string key;
+        if (!db.Run("INSERT INTO players (pack, name, player_key, since) VALUES ($1, $2, $3, $4)"
+                    " ON CONFLICT (pack, name) DO NOTHING",
+                    {SqlValue::Str(row.pack), SqlValue::Str(row.name), SqlValue::Str(row.key),
+                     SqlValue::Str(row.received)},
+                    nullptr, error) ||
+            !NameKey(db, row.pack, row.name, key, error))
+            return StoreFailed;
+        if (key != row.key) return StoredNameTaken;
+    }
     if (!db.Run(
-            "INSERT INTO games (id, pack, name, score, level, lives, passes, received, recording)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (id) DO NOTHING RETURNING id",
-            {SqlValue::Str(row.id), SqlValue::Str(row.pack), SqlValue::Str(row.name),
-             SqlValue::Int(row.score), SqlValue::Int(row.level), SqlValue::Int(row.lives),
-             SqlValue::Int(row.passes), SqlValue::Str(row.received),
-             SqlValue::Blob(std::string(recording.begin(), recording.end()))},
+            "INSERT INTO games (id, pack, name, score, level, lives, passes, received, recording,"
+            " play, ranked, codes, start_level, taken_over, speed, effect, sensitivity, sound,"
+            " player_key, opening) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12,"
+            " $13, $14, $15, $16, $17, $18, $19, $20) ON CONFLICT DO NOTHING RETURNING id",
+            {SqlValue::Str(row.id),
+             SqlValue::Str(row.pack),
+             SqlValue::Str(row.name),
+             SqlValue::Int(row.score),
+             SqlValue::Int(row.level),
+             SqlValue::Int(row.lives),
+             SqlValue::Int(row.passes),
+             SqlValue::Str(row.received),
+             SqlValue::Blob(std::string(recording.begin(), recording.end())),
+             TextOrNull(row.play),
+             SqlValue::Str(row.table),
+             SqlValue::Str(row.codes),
+             SqlValue::Int(row.startLevel),
+             SqlValue::Int(row.takenOver),
+             SqlValue::Str(row.speed),
+             SqlValue::Int(row.effect),
+             SqlValue::Int(row.sensitivity),
+             SqlValue::Int(row.sound),
+             TextOrNull(row.key),
+             TextOrNull(row.opening)},
             &rows, error))
         return StoreFailed;
     if (!rows.empty()) return StoredNew;
     bool found = false;
     if (!FindGame(db, row.id, row, found, error)) return StoreFailed;
-    return StoredAlready;
+    if (found) return StoredAlready;
+    if (!row.play.empty() && FindPlay(db, row.play, row, found, error) && found) return StoredTaken;
+    if (!row.opening.empty() && FindOpening(db, row.opening, row, found, error) && found)
+        return StoredTaken;
+    if (error.empty()) error = "the game was neither stored nor found";
+    return StoreFailed;
 }
 
 bool PlaceOf(Database& db, const std::string& pack, int32_t score, int64_t& place,
              std::string& error) {
+    return PlaceIn(db, pack, "main", score, place, error);
+}
+
+bool PlaceIn(Database& db, const std::string& pack, const std::string& table, int32_t score,
+             int64_t& place, std::string& error) {
     std::vector<SqlRow> rows;
-    if (!db.Run("SELECT COUNT(*) FROM games WHERE pack = $1 AND score > $2",
-                {SqlValue::Str(pack), SqlValue::Int(score)}, &rows, error))
+    if (!db.Run("SELECT COUNT(*) FROM games WHERE pack = $1 AND ranked = $2 AND score > $3",
+                {SqlValue::Str(pack), SqlValue::Str(table), SqlValue::Int(score)}, &rows, error))
         return false;
     place = 1 + (rows.empty() ? 0 : rows[0][0].integer);
     return true;
@@ -146,13 +224,34 @@ bool PlaceOf(Database& db, const std::string& pack, int32_t score, int64_t& plac
 
 bool BestGames(Database& db, const std::string& pack, int count, std::vector<GameRow>& games,
                std::string& error) {
+    return TableGames(db, pack, "main", "", count, games, error);
+}
+
+bool TableGames(Database& db, const std::string& pack, const std::string& table,
+                const std::string& speed, int count, std::vector<GameRow>& games,
+                std::string& error) {
     std::vector<SqlRow> rows;
-    if (!db.Run(std::string("SELECT ") + GameColumns +
-                    " FROM games WHERE pack = $1 ORDER BY score DESC, received, id LIMIT $2",
-                {SqlValue::Str(pack), SqlValue::Int(count)}, &rows, error))
+    if (!db.Run(
+            std::string("SELECT ") + GameColumns +
+                " FROM games WHERE pack = $1 AND ranked = $2 AND ($3 = '' OR speed = $3)"
+                " ORDER BY score DESC, received, id LIMIT $4",
+            {SqlValue::Str(pack), SqlValue::Str(table), SqlValue::Str(speed), SqlValue::Int(count)},
+            &rows, error))
         return false;
     games.clear();
     for (const SqlRow& r : rows) games.push_back(RowOf(r));
+    return true;
+}
+
+bool TableSpeeds(Database& db, const std::string& pack, const std::string& table,
+                 std::vector<std::pair<std::string, int64_t>>& speeds, std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!db.Run("SELECT speed, COUNT(*) FROM games WHERE pack = $1 AND ranked = $2"
+                " GROUP BY speed ORDER BY COUNT(*) DESC, speed",
+                {SqlValue::Str(pack), SqlValue::Str(table)}, &rows, error))
+        return false;
+    speeds.clear();
+    for (const SqlRow& r : rows) speeds.emplace_back(r[0].text, r[1].integer);
     return true;
 }
 
@@ -163,6 +262,38 @@ bool FindGame(Database& db, const std::string& id, GameRow& row, bool& found, st
         return false;
     found = !rows.empty();
     if (found) row = RowOf(rows[0]);
+    return true;
+}
+
+bool FindPlay(Database& db, const std::string& play, GameRow& row, bool& found,
+              std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!db.Run(std::string("SELECT ") + GameColumns + " FROM games WHERE play = $1",
+                {SqlValue::Str(play)}, &rows, error))
+        return false;
+    found = !rows.empty();
+    if (found) row = RowOf(rows[0]);
+    return true;
+}
+
+bool FindOpening(Database& db, const std::string& opening, GameRow& row, bool& found,
+                 std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!db.Run(std::string("SELECT ") + GameColumns + " FROM games WHERE opening = $1",
+                {SqlValue::Str(opening)}, &rows, error))
+        return false;
+    found = !rows.empty();
+    if (found) row = RowOf(rows[0]);
+    return true;
+}
+
+bool NameKey(Database& db, const std::string& pack, const std::string& name, std::string& key,
+             std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!db.Run("SELECT player_key FROM players WHERE pack = $1 AND name = $2",
+                {SqlValue::Str(pack), SqlValue::Str(name)}, &rows, error))
+        return false;
+    key = rows.empty() ? "" : rows[0][0].text;
     return true;
 }
 

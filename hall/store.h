@@ -18,6 +18,25 @@ struct GameRow {
     uint8_t lives = 0;
     uint32_t passes = 0;
     std::string received;  // UTC, 2026-12-17T10:22:03Z
+    // The game's play, whoever sent it under whatever name (empty: not
+    // known, a game stored before plays were told apart).
+    std::string play;
+    // The same of its first 30 seconds (empty: a shorter game): a game that
+    // opens as one stored is that one, played on or cut short.
+    std::string opening;
+    // Its table: "main" (from level 1, no console code, not taken over) or
+    // "codes" (the others); "unsorted" for a game stored before tables were
+    // told apart, which no table lists.
+    std::string table = "main";
+    std::string codes;  // the console codes it used, by their names: "HODY TOSU"
+    uint16_t startLevel = 1;
+    bool takenOver = false;
+    // The start answers as the game took them.
+    std::string speed = "5";
+    int effect = 50;
+    int sensitivity = 25;
+    bool sound = false;
+    std::string key;  // the player's public key, hex; empty: none
 };
 
 struct PackRow {
@@ -26,7 +45,13 @@ struct PackRow {
     int64_t games = 0;
 };
 
-enum Stored : uint8_t { StoredNew, StoredAlready, StoreFailed };
+enum Stored : uint8_t {
+    StoredNew,
+    StoredAlready,    // these very bytes were stored before
+    StoredTaken,      // another recording of the same play (or opening) was stored before
+    StoredNameTaken,  // the name is bound to another key in the pack
+    StoreFailed,
+};
 
 // A value given to or read from a statement: text, a whole number or bytes.
 struct SqlValue {
@@ -73,17 +98,38 @@ std::string UtcNow();
 
 bool AddPack(Database& db, const std::string& id, const std::string& name, std::string& error);
 bool ListPacks(Database& db, std::vector<PackRow>& packs, std::string& error);
-// Stores a game once: the same recording again is StoredAlready, with its
-// row as first stored in `row`.
+// Stores a game once: the same recording again is StoredAlready, another
+// recording of its play StoredTaken, each with the row as first stored in
+// `row`. A game with a key binds its name in its pack to that key, the
+// first time the name is used there; under a name bound to another key it
+// is StoredNameTaken and nothing is stored.
 Stored AddGame(Database& db, GameRow& row, const std::vector<uint8_t>& recording,
                std::string& error);
-// 1 + the games of the pack with a higher score: equal scores share a place.
+// 1 + the games of the pack's table with a higher score: equal scores share a place.
 bool PlaceOf(Database& db, const std::string& pack, int32_t score, int64_t& place,
              std::string& error);
-// The best `count` games of a pack, the highest score first, the earliest first among equals.
+bool PlaceIn(Database& db, const std::string& pack, const std::string& table, int32_t score,
+             int64_t& place, std::string& error);
+// The best `count` games of a pack's main table, the highest score first,
+// the earliest first among equals.
 bool BestGames(Database& db, const std::string& pack, int count, std::vector<GameRow>& games,
                std::string& error);
+// The same of the pack's `table`, of the games played at `speed` only when
+// it is not empty.
+bool TableGames(Database& db, const std::string& pack, const std::string& table,
+                const std::string& speed, int count, std::vector<GameRow>& games,
+                std::string& error);
+// The speeds the games of a pack's table were played at, and how many at each.
+bool TableSpeeds(Database& db, const std::string& pack, const std::string& table,
+                 std::vector<std::pair<std::string, int64_t>>& speeds, std::string& error);
 bool FindGame(Database& db, const std::string& id, GameRow& row, bool& found, std::string& error);
+// The game stored with this play, whatever its bytes.
+bool FindPlay(Database& db, const std::string& play, GameRow& row, bool& found, std::string& error);
+bool FindOpening(Database& db, const std::string& opening, GameRow& row, bool& found,
+                 std::string& error);
+// The key a name is bound to in a pack; empty when the name is free there.
+bool NameKey(Database& db, const std::string& pack, const std::string& name, std::string& key,
+             std::string& error);
 bool GameRecording(Database& db, const std::string& id, std::vector<uint8_t>& recording,
                    bool& found, std::string& error);
 bool DatabaseAnswers(Database& db);

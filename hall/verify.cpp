@@ -2,6 +2,8 @@
 // recording, and its replay on the scripted machine to its recorded end.
 #include "hall/verify.h"
 
+#include <cstdio>
+
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/platform.h"
@@ -31,8 +33,8 @@ Verified Refused(Refusal refusal, const std::string& reason) {
 
 const char* RefusalCode(Refusal refusal) {
     static const char* const codes[RefusalCount] = {
-        "none",       "damaged",  "unknown-data", "out-of-step",
-        "unfinished", "too-long", "too-large",    "worker",
+        "none",     "damaged",   "unknown-data", "out-of-step", "unfinished",
+        "too-long", "too-large", "worker",       "old-format",
     };
     return refusal < RefusalCount ? codes[refusal] : "worker";
 }
@@ -86,10 +88,7 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
         overran = frame > maxPasses;
         return !overran;
     };
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     if (overran)
         return Refused(RefusalTooLong,
                        "the replay went past " + std::to_string(maxPasses) + " passes");
@@ -103,5 +102,13 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses) {
     v.lives = game.lives;
     v.passes = static_cast<uint32_t>(s.framesPaced);
     v.name = game.playerName;
+    char play[17];
+    std::snprintf(play, sizeof play, "%016llx", static_cast<unsigned long long>(ReplayedPlay()));
+    v.play = play;
+    uint64_t opening = 0;
+    if (ReplayedOpening(opening)) {
+        std::snprintf(play, sizeof play, "%016llx", static_cast<unsigned long long>(opening));
+        v.opening = play;
+    }
     return v;
 }

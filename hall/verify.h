@@ -19,6 +19,7 @@ enum Refusal : uint8_t {
     RefusalTooLong,     // more passes than the hall replays
     RefusalTooLarge,    // more bytes than the hall takes
     RefusalWorker,      // the replay died or overran its limits
+    RefusalOldFormat,   // an older recording format, whose replay holds the game to less
     RefusalCount,
 };
 
@@ -57,6 +58,12 @@ struct Verified {
     uint8_t lives = 0;
     uint32_t passes = 0;
     std::string name;  // what the player typed at the game's prompt
+    // 16 hex digits: what the game showed of its play, the name left out.
+    // Another recording of the same game (another name typed, another
+    // version text or claimed end) gives the same.
+    std::string play;
+    // The same of its first 30 seconds; empty for a shorter game.
+    std::string opening;
 };
 
 // Replays the recording in this process, the current directory being the

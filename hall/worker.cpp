@@ -73,7 +73,8 @@ std::string WorkerAnswer(const Verified& v) {
         out << "refused " << RefusalCode(v.refusal) << ' ' << reason << '\n';
     } else {
         out << "ok " << v.score << ' ' << v.level << ' ' << unsigned(v.lives) << ' ' << v.passes
-            << ' ' << (v.name.empty() ? "-" : HexOf(v.name)) << '\n';
+            << ' ' << (v.name.empty() ? "-" : HexOf(v.name)) << ' ' << v.play << ' '
+            << (v.opening.empty() ? "-" : v.opening) << '\n';
     }
     return out.str();
 }
@@ -104,6 +105,14 @@ bool ParseWorkerAnswer(const std::string& line, Verified& v) {
     v.lives = uint8_t(lives);
     v.passes = uint32_t(passes);
     if (name != "-" && !FromHex(name, v.name)) return false;
+    // The play names the game in the tables: a worker that gives none gave no answer.
+    auto sum = [](const std::string& hex) {
+        return hex.size() == 16 && hex.find_first_not_of("0123456789abcdef") == std::string::npos;
+    };
+    std::string opening;
+    if (!(in >> v.play >> opening) || !sum(v.play) || (opening != "-" && !sum(opening)))
+        return false;
+    if (opening != "-") v.opening = opening;
     return true;
 }
 

@@ -17,7 +17,12 @@
 #include "platform/program_directory.h"
 #include "platform/record/recording.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#else
 #include <spawn.h>
 
 extern char** environ;
@@ -54,13 +59,59 @@ bool Spawn(const std::string& path, std::vector<char*>& argv, bool searchPath, i
 #endif
 
 #ifdef __EMSCRIPTEN__
-// The browser starts no programs.
-bool LaunchHelper(std::string_view, const std::vector<std::string>&) {
-    return false;
+// In the browser a helper is the program built for the web, run by the page
+// in a worker of its own (zelvanor-page.js), so the game goes on meanwhile; a
+// page without workers, or a program the page does not carry, starts none.
+EM_JS(int, WebHelperStart, (const char* program, const char* arguments), {
+    var helper = Module.zelvanorHelper;
+    return helper ? helper.start(UTF8ToString(program), JSON.parse(UTF8ToString(arguments))) : 0;
+});
+// -1 while it runs; then the length of its output.
+EM_JS(int, WebHelperOutputLength, (), {
+    var output = Module.zelvanorHelper ? Module.zelvanorHelper.output() : '';
+    return output == null ? -1 : lengthBytesUTF8(output);
+});
+EM_JS(void, WebHelperTakeOutput, (char* into, int size), {
+    stringToUTF8(Module.zelvanorHelper.output() || '', into, size);
+    Module.zelvanorHelper.forget();
+});
+
+namespace {
+bool helperRunning = false;
+
+void PutJsonText(std::string& json, std::string_view text) {
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') json += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) continue;  // no argument holds a control
+        json += c;
+    }
+    json += '"';
+}
+}  // namespace
+
+bool LaunchHelper(std::string_view program, const std::vector<std::string>& arguments) {
+    if (helperRunning || program.empty()) return false;
+    std::string json = "[";
+    for (const std::string& argument : arguments) {
+        if (json.size() > 1) json += ',';
+        PutJsonText(json, argument);
+    }
+    json += ']';
+    helperRunning = WebHelperStart(std::string(program).c_str(), json.c_str()) == 1;
+    return helperRunning;
 }
 
 bool HelperFinished(std::string& output) {
     output.clear();
+    if (!helperRunning) return true;
+    const int length = WebHelperOutputLength();
+    if (length < 0) return false;
+    helperRunning = false;
+    const size_t kept = std::min(size_t(length), MaxHelperOutputBytes);
+    std::vector<char> bytes(kept + 1);
+    WebHelperTakeOutput(bytes.data(), int(bytes.size()));
+    output.assign(bytes.data(), strnlen(bytes.data(), kept));
     return true;
 }
 #else

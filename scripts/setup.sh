@@ -14,10 +14,10 @@ case "${1:-}" in
 esac
 
 # The compiler, the window and sound library, and the hall's HTTP libraries
-# (libmicrohttpd serves, cpp-httplib sends), its worker's seccomp library and
-# its two databases' client libraries.
+# (libmicrohttpd serves, cpp-httplib sends), its worker's seccomp library,
+# its two databases' client libraries and libsodium for the players' keys.
 packages=(g++ cmake make pkg-config libsdl2-dev libmicrohttpd-dev libcpp-httplib-dev libseccomp-dev
-    libsqlite3-dev libpq-dev)
+    libsqlite3-dev libpq-dev libsodium-dev)
 # The browser pages: Emscripten, and node to make the hosted site and serve it.
 if [ "$profile" = web ] || [ "$profile" = test ]; then
     packages+=(emscripten nodejs)

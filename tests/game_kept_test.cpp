@@ -29,10 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SetGameSummary() {
-    SetSummaryReader(GameSummary);
-}
-
 // What the run said on stderr beyond the pictures the test leaves out.
 std::string Told(const std::string& errors) {
     std::string told;
@@ -95,10 +91,7 @@ KeptRun PlayKept(Ending ending) {
         if (close) HandClosedWindow();
         return true;
     };
-    const ScriptEnd end = s.Run([] {
-        SetGameSummary();
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     fs::remove("zelvanor.top");
     return {end, s.exitCode, Told(s.errorOutput)};
 }
@@ -150,11 +143,7 @@ TEST_F(KeptGamesTest, EachGameIsKeptHoweverItEndsAndReplays) {
         ASSERT_TRUE(BeginReplay(KeptFile(1), "zelvanor", false, error)) << error;
         Script replay;
         replay.TimeLimitMs(1e12);
-        EXPECT_EQ(replay.Run([] {
-            SetGameSummary();
-            RunGame();
-        }),
-                  ScriptEnded);
+        EXPECT_EQ(replay.Run([] { RunGame(); }), ScriptEnded);
         EXPECT_EQ(replay.exitCode, 0) << Told(replay.errorOutput);
         EXPECT_EQ(FilesHere(), before);
     }

@@ -17,7 +17,7 @@ void SetPaddle(uint8_t mode, uint16_t x, uint16_t y, uint8_t width, uint8_t heig
 
 // Normal and cannon paddles slide on y = 190 and stop with their right edge at
 // 318, pulling the pointer back; the old picture is erased first.
-TEST(UpdatePaddle, FollowsTheMouseAlongItsLine) {
+TEST(Paddle, FollowsTheMouseAlongItsLine) {
     struct Case {
         uint8_t mode;
         uint8_t width;
@@ -36,7 +36,8 @@ TEST(UpdatePaddle, FollowsTheMouseAlongItsLine) {
         RunOnPlayfield(s, [&] {
             SetPaddle(c.mode, 150, 190, c.width, c.mode == PaddleCannon ? 8 : 5);
             std::fill_n(PageMemory(PageCompose), PageSize, uint8_t(7));
-            UpdatePaddle();
+            ErasePaddle();
+            MovePaddle();
             EXPECT_EQ(game.paddleX, c.expectedX);
             EXPECT_EQ(game.paddleY, 190);
             EXPECT_EQ(game.paddleX + game.paddleWidth, std::min(c.mouseX + c.width, 319));
@@ -59,7 +60,7 @@ TEST(UpdatePaddle, FollowsTheMouseAlongItsLine) {
 
 // The cannon fires a pair into the first free slot among 1..9 and the first
 // free one above it, only while the left button alone is down.
-TEST(UpdatePaddle, CannonFiresPairsIntoFreeSlots) {
+TEST(Paddle, CannonFiresPairsIntoFreeSlots) {
     struct Case {
         const char* what;
         uint16_t taken;  // bit n: shot slot n already flying
@@ -86,7 +87,8 @@ TEST(UpdatePaddle, CannonFiresPairsIntoFreeSlots) {
             for (int slot = 1; slot <= 10; ++slot) {
                 game.shots[slot] = Shot{7, 50.0, 3.0, uint8_t((c.taken >> slot) & 1)};
             }
-            UpdatePaddle();
+            MovePaddle();
+            FireCannon();
             for (int slot = 1; slot <= 10; ++slot) {
                 const Shot& shot = game.shots[slot];
                 if (slot == c.first || slot == c.second) {
@@ -103,11 +105,11 @@ TEST(UpdatePaddle, CannonFiresPairsIntoFreeSlots) {
     }
 }
 
-TEST(UpdatePaddle, NormalPaddleNeverFires) {
+TEST(Paddle, NormalPaddleNeverFires) {
     Script s;
     s.Mouse(100, 120).Buttons(ButtonsLeft);
     RunOnPlayfield(s, [&] {
-        UpdatePaddle();
+        FireCannon();
         for (int slot = 1; slot <= 10; ++slot) EXPECT_EQ(game.shots[slot].active, 0);
     });
 }
@@ -115,7 +117,7 @@ TEST(UpdatePaddle, NormalPaddleNeverFires) {
 // The flying paddle goes where the pointer is unless one of its six test
 // points (top row and the row below its last) falls in a brick; a refused move
 // is refused whole and the pointer goes back onto the paddle at (100, 100).
-TEST(UpdatePaddle, FlyingPaddleAvoidsBricks) {
+TEST(Paddle, FlyingPaddleAvoidsBricks) {
     struct Case {
         const char* what;
         int brickCol, brickRow;  // -1: none
@@ -143,7 +145,7 @@ TEST(UpdatePaddle, FlyingPaddleAvoidsBricks) {
         RunOnPlayfield(s, [&] {
             SetPaddle(PaddleFlying, 100, 100, 30, 9);
             if (c.brickCol >= 0) Cell(game.level, c.brickCol, c.brickRow) = 4;
-            UpdatePaddle();
+            MovePaddle();
             EXPECT_EQ(game.paddleX, c.expectedX);
             EXPECT_EQ(game.paddleY, c.expectedY);
             if (!c.moves) {

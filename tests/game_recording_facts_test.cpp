@@ -60,10 +60,7 @@ Played RecordGame(const std::string& path, const std::function<void(Script&)>& t
     Script s;
     timeline(s);
     if (hand) hand(s);
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     return {end, s.exitCode, s.errorOutput};
 }
 
@@ -80,10 +77,7 @@ Played ReplayGame(const std::string& path,
             onFrame(frame, s);
             return true;
         };
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     return {end, s.exitCode, s.errorOutput};
 }
 

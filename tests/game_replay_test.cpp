@@ -195,10 +195,7 @@ class RecordedHere : public testing::Test {
             lastFrameMs = s.nowMs;
             return true;
         };
-        end = s.Run([] {
-            SetGameSummary();
-            RunGame();
-        });
+        end = s.Run([] { RunGame(); });
         exitCode = s.exitCode;
         score = game.score;
         level = game.levelNumber;
@@ -343,11 +340,7 @@ TEST(RecordedOnOtherData, ALevelCarriedInTheRecordingIsNeverPlayed) {
     ResetGameState();
     Script s;
     WholeGame(s);
-    ASSERT_EQ(s.Run([] {
-        SetGameSummary();
-        RunGame();
-    }),
-              ScriptEnded);
+    ASSERT_EQ(s.Run([] { RunGame(); }), ScriptEnded);
     ASSERT_EQ(s.exitCode, 0) << s.errorOutput;
     fs::remove("zelvanor.top");
 

@@ -130,10 +130,7 @@ void PlayInto(Fingerprint& print, const std::vector<std::string>& answers) {
             for (int row = 1; row <= FieldRows; ++row) print.Add(Cell(game.level, c, row));
         return true;
     };
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     EXPECT_EQ(end, ScriptEnded) << s.errorOutput;
     EXPECT_EQ(s.exitCode, 0) << s.errorOutput;
     print.Add(s.framesPaced);

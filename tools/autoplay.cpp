@@ -347,10 +347,7 @@ void Report(const std::string& name, long passes, const Seen& seen) {
 
 void RunRecordedGame(Script& script) {
     script.TimeLimitMs(4 * 3600 * 1000.0);
-    const ScriptEnd end = script.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = script.Run([] { RunGame(); });
     if (end != ScriptEnded || script.exitCode != 0) {
         std::fprintf(stderr,
                      "zelvanor-autoplay: the game did not end at its score table (%d, exit %d)%s\n",

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
                  "       zelvanor-levels check [--runs N] [--seed F] [--speed S] [--effect E] "
                  "[--jobs J]\n"
                  "                             [--rising] FILE...\n"
-                 "       zelvanor-levels orbits FILE...\n"
+                 "       zelvanor-levels orbits [--jobs J] [--bounces] FILE...\n"
                  "       zelvanor-levels verdict RECORD\n";
     return 2;
 }

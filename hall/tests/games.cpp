@@ -90,10 +90,7 @@ std::vector<uint8_t> Record(const std::string& packDir, Script& s, std::string& 
     ResetGameState();
     const std::string path = dir.path + "/game.zrec";
     if (!BeginRecording(path, "zelvanor", ZELVANOR_VERSION, 70, error)) return {};
-    const ScriptEnd end = s.Run([] {
-        SetSummaryReader(GameSummary);
-        RunGame();
-    });
+    const ScriptEnd end = s.Run([] { RunGame(); });
     if (end != ScriptEnded || s.exitCode != 0) {
         error = "the game did not end at its table: end " + std::to_string(end) + ", code " +
                 std::to_string(s.exitCode) + ", " + s.errorOutput;
@@ -109,6 +106,16 @@ std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::stri
     Script s;
     StartPlay(s, name, launchX);
     EndPlay(s, 9000);
+    return Record(packDir, s, error);
+}
+
+std::vector<uint8_t> RecordGameOfHand(const std::string& packDir, const std::string& name,
+                                      uint32_t hand, std::string& error) {
+    // The pointer's places beyond 299 all hold the paddle at the right wall.
+    Script s;
+    StartPlay(s, name, uint16_t(hand % 300));
+    s.At(9000).Mouse(uint16_t(hand / 300 % 300), 190);
+    EndPlay(s, 10500);
     return Record(packDir, s, error);
 }
 

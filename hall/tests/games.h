@@ -15,6 +15,13 @@
 std::vector<uint8_t> RecordShortGame(const std::string& packDir, const std::string& name,
                                      uint16_t launchX, std::string& error);
 
+// A short game of its own hand: the hall stores a play once whatever the
+// name, so games meant to be distinct differ in play. Each `hand` below
+// 90000 is another: the paddle launches from one of 300 places and is then
+// held at one of 300 others for a second.
+std::vector<uint8_t> RecordGameOfHand(const std::string& packDir, const std::string& name,
+                                      uint32_t hand, std::string& error);
+
 // A longer game: the paddle follows the ball and a press now and then
 // launches it again, until Esc after `minutes` of play or the game's end
 // (the hand is no champion: it often loses its balls within a minute).

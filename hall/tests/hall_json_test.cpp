@@ -55,6 +55,8 @@ TEST(Json, WorkerAnswersGoThroughTheirLine) {
     ok.lives = 255;
     ok.passes = 42;
     ok.name = "A B\n\"";
+    ok.play = "0123456789abcdef";
+    ok.opening = "fedcba9876543210";
     Verified refused;
     refused.refusal = RefusalOutOfStep;
     refused.reason = "two\nlines";
@@ -64,11 +66,15 @@ TEST(Json, WorkerAnswersGoThroughTheirLine) {
     EXPECT_EQ(back.level, 65535);
     EXPECT_EQ(back.lives, 255);
     EXPECT_EQ(back.name, ok.name);
+    EXPECT_EQ(back.play, ok.play);
+    EXPECT_EQ(back.opening, ok.opening);
     ASSERT_TRUE(ParseWorkerAnswer(WorkerAnswer(refused), back));
     EXPECT_EQ(back.refusal, RefusalOutOfStep);
     EXPECT_EQ(back.reason, "two lines");
-    for (const char* line : {"", "ok", "ok 1 2 3 4", "ok 1 70000 3 4 -", "ok 1 2 300 4 -",
-                             "ok 1 2 3 4 4g", "refused", "refused nonsense why", "yes 1 2 3 4 -"})
+    for (const char* line :
+         {"", "ok", "ok 1 2 3 4", "ok 1 70000 3 4 -", "ok 1 2 300 4 -", "ok 1 2 3 4 4g",
+          "ok 1 2 3 4 - 0123 -", "ok 1 2 3 4 - 0123456789abcdeg -", "ok 1 2 3 4 - 0123456789abcdef",
+          "ok 1 2 3 4 - 0123456789abcdef 12", "refused", "refused nonsense why", "yes 1 2 3 4 -"})
         EXPECT_FALSE(ParseWorkerAnswer(line, back)) << line;
 }
 

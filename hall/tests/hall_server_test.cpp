@@ -26,8 +26,9 @@
 #include <set>
 #include <thread>
 
-#include "hall/sha256.h"
+#include "hall/keys.h"
 #include "hall/tests/games.h"
+#include "platform/desktop/sha256.h"
 #include "tests/support/support.h"
 
 extern char** environ;
@@ -53,15 +54,43 @@ std::string FreshName() {
     return name;
 }
 
+// A hand no other game of this run plays: the hall takes a play once,
+// under any name.
+uint32_t FreshHand() {
+    static uint32_t serial = 0;
+    return 1000 + 301 * serial++;
+}
+
 std::vector<uint8_t> FreshGame() {
     std::string error;
-    auto bytes = RecordShortGame(Data, FreshName(), 160, error);
+    auto bytes = RecordGameOfHand(Data, FreshName(), FreshHand(), error);
     EXPECT_FALSE(bytes.empty()) << error;
     return bytes;
 }
 
 std::string Body(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A test player's keys, the same in every run.
+PlayerKeys KeysOf(const std::string& who) {
+    const std::string seed = Sha256Hex(("zelvanor test player " + who).data(), who.size() + 22);
+    uint8_t bytes[32];
+    for (int i = 0; i < 32; ++i) bytes[i] = uint8_t(std::stoi(seed.substr(2 * i, 2), nullptr, 16));
+    return KeysFromSeed(bytes);
+}
+
+httplib::Headers SignedBy(const std::string& body, const std::string& who = "player") {
+    const PlayerKeys keys = KeysOf(who);
+    return {{PlayerKeyHeader, keys.publicHex},
+            {GameSignatureHeader, SignGame(keys, std::vector<uint8_t>(body.begin(), body.end()))}};
+}
+
+// A game sent as the sending tool sends it, signed by the player's key.
+template <class Client>
+httplib::Result SendGame(Client&& client, const std::string& body,
+                         const std::string& who = "player", const std::string& path = "/games") {
+    return client.Post(path, SignedBy(body, who), body, "application/octet-stream");
 }
 
 // The program under test: the build's, or ZELVANOR_HALL_PROGRAM (another
@@ -208,12 +237,12 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     ASSERT_GT(hall.port, 0);
     std::string error;
     const std::string name = "O'B\";" + FreshName().substr(0, 3);
-    const auto game = RecordShortGame(Data, name, 160, error);
+    const auto game = RecordGameOfHand(Data, name, FreshHand(), error);
     ASSERT_FALSE(game.empty()) << error;
     const std::string id = Sha256Hex(game.data(), game.size());
     auto client = hall.Client();
 
-    auto first = client.Post("/games", Body(game), "application/octet-stream");
+    auto first = SendGame(client, Body(game));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 201) << first->body;
     EXPECT_NE(first->body.find("\"stored\":\"new\""), std::string::npos) << first->body;
@@ -221,7 +250,7 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     EXPECT_NE(first->body.find("\"name\":\"O'B\\\";"), std::string::npos) << first->body;
     EXPECT_NE(first->body.find("\"place\":"), std::string::npos);
 
-    auto again = client.Post("/games", Body(game), "application/octet-stream");
+    auto again = SendGame(client, Body(game));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200) << again->body;
     EXPECT_NE(again->body.find("\"stored\":\"already\""), std::string::npos) << again->body;
@@ -242,6 +271,8 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
     auto page = client.Get("/");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("tableau d'honneur"), std::string::npos);
+    // Each score is watched in the browser pages' game page.
+    EXPECT_NE(page->body.find("const playerPage = \"/jouer/game.html\";"), std::string::npos);
     EXPECT_NE(page->body.find("?replay="), std::string::npos);
 
     // The page runs only its own script and style, and is read as what it says it is.
@@ -314,6 +345,165 @@ TEST_F(Hall, AGamesFiguresAreItsReplaysAndEqualScoresShareAPlace) {
         if (i > 0) shared |= rows[i].second == rows[i - 1].second;
     }
     EXPECT_TRUE(shared) << "two games of one score: " << table->body;
+// A game's play is its first sender's: the same hand under another name, in
+// another version text or an older format is no new game, and the answer
+// says whose it is. Anyone may still watch it.
+TEST_F(Hall, AStolenGameIsItsPlayersUnderAnyName) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const uint32_t hand = FreshHand();
+    const std::string owner = FreshName().substr(0, 6);
+    std::string error;
+    const auto own = RecordGameOfHand(Data, owner, hand, error);
+    ASSERT_FALSE(own.empty()) << error;
+    auto first = SendGame(hall.Client(), Body(own));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201) << first->body;
+    const std::string id = Sha256Hex(own.data(), own.size());
+    auto watched = hall.Client().Get("/games/" + id);
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->body, Body(own));
+
+    const auto renamed = RecordGameOfHand(Data, "THIEF!", hand, error);
+    ASSERT_FALSE(renamed.empty()) << error;
+    // Another game under the owner's name, not sent by the owner.
+    const auto impostor = RecordGameOfHand(Data, owner, FreshHand(), error);
+    ASSERT_FALSE(impostor.empty()) << error;
+    const std::string theirs = Body(impostor);
+    httplib::Headers forged = SignedBy(theirs, "thief");
+    forged.erase(PlayerKeyHeader);
+    forged.emplace(PlayerKeyHeader, KeysOf("player").publicHex);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int status;
+        const char* error;
+        const char* who = "thief";
+    } cases[] = {
+        {"renamed", renamed, 409, "taken"},
+        // The same play again is its owner's even from the owner: stored once.
+        {"another version text, sent by its owner",
+         Rewritten(own, [](Recording& r) { r.version += "-copy"; }), 409, "taken", "player"},
+        {"another version text, sent by another",
+         Rewritten(own, [](Recording& r) { r.version += "-copy2"; }), 403, "name-taken"},
+        {"renamed in another version text",
+         Rewritten(renamed, [](Recording& r) { r.version = "0.9"; }), 409, "taken"},
+        {"renamed, in a format without screen checks",
+         Rewritten(renamed,
+                   [](Recording& r) {
+                       r.format = 2;
+                       auto answers = AnswersOf(r);
+                       std::erase_if(answers,
+                                     [](const Answer& a) { return FirstFormatOf(a.kind) > 2; });
+                       SetAnswers(r, answers);
+                   }),
+         422, "old-format"},
+        {"another game under the owner's name", impostor, 403, "name-taken"},
+    };
+    const int64_t before = Games(hall);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = SendGame(hall.Client(), Body(c.bytes), c.who);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        EXPECT_NE(res->body.find(std::string("\"error\":\"") + c.error + "\""), std::string::npos)
+            << res->body;
+        if (c.status == 409) {
+            EXPECT_NE(res->body.find("\"owner\":{\"name\":\"" + owner + "\""), std::string::npos)
+                << res->body;
+            EXPECT_NE(res->body.find("\"game\":\"/games/" + id + "\""), std::string::npos);
+        }
+    }
+    // Nor does it pass unsigned, or signed by one key in another's name.
+    auto unsigned_ = hall.Client().Post("/games", theirs, "application/octet-stream");
+    ASSERT_TRUE(unsigned_);
+    EXPECT_EQ(unsigned_->status, 403);
+    EXPECT_NE(unsigned_->body.find("\"error\":\"unsigned\""), std::string::npos) << unsigned_->body;
+    auto borrowed = hall.Client().Post("/games", forged, theirs, "application/octet-stream");
+    ASSERT_TRUE(borrowed);
+    EXPECT_EQ(borrowed->status, 403);
+    EXPECT_NE(borrowed->body.find("\"error\":\"bad-signature\""), std::string::npos)
+        << borrowed->body;
+    // The owner's own next game under the name is theirs.
+    auto next = SendGame(hall.Client(), theirs);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 201) << next->body;
+    EXPECT_EQ(Games(hall), before + 1);
+    auto table = hall.Client().Get("/packs/" + pack + "/scores");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->body.find("THIEF!"), std::string::npos) << table->body;
+}
+
+// A game played on from another's, or cut short, is the other's too: its
+// opening half minute is.
+TEST_F(Hall, AGamePlayedOnFromAnothersIsTheirs) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const std::string owner = FreshName().substr(0, 6);
+    std::string error;
+    const auto longer = RecordLongGame(Data, owner, 0.6, error);
+    ASSERT_FALSE(longer.empty()) << error;
+    auto res = SendGame(hall.Client(), Body(longer));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const auto cut = RecordLongGame(Data, "THIEF!", 0.5, error);
+    ASSERT_FALSE(cut.empty()) << error;
+    res = SendGame(hall.Client(), Body(cut), "thief");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409) << res->body;
+    EXPECT_NE(res->body.find("\"owner\":{\"name\":\"" + owner + "\""), std::string::npos)
+        << res->body;
+}
+
+// The main table holds the games started at level 1 with no console code;
+// the others are listed apart with what they used.
+TEST_F(Hall, GamesWithCodesAreListedApart) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const auto honest = FreshGame();
+    auto res = SendGame(hall.Client(), Body(honest));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    EXPECT_NE(res->body.find("\"table\":\"main\""), std::string::npos) << res->body;
+    // level1 types the console's codes; speed starts by a level code. An
+    // earlier test may have sent them.
+    for (const char* demo : {"level1", "speed"}) {
+        SCOPED_TRACE(demo);
+        res = SendGame(hall.Client(), Body(ReadFileBytes(Demos + "/" + demo + ".zrec")));
+        ASSERT_TRUE(res);
+        EXPECT_TRUE(res->status == 201 || res->status == 200) << res->body;
+        EXPECT_NE(res->body.find("\"table\":\"codes\""), std::string::npos) << res->body;
+        EXPECT_NE(res->body.find("\"scores\":\"/packs/" + pack + "/scores/codes\""),
+                  std::string::npos)
+            << res->body;
+    }
+    const std::string honestId = Sha256Hex(honest.data(), honest.size());
+    const auto level1 = ReadFileBytes(Demos + "/level1.zrec");
+    const std::string level1Id = Sha256Hex(level1.data(), level1.size());
+    auto main = hall.Client().Get("/packs/" + pack + "/scores");
+    ASSERT_TRUE(main);
+    EXPECT_NE(main->body.find(honestId), std::string::npos) << main->body;
+    EXPECT_EQ(main->body.find(level1Id), std::string::npos) << main->body;
+    EXPECT_EQ(main->body.find("\"codes\":[\""), std::string::npos) << main->body;
+    EXPECT_NE(main->body.find("\"speed\":\"5\",\"effect\":50"), std::string::npos) << main->body;
+    auto apart = hall.Client().Get("/packs/" + pack + "/scores/codes");
+    ASSERT_TRUE(apart);
+    EXPECT_EQ(apart->status, 200);
+    EXPECT_EQ(apart->body.find(honestId), std::string::npos);
+    const size_t at = apart->body.find("\"id\":\"" + level1Id + "\"");
+    ASSERT_NE(at, std::string::npos) << apart->body;
+    EXPECT_EQ(apart->body.find("\"codes\":[\"HODY\",\"TOSU\",\"WEMI\"],\"start\":1", at),
+              apart->body.find("\"codes\":", at))
+        << apart->body;
+    EXPECT_NE(apart->body.find("\"start\":8"), std::string::npos) << apart->body;
+    // A table for each speed, the speeds it has listed.
+    auto fives = hall.Client().Get("/packs/" + pack + "/scores?speed=5");
+    ASSERT_TRUE(fives);
+    EXPECT_NE(fives->body.find(honestId), std::string::npos);
+    EXPECT_NE(fives->body.find("\"speeds\":[{\"speed\":\"5\""), std::string::npos) << fives->body;
+    auto none = hall.Client().Get("/packs/" + pack + "/scores?speed=9");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->body.find(honestId), std::string::npos);
 }
 
 TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
@@ -363,7 +553,7 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
     ASSERT_GE(before, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto res = hall.Client().Post(c.path, c.body, "application/octet-stream");
+        auto res = SendGame(hall.Client(), c.body, "player", c.path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status) << res->body;
         EXPECT_NE(res->body.find(std::string("\"error\":\"") + c.error + "\""), std::string::npos)
@@ -395,7 +585,7 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
         EXPECT_EQ(res->body.find("SQLite"), std::string::npos);
     }
     // The good game after all that is still taken.
-    auto res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
 }
@@ -495,8 +685,7 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
         for (int c = 0; c < 4; ++c)
             clients.emplace_back([&] {
                 for (int i; (i = next++) < int(games.size());) {
-                    auto res = hall.Client().Post("/games", Body(games[size_t(i)]),
-                                                  "application/octet-stream");
+                    auto res = SendGame(hall.Client(), Body(games[size_t(i)]));
                     if (res && res->status == 201) {
                         std::lock_guard<std::mutex> hold(lock);
                         answered.insert(
@@ -544,7 +733,7 @@ TEST_F(Hall, AKilledServerKeepsEveryGameItAnsweredStored) {
     EXPECT_GE(listed, answered.size());
     // Sent again, every game is taken: once.
     for (const auto& g : games) {
-        auto res = hall.Client().Post("/games", Body(g), "application/octet-stream");
+        auto res = SendGame(hall.Client(), Body(g));
         ASSERT_TRUE(res);
         EXPECT_TRUE(res->status == 200 || res->status == 201) << res->body;
         if (answered.count(Sha256Hex(g.data(), g.size()))) {
@@ -736,7 +925,8 @@ TEST_F(Hall, RefusalsAreLoggedWithTheirReasonGameAndClient) {
         ASSERT_GT(hall.port, 0);
         auto flipped = game;
         flipped[flipped.size() / 2] ^= 0x10;
-        httplib::Headers headers = {{"X-Forwarded-For", "198.51.100.1, 203.0.113.7"}};
+        httplib::Headers headers = SignedBy(Body(flipped));
+        headers.emplace("X-Forwarded-For", "198.51.100.1, 203.0.113.7");
         auto res = hall.Client().Post("/games", headers, Body(flipped), "application/octet-stream");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 422);
@@ -770,7 +960,7 @@ TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 503) << health->body;
     const auto game = FreshGame();
-    auto res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503) << res->body;
 
@@ -779,7 +969,7 @@ TEST_F(Hall, HealthFailsWhileTheDatabaseCannotWrite) {
     health = hall.Client().Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200) << health->body;
-    res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
 }
@@ -811,21 +1001,62 @@ TEST_F(Hall, StartedOnAFullDiskItWaitsThenServes) {
 TEST_F(Hall, AReplayLongerThanTheReadTimeoutIsAnswered) {
     const std::string program = dir.path + "/zelvanor-hall";
     std::filesystem::copy_file(HallProgram(), program);
-    WriteFileBytes(dir.path + "/zelvanor-hall-verify",
-                   std::string("#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 -\n"));
+    WriteFileBytes(
+        dir.path + "/zelvanor-hall-verify",
+        std::string(
+            "#!/bin/sh\ncat >/dev/null\nsleep 3\necho ok 4321 2 1 100 - 00000000deadbeef -\n"));
     chmod((dir.path + "/zelvanor-hall-verify").c_str(), 0755);
     chmod(program.c_str(), 0755);
     Start start = HallProcess::Started({"--read-timeout", "1"});
     start.program = program;
     HallProcess hall(database, start);
     ASSERT_GT(hall.port, 0);
-    auto res = hall.Client().Post("/games", Body(FreshGame()), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(FreshGame()));
     ASSERT_TRUE(res) << "closed while the replay ran";
     EXPECT_EQ(res->status, 201) << res->body;
     EXPECT_NE(res->body.find("\"score\":4321"), std::string::npos) << res->body;
 }
 
 // What the program says and how it ends, for each way of starting it wrong.
+// The sending tool keeps a key for each name in the game directory, kept
+// from other users, and signs each game with it: the name's next game is
+// the player's; another's keys cannot send under it.
+TEST_F(Hall, TheSendToolSignsWithTheNamesOwnKey) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    const std::string name = FreshName().substr(0, 5);
+    auto send = [&](const std::string& extra) {
+        std::string error;
+        WriteFileBytes(dir.path + "/game.zrec", RecordGameOfHand(Data, name, FreshHand(), error));
+        const std::string command =
+            "XDG_DATA_HOME=" + dir.path + "/home " + HALL_PROGRAM + " send " + dir.path +
+            "/game.zrec --to http://127.0.0.1:" + std::to_string(hall.port) + extra + " >" +
+            dir.path + "/out";
+        const int status = std::system(command.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                              ReadFileText(dir.path + "/out"));
+    };
+    auto [code, said] = send("");
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_NE(said.find("\"stored\":\"new\""), std::string::npos) << said;
+    std::string hex;
+    for (unsigned char c : name)
+        hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    const std::string keys = dir.path + "/home/zelvanor/.cles";
+    struct stat info {};
+    ASSERT_EQ(stat((keys + "/" + hex + ".key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(keys.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::tie(code, said) = send("");
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_NE(said.find("\"stored\":\"new\""), std::string::npos) << said;
+    std::tie(code, said) = send(" --keys " + dir.path + "/another");
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find("\"error\":\"name-taken\""), std::string::npos) << said;
+}
+
 TEST(HallProgram, StartsOnlyOnWhatItCanUse) {
     TempDir dir;
     mkdir("empty", 0755);
@@ -853,8 +1084,9 @@ TEST(HallProgram, StartsOnlyOnWhatItCanUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string command = std::string(HALL_PROGRAM) + " " + c.args + " >" + dir.path +
-                                    "/out 2>" + dir.path + "/err";
+        // The sending side's keys go in this game directory, not the tester's.
+        const std::string command = "XDG_DATA_HOME=" + dir.path + " " + HALL_PROGRAM + " " +
+                                    c.args + " >" + dir.path + "/out 2>" + dir.path + "/err";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
@@ -871,13 +1103,13 @@ TEST_F(Hall, TheDatabaseRestartedUnderTheServer) {
     if (!stop || !start) GTEST_SKIP() << "a test of PostgreSQL (run_postgres.sh)";
     HallProcess hall(database);
     ASSERT_GT(hall.port, 0);
-    auto res = hall.Client().Post("/games", Body(FreshGame()), "application/octet-stream");
+    auto res = SendGame(hall.Client(), Body(FreshGame()));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 201) << res->body;
 
     ASSERT_EQ(std::system(stop), 0);
     const auto game = FreshGame();
-    res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+    res = SendGame(hall.Client(), Body(game));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503) << res->body;
     auto health = hall.Client().Get("/health");
@@ -887,7 +1119,7 @@ TEST_F(Hall, TheDatabaseRestartedUnderTheServer) {
     ASSERT_EQ(std::system(start), 0);
     int status = 0;
     for (int attempt = 0; attempt < 30 && status != 201; ++attempt) {
-        res = hall.Client().Post("/games", Body(game), "application/octet-stream");
+        res = SendGame(hall.Client(), Body(game));
         status = res ? res->status : 0;
         if (status != 201) sleep(1);
     }

@@ -254,6 +254,125 @@ TEST(StoreAddress, APostgresAddressIsNeverAFile) {
         EXPECT_NE(error.find("the database does not answer"), std::string::npos) << error;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+// A hall's games stored before plays and ways of playing were told apart
+// stay, to be watched, in no table: nothing says how they were played.
+TEST(StoreMigration, GamesOfTheFirstSchemaStayInNoTable) {
+    TempDir dir;
+    std::string error;
+    auto old = OpenSqlite(dir.path + "/old.sqlite", error);
+    ASSERT_TRUE(old) << error;
+    for (const char* sql :
+         {"CREATE TABLE hall_schema (version INTEGER NOT NULL)",
+          "INSERT INTO hall_schema (version) VALUES (1)",
+          "CREATE TABLE packs (id TEXT PRIMARY KEY, name TEXT NOT NULL, added TEXT NOT NULL)",
+          "CREATE TABLE games (id TEXT PRIMARY KEY, pack TEXT NOT NULL REFERENCES packs (id),"
+          " name TEXT NOT NULL, score INTEGER NOT NULL, level INTEGER NOT NULL,"
+          " lives INTEGER NOT NULL, passes INTEGER NOT NULL, received TEXT NOT NULL,"
+          " recording BLOB NOT NULL)",
+          "INSERT INTO packs VALUES ('p', 'shipped', '2026-12-01T00:00:00Z')",
+          "INSERT INTO games VALUES ('g', 'p', 'PWND', 1710, 2, 97, 900,"
+          " '2026-12-02T00:00:00Z', x'01')"})
+        ASSERT_TRUE(old->Run(sql, {}, nullptr, error)) << sql << ": " << error;
+    ASSERT_TRUE(Migrate(*old, error)) << error;
+    GameRow row;
+    bool found = false;
+    ASSERT_TRUE(FindGame(*old, "g", row, found, error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(row.table, "unsorted");
+    EXPECT_EQ(row.score, 1710);
+    for (const char* table : {"main", "codes"}) {
+        std::vector<GameRow> rows;
+        ASSERT_TRUE(TableGames(*old, "p", table, "", 100, rows, error)) << error;
+        EXPECT_TRUE(rows.empty()) << table;
+    }
+}
+
+// A play is stored once, under its first game; a name, once bound to a key
+// in a pack, takes games of that key only, there.
+TEST_F(Store, APlayIsStoredOnceAndANameKeepsItsKey) {
+    GameRow first = Game("first", 100, "ANN");
+    first.play = pack + "-play";
+    first.key = "ann-key";
+    ASSERT_EQ(Add(first), StoredNew);
+    std::string error;
+    GameRow copy = Game("copy", 100, "THIEF");
+    copy.play = first.play;
+    copy.key = "thief-key";
+    ASSERT_EQ(AddGame(*db, copy, {7}, error), StoredTaken) << error;
+    // The answer names the game first stored, its owner's.
+    EXPECT_EQ(copy.id, first.id);
+    EXPECT_EQ(copy.name, "ANN");
+
+    GameRow impostor = Game("impostor", 900, "ANN");
+    impostor.play = pack + "-other";
+    impostor.key = "thief-key";
+    ASSERT_EQ(AddGame(*db, impostor, {8}, error), StoredNameTaken) << error;
+    GameRow own = Game("own", 50, "ANN");
+    own.play = pack + "-own";
+    own.key = "ann-key";
+    EXPECT_EQ(Add(own), StoredNew);
+    // Bound in this pack only.
+    ASSERT_TRUE(AddPack(*db, pack + "x", "other", error)) << error;
+    GameRow elsewhere = Game("elsewhere", 10, "ANN");
+    elsewhere.pack = pack + "x";
+    elsewhere.play = pack + "-elsewhere";
+    elsewhere.key = "thief-key";
+    EXPECT_EQ(Add(elsewhere), StoredNew);
+
+    std::vector<GameRow> best;
+    ASSERT_TRUE(BestGames(*db, pack, 100, best, error)) << error;
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].id, first.id);
+    EXPECT_EQ(best[0].key, "ann-key");
+    std::string key;
+    ASSERT_TRUE(NameKey(*db, pack, "ANN", key, error)) << error;
+    EXPECT_EQ(key, "ann-key");
+    ASSERT_TRUE(NameKey(*db, pack, "NOBODY", key, error)) << error;
+    EXPECT_EQ(key, "");
+}
+
+// Each table lists its own games, places counted among them; a speed's
+// table those played at it.
+TEST_F(Store, EachWayOfPlayingHasItsTable) {
+    struct {
+        const char* id;
+        int32_t score;
+        const char* table;
+        const char* speed;
+    } games[] = {{"honest", 100, "main", "5"},
+                 {"fast", 300, "main", "9"},
+                 {"codes", 9000, "codes", "5"},
+                 {"level-code", 500, "codes", "5"}};
+    for (const auto& g : games) {
+        GameRow row = Game(g.id, g.score);
+        row.table = g.table;
+        row.speed = g.speed;
+        row.codes = row.table == "codes" ? "HODY TOSU" : "";
+        ASSERT_EQ(Add(row), StoredNew);
+    }
+    std::string error;
+    auto ids = [&](const std::string& table, const std::string& speed) {
+        std::vector<GameRow> rows;
+        EXPECT_TRUE(TableGames(*db, pack, table, speed, 100, rows, error)) << error;
+        std::vector<std::string> out;
+        for (const GameRow& g : rows) out.push_back(g.id.substr(pack.size() + 1));
+        return out;
+    };
+    EXPECT_EQ(ids("main", ""), (std::vector<std::string>{"fast", "honest"}));
+    EXPECT_EQ(ids("main", "5"), (std::vector<std::string>{"honest"}));
+    EXPECT_EQ(ids("codes", ""), (std::vector<std::string>{"codes", "level-code"}));
+    int64_t place = 0;
+    ASSERT_TRUE(PlaceIn(*db, pack, "main", 200, place, error)) << error;
+    EXPECT_EQ(place, 2);
+    ASSERT_TRUE(PlaceIn(*db, pack, "codes", 200, place, error)) << error;
+    EXPECT_EQ(place, 3);
+    std::vector<std::pair<std::string, int64_t>> speeds;
+    ASSERT_TRUE(TableSpeeds(*db, pack, "main", speeds, error)) << error;
+    EXPECT_EQ(speeds, (std::vector<std::pair<std::string, int64_t>>{{"5", 1}, {"9", 1}}));
+    std::vector<GameRow> rows;
+    ASSERT_TRUE(TableGames(*db, pack, "codes", "", 1, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].codes, "HODY TOSU");
 }
 
 // The database as the server sees it, failing where a test says: a

@@ -117,6 +117,22 @@ TEST(Verify, BadRecordingsAreRefusedWithTheirReason) {
         {"a level file not the pack's",
          Rewritten(demo, [](Recording& r) { r.data[0].checksum ^= 1; }), 500000,
          RefusalUnknownData},
+        // What a recording says of itself sorts it into a table without a
+        // replay: a game typed codes the recording keeps quiet of.
+        {"the console's codes left out of what it says of itself",
+         Rewritten(demo, [](Recording& r) { r.facts.console.clear(); }), 500000, RefusalOutOfStep},
+        {"a console line it says of that was never typed",
+         Rewritten(demo,
+                   [](Recording& r) {
+                       r.facts.console.push_back({100, "TOSU"});
+                   }),
+         500000, RefusalOutOfStep},
+        {"another level code than the one typed",
+         Rewritten(demo, [](Recording& r) { r.facts.answers.levelCode = "ABCD"; }), 500000,
+         RefusalOutOfStep},
+        {"another speed than the one typed",
+         Rewritten(demo, [](Recording& r) { r.facts.answers.speed = "5"; }), 500000,
+         RefusalOutOfStep},
         {"longer than the hall replays", demo, 100, RefusalTooLong},
         // A long game that claims to be short: the replay stops at the claimed end.
         {"more passes than it claims", Rewritten(demo, [](Recording& r) { r.end.frames = 50; }),
@@ -188,6 +204,69 @@ TEST(Verify, AGamePlayedOnAnotherLevelUnderThePacksNameIsRefused) {
     }
 }
 
+// A game's play is the game's whatever a copier changes of its recording
+// that its replay does not hold it to, and another game's is another.
+TEST(Verify, APlayIsTheGamesUnderAnyNameVersionOrEnd) {
+    std::string error;
+    const auto own = RecordShortGame(Data, "ALICE", 160, error);
+    ASSERT_FALSE(own.empty()) << error;
+    const Verified first = Verify(own);
+    ASSERT_EQ(first.refusal, RefusalNone) << first.reason;
+    ASSERT_EQ(first.play.size(), 16u);
+
+    // The same hand under another name: what a copier makes of the answers
+    // typed at the name prompt, the end then set to what its refusal tells.
+    const auto renamed = RecordShortGame(Data, "THIEF!", 160, error);
+    ASSERT_FALSE(renamed.empty()) << error;
+    ASSERT_NE(renamed, own);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } copies[] = {
+        {"another typed name", renamed},
+        {"another version text", Rewritten(own, [](Recording& r) { r.version = "1.1.0-copy"; })},
+        {"another pace", Rewritten(own,
+                                   [](Recording& r) {
+                                       auto answers = AnswersOf(r);
+                                       for (Answer& a : answers)
+                                           if (a.kind == AnswerIdle) a.value += 3;
+                                       SetAnswers(r, answers);
+                                   })},
+    };
+    for (const Case& c : copies) {
+        SCOPED_TRACE(c.name);
+        const Verified v = Verify(c.bytes);
+        ASSERT_EQ(v.refusal, RefusalNone) << v.reason;
+        EXPECT_EQ(v.play, first.play);
+        EXPECT_EQ(v.score, first.score);
+    }
+    const auto other = RecordShortGame(Data, "ALICE", 200, error);
+    ASSERT_FALSE(other.empty()) << error;
+    const Verified another = Verify(other);
+    ASSERT_EQ(another.refusal, RefusalNone) << another.reason;
+    EXPECT_NE(another.play, first.play);
+}
+
+// A game played on from another's replay, or cut short, opens as it: its
+// first half minute is the same, though its play is another.
+TEST(Verify, AGamePlayedOnOrCutOpensAsTheOneItCameFrom) {
+    std::string error;
+    const auto longer = RecordLongGame(Data, "LONG", 0.6, error);
+    ASSERT_FALSE(longer.empty()) << error;
+    const auto cut = RecordLongGame(Data, "CUT", 0.5, error);
+    ASSERT_FALSE(cut.empty()) << error;
+    const Verified a = Verify(longer), b = Verify(cut);
+    ASSERT_EQ(a.refusal, RefusalNone) << a.reason;
+    ASSERT_EQ(b.refusal, RefusalNone) << b.reason;
+    EXPECT_NE(a.play, b.play);
+    EXPECT_EQ(a.opening.size(), 16u);
+    EXPECT_EQ(a.opening, b.opening);
+    // A game shorter than the opening has none of its own to share.
+    const Verified brief = Verify(RecordShortGame(Data, "BRIEF", 160, error));
+    ASSERT_EQ(brief.refusal, RefusalNone) << brief.reason;
+    EXPECT_EQ(brief.opening, "");
+}
+
 // Whatever the worker does, the answer is a refusal of that game, in time.
 TEST(Verify, AFailingWorkerRefusesItsGameOnly) {
     TempDir dir;
@@ -198,7 +277,7 @@ TEST(Verify, AFailingWorkerRefusesItsGameOnly) {
         {"never answers", "#!/bin/sh\nexec sleep 60\n"},
         {"killed", "#!/bin/sh\nkill -9 $$\n"},
         {"answers nonsense", "#!/bin/sh\necho ok nine 1 2 3 -\n"},
-        {"answers and fails", "#!/bin/sh\necho ok 1 1 1 1 -\nexit 3\n"},
+        {"answers and fails", "#!/bin/sh\necho ok 1 1 1 1 - 00000000deadbeef -\nexit 3\n"},
         {"answers nothing", "#!/bin/sh\nexit 0\n"},
     };
     WorkerLimits limits;

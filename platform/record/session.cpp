@@ -67,10 +67,21 @@ struct Session {
     double startMs = 0;
     uint64_t bytesRead = 0;  // replaying: what the recorded reads have given so far
     uint64_t idleMs = 0;     // replaying: the recorded idle time given so far
+    // Replaying: the console lines the game confirmed so far, and whether it
+    // answered its prompts, against what the recording says of itself.
+    size_t consoleSeen = 0;
+    bool startAnswered = false;
     std::chrono::steady_clock::time_point start;
 };
 
 Session session;
+// ReplayedPlay(): kept past the session's end, which the scripted machine
+// reaches before its caller reads it.
+uint64_t playSum = 0;
+// ReplayedOpening(): the play's checksum once OpeningSeconds of it were checked.
+uint64_t openingSum = 0;
+bool openingTaken = false;
+uint32_t playStart = 0;  // the pass of the play's first check; 0: none yet
 
 ProgramSummary (*summaryReader)() = nullptr;
 
@@ -409,6 +420,19 @@ std::string Hex8(uint32_t value) {
     return text;
 }
 
+// A screen's part of the play's checksum, 8 bytes at a step: taken once a
+// second beside the screen's own, it must cost a replay little. (`size` a
+// multiple of 8.)
+uint64_t PlayChecksum(const uint8_t* data, size_t size, uint64_t sum) {
+    for (size_t at = 0; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        sum = (sum ^ word) * 0x9e3779b97f4a7c15ull;
+        sum ^= sum >> 32;
+    }
+    return sum;
+}
+
 // Page 0's checksum and the status line at a frame, every second of play
 // (every four seconds before format 5) and at each level's start, so that a
 // replay whose picture strays (a brick worth other points, a ball gone
@@ -431,6 +455,23 @@ void CheckScreen() {
         PutAnswer(AnswerScreen, folded);
         PutAnswer(AnswerStatus, 0, 0, EncodeStatus(status));
         return;
+    }
+    // The play starts at its first level (the title before it is no play,
+    // and its length a copier's to change). The status line is drawn at y 2
+    // in the 5-pixel font: the play is the rows below it and the figures,
+    // not the name.
+    if (status.level != 0) {
+        if (playStart == 0) playStart = session.frames;
+        constexpr size_t StatusRows = 8;
+        playSum =
+            PlayChecksum(ScreenMemory() + StatusRows * 320, 64000 - StatusRows * 320, playSum);
+        const std::string figures = EncodeStatus(status);
+        playSum =
+            Checksum(reinterpret_cast<const uint8_t*>(figures.data()), figures.size(), playSum);
+        if (!openingTaken && session.frames - playStart >= OpeningSeconds * rate) {
+            openingTaken = true;
+            openingSum = playSum;
+        }
     }
     const uint32_t recordedSum = TakeAnswer(AnswerScreen).value;
     std::string words;
@@ -482,7 +523,25 @@ void TellRules(uint16_t rulesVersion) {
     }
 }
 
+// What a recording says of itself is believed by whoever reads it without a
+// replay (a table that sets apart the games played with codes): a replay
+// holds the game to it.
+static bool FactsChecked() {
+    return IsReplaying() && !session.finished && session.recording.format >= FirstFormatWithFacts;
+}
+
 void TellStartAnswers(const StartAnswers& answers) {
+    if (FactsChecked()) {
+        session.startAnswered = true;
+        const RecordingFacts& facts = session.recording.facts;
+        auto cut = [](std::string_view text) { return std::string(text.substr(0, MaxFactText)); };
+        const PromptAnswers given = {cut(answers.name),        cut(answers.levelCode),
+                                     cut(answers.speed),       cut(answers.effect),
+                                     cut(answers.sensitivity), cut(answers.sound)};
+        if (!facts.answered || facts.answers != given)
+            OutOfStep("the prompts are answered otherwise than the recording says",
+                      "the game is started otherwise than the recording says");
+    }
     if (!IsRecording()) return;
     RecordingFacts& facts = session.recording.facts;
     facts.answered = true;
@@ -491,6 +550,17 @@ void TellStartAnswers(const StartAnswers& answers) {
 }
 
 void TellConsoleLine(std::string_view line) {
+    if (FactsChecked()) {
+        const std::vector<ConsoleLine>& lines = session.recording.facts.console;
+        const size_t seen = session.consoleSeen++;
+        if (seen < MaxConsoleLines &&
+            (seen >= lines.size() || lines[seen].line != line.substr(0, MaxFactText)))
+            OutOfStep(
+                "the console line " + Shown(line.substr(0, MaxFactText)) +
+                    (seen < lines.size() ? " where the recording says " + Shown(lines[seen].line)
+                                         : " where the recording says of no more"),
+                "the console is used otherwise than the recording says");
+    }
     if (!IsRecording()) return;
     std::vector<ConsoleLine>& lines = session.recording.facts.console;
     if (lines.size() < MaxConsoleLines)
@@ -658,6 +728,9 @@ bool BeginReplayOf(const uint8_t* data, size_t size, const std::string& path,
     session = Session{};
     session.program = std::string(program);
     session.path = path;
+    playSum = Checksum(nullptr, 0);
+    openingTaken = false;
+    playStart = 0;
     if (!CheckRecording(data, size, path, program, session.recording, error)) return false;
     session.reader = std::make_unique<AnswerReader>(session.recording.body);
     for (std::string& name : NamesWritten(session.recording.body))
@@ -672,6 +745,15 @@ bool ReplayEndReached(RecordingEnd& end) {
     if (!session.endReached) return false;
     end = session.recording.end;
     return true;
+}
+
+uint64_t ReplayedPlay() {
+    return playSum;
+}
+
+bool ReplayedOpening(uint64_t& opening) {
+    opening = openingSum;
+    return openingTaken;
 }
 
 void EndSession() {
@@ -858,6 +940,17 @@ uint16_t EndRecordedGame(uint16_t exitCode) {
     if (session.recording.end.how == EndByWindow) {
         OutOfStep("the game ends by itself where the recorded game went on",
                   "the game ends otherwise than the recording");
+    }
+    if (session.recording.format >= FirstFormatWithFacts) {
+        const RecordingFacts& facts = session.recording.facts;
+        if (session.consoleSeen < facts.console.size())
+            OutOfStep("the recording says of " +
+                          std::to_string(facts.console.size() - session.consoleSeen) +
+                          " console lines more than the game confirmed",
+                      "the console is used otherwise than the recording says");
+        if (facts.answered != session.startAnswered)
+            OutOfStep("the recording says the prompts were answered otherwise than they were",
+                      "the game is started otherwise than the recording says");
     }
     return CheckEnd(EndByProgram, exitCode);
 }

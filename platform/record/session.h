@@ -44,6 +44,18 @@ bool CheckReplayable(const uint8_t* data, size_t size, const std::string& path,
 // there), and that end.
 bool ReplayEndReached(RecordingEnd& end);
 
+// Replaying: a checksum of the play so far, what the game showed at each of
+// its screen checks with the status line's row left out (it shows the
+// player's name), and the status figures. Another recording of the same
+// game under another name, version or claimed end gives the same. Kept
+// after the replay's end, until the next replay begins.
+uint64_t ReplayedPlay();
+// The same of the play's first OpeningSeconds from its first level (taken at
+// the first screen check past them); false for a shorter game. No two players play that long
+// alike: a game that opens as another is that game, played on or cut.
+constexpr uint32_t OpeningSeconds = 30;
+bool ReplayedOpening(uint64_t& opening);
+
 // Puts the session away: the machine answers live again, and a recording
 // not yet written is dropped. (The scripted machine calls it at the end of
 // each run, so that one run's session never answers the next run.)

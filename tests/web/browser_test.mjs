@@ -325,6 +325,10 @@ async function makeLevel(editor, name) {
     await at(column, row);
     await press();
   }
+  // F6 asks the level checker, which the page runs beside the editor: the
+  // verdict comes on the strip as on the desktop.
+  await editor.keyboard.press('F6');
+  check(await waitForText(editor, 'VERDICT : ', 120), 'the editor\'s F6 gives the checker\'s verdict in the browser');
   await press('right');  // saves
   // The saved level's code stays on the editor's strip until a click or a key.
   check(await waitForText(editor, 'PASSWORD : ', 30), 'the editor shows the saved level\'s code on its strip');
@@ -697,6 +701,19 @@ try {
   const row = table && (table.scores || table.games || [])[0];
   check(sent.key === 'sent' && row && row.name === 'ALICE' && desktopEnd && desktopEnd.includes(`score ${row.score},`),
         `the hall replayed the game sent and keeps it: ${sent.text} (${JSON.stringify(row)})`);
+  // Sent signed by the name's key, which the browser keeps and no script can read.
+  const nameKey = await game.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('zelvanor-keys', 1);
+    open.onsuccess = () => {
+      const request = open.result.transaction('keys').objectStore('keys').get('ALICE');
+      request.onsuccess = () => resolve(request.result ? {
+        secret: request.result.privateKey.extractable, type: request.result.privateKey.algorithm.name } : null);
+      request.onerror = () => resolve(null);
+    };
+    open.onerror = () => resolve(null);
+  }));
+  check(nameKey && nameKey.secret === false && nameKey.type === 'Ed25519',
+        `the name's Ed25519 key is kept in the browser, its private half not extractable: ${JSON.stringify(nameKey)}`);
 
   // The hall's link to the game plays it back in the page (its French page's ?replay=).
   if (row) {

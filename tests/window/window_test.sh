@@ -612,6 +612,10 @@ editor_designer() {
     local back=$?
     xdotool keyup Escape
     [ $back -eq 0 ] || return 1
+    # The editor drops the keys typed until it sees Esc up; the strip follows
+    # the pointer again only once it has, so F6 comes after that.
+    move 20 0
+    see $STEP "text:0:181:C 07 R 08" || return 1
 
     keys F6
     verdict_shows "text:0:193:VERDICT : " "text:0:187:RESOLU " || return 1

@@ -178,7 +178,7 @@ bool ReadLevelForCheck(const std::string& path, LevelRecord& level, std::string&
 // file cannot be read; 2 for a bad command line.
 int CheckCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
-// `zelvanor-levels orbits FILE...`: the orbit search alone, a line a level
+// `zelvanor-levels orbits [--jobs J] [--bounces] FILE...`: the orbit search alone, a line a level
 // (ghosts, orbits, frozen ones, unsettled ghosts and the cells); returns 1
 // when a ball can circle in a level, 2 for a bad command line.
 int OrbitsCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -122,6 +122,7 @@ var ZelvanorTexts = (function () {
       sentAlready: 'Le panthéon avait déjà cette partie : {score} points, rang {place}.',
       sendRefused: 'Le panthéon refuse cette partie : {message}',
       sendFailed: 'Le panthéon ne répond pas : la partie n’a pas été envoyée.',
+      sendNoKey: 'Ce navigateur ne sait pas signer la partie de votre clé (Ed25519) : elle n’a pas été envoyée.',
       // What a recorded game says of itself (the desktop's --info), shown while it plays back.
       infoTitle: 'La partie enregistrée',
       infoProgram: 'Programme',
@@ -262,6 +263,7 @@ var ZelvanorTexts = (function () {
       sentAlready: 'The hall of fame had this game already: {score} points, place {place}.',
       sendRefused: 'The hall of fame refuses this game: {message}',
       sendFailed: 'The hall of fame does not answer: the game was not sent.',
+      sendNoKey: 'This browser cannot sign the game with your key (Ed25519): it was not sent.',
       infoTitle: 'The recorded game',
       infoProgram: 'Program',
       infoProgramValue: '{program} {version}, format {format}',

@@ -110,6 +110,41 @@ var ZelvanorPage = (function () {
     return (window.ZelvanorFiles && window.ZelvanorFiles[name]) || name;
   }
 
+  // The helper programs the site carries (the editor's level checker), each
+  // run in a worker: one at a time, as on the desktop.
+  var helperPrograms = ['zelvanor-levels'];
+  function helpers() {
+    var running = null, output = null;
+    return {
+      start: function (name, args) {
+        if (running || helperPrograms.indexOf(name) < 0 || !window.Worker) return 0;
+        try {
+          running = new Worker(located('zelvanor-helper-worker.js'));
+        } catch (e) {
+          return 0;  // a page opened from the disk may start none
+        }
+        output = null;
+        running.onmessage = function (event) {
+          output = event.data.code === 0 ? event.data.output : '';
+          running.terminate();
+        };
+        running.onerror = function (event) {
+          event.preventDefault();
+          output = '';
+          running.terminate();
+        };
+        running.postMessage({ program: name, arguments: args, files: window.ZelvanorFiles || {} });
+        return 1;
+      },
+      // null while it runs; then what it printed (nothing when it failed).
+      output: function () { return output; },
+      forget: function () {
+        running = null;
+        output = null;
+      },
+    };
+  }
+
   // The status the loader gives ("Downloading data... (5/10)"), in the page's language.
   function setStatus(text) {
     if (!status || status.className === 'error') return;  // the loading failed: that stays said
@@ -141,15 +176,19 @@ var ZelvanorPage = (function () {
     noButton.focus();
   }
 
-  // A hosted site (its files named by content) keeps itself for offline play.
+  // A hosted site (its files named by content) keeps itself for offline play,
+  // once the title shows: on a slow line the copy would otherwise share it
+  // with the files the first picture waits for.
+  var kept = false;
   function keepOffline() {
+    if (kept) return;
+    kept = true;
     if (window.ZelvanorFiles && navigator.serviceWorker)
       navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('zelvanor: not kept offline (' + e + ')'); });
   }
 
   function start(program, args) {
     ZelvanorTexts.apply(document);
-    keepOffline();
     canvas = document.getElementById('canvas');
     // Drawn straight to the screen, not through the page's own frames: half
     // the page's work for each picture in Chromium.
@@ -203,7 +242,10 @@ var ZelvanorPage = (function () {
       zelvanorMouse: function (held) {
         if (mouseHint) mouseHint.hidden = held;
       },
-      zelvanorGraphics: function (on) { document.body.classList.toggle('graphics', on); },
+      zelvanorGraphics: function (on) {
+        document.body.classList.toggle('graphics', on);
+        if (on) keepOffline();
+      },
       zelvanorGesture: startAudio,
       zelvanorTone: function () {
         if (audio && audio.state === 'suspended' && !document.body.classList.contains('over')) audio.resume();
@@ -229,6 +271,7 @@ var ZelvanorPage = (function () {
       onRuntimeInitialized: function () { started = true; },
       zelvanorStats: stats,
       zelvanorProgram: program,
+      zelvanorHelper: helpers(),
     };
     if (window.ZelvanorTouch) ZelvanorTouch.attach(window.Module, program);
     // The game's page may first fetch a game or a level it was given (zelvanor-share.js).

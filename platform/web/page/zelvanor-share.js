@@ -53,6 +53,76 @@ var ZelvanorShare = (function () {
     });
   }
 
+  // ---- the player's keys: an Ed25519 pair for each name played under, kept
+  // in the browser (IndexedDB), its private half never readable by a script.
+  // The hall of fame keeps a name for the first key that sent a game under it.
+  var SignedPrefix = 'zelvanor-hall game 1\n';
+
+  function withKeys(mode, work) {
+    return new Promise(function (resolve) {
+      if (!window.indexedDB) return resolve(null);
+      var open = indexedDB.open('zelvanor-keys', 1);
+      open.onupgradeneeded = function () { open.result.createObjectStore('keys'); };
+      open.onerror = function () { resolve(null); };
+      open.onsuccess = function () {
+        var transaction = open.result.transaction('keys', mode);
+        var request = work(transaction.objectStore('keys'));
+        transaction.oncomplete = function () { open.result.close(); resolve(request.result); };
+        transaction.onerror = function (event) { event.preventDefault(); open.result.close(); resolve(null); };
+      };
+    });
+  }
+
+  function keysOf(name) {
+    return withKeys('readonly', function (store) { return store.get(name); }).then(function (kept) {
+      if (kept) return kept;
+      return crypto.subtle.generateKey({ name: 'Ed25519' }, false, ['sign', 'verify']).then(function (pair) {
+        // Another tab may have made the name's pair meanwhile: the one kept first is the name's.
+        return withKeys('readwrite', function (store) { return store.add(pair, name); })
+          .then(function () { return withKeys('readonly', function (store) { return store.get(name); }); })
+          .then(function (first) { return first || pair; });
+      });
+    });
+  }
+
+  function hex(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; ++i) text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    return text;
+  }
+
+  // The name typed in the recorded game, as the program reads it (8 characters at most).
+  function playerName(bytes) {
+    try {
+      var at = Module._malloc(Math.max(1, bytes.length));
+      Module.HEAPU8.set(bytes, at);
+      var facts;
+      try {
+        facts = JSON.parse(Module.UTF8ToString(Module._WebRecordingFacts(at, bytes.length)));
+      } finally {
+        Module._free(at);
+      }
+      return facts.answers ? facts.answers.name.slice(0, 8) : '';
+    } catch (e) {
+      return '';
+    }
+  }
+
+  // The headers that carry the player's key and the game's signature.
+  function signature(bytes) {
+    return keysOf(playerName(bytes)).then(function (pair) {
+      var prefix = new TextEncoder().encode(SignedPrefix);
+      var message = new Uint8Array(prefix.length + bytes.length);
+      message.set(prefix);
+      message.set(bytes, prefix.length);
+      return Promise.all([crypto.subtle.exportKey('raw', pair.publicKey),
+                          crypto.subtle.sign({ name: 'Ed25519' }, pair.privateKey, message)]);
+    }).then(function (parts) {
+      return { 'Zelvanor-Player-Key': hex(new Uint8Array(parts[0])),
+               'Zelvanor-Signature': hex(new Uint8Array(parts[1])) };
+    });
+  }
+
   function showLastGame() {
     if (!last) return;
     if (downloadLink.href) URL.revokeObjectURL(downloadLink.href);
@@ -302,10 +372,24 @@ var ZelvanorShare = (function () {
     if (!last) return;
     sendButton.disabled = true;
     say('sending');
-    fetch(new URL('games', hallBase).href, {
+    var bytes = last.bytes;
+    var signing = window.crypto && crypto.subtle ? signature(bytes) : Promise.reject(new Error('no keys'));
+    signing.catch(function () {
+      sendButton.disabled = false;
+      say('sendNoKey', null, 'error');
+      return null;
+    }).then(function (headers) {
+      if (!headers) return;
+      headers['Content-Type'] = 'application/octet-stream';
+      return sendSigned(bytes, headers);
+    });
+  }
+
+  function sendSigned(bytes, headers) {
+    return fetch(new URL('games', hallBase).href, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/octet-stream' },
-      body: last.bytes,
+      headers: headers,
+      body: bytes,
     }).then(function (response) {
       return response.json().then(function (answer) { return { status: response.status, answer: answer }; });
     }).then(function (result) {
