@@ -345,6 +345,8 @@ TEST_F(Hall, AGamesFiguresAreItsReplaysAndEqualScoresShareAPlace) {
         if (i > 0) shared |= rows[i].second == rows[i - 1].second;
     }
     EXPECT_TRUE(shared) << "two games of one score: " << table->body;
+}
+
 // A game's play is its first sender's: the same hand under another name, in
 // another version text or an older format is no new game, and the answer
 // says whose it is. Anyone may still watch it.

@@ -254,6 +254,8 @@ TEST(StoreAddress, APostgresAddressIsNeverAFile) {
         EXPECT_NE(error.find("the database does not answer"), std::string::npos) << error;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
 // A hall's games stored before plays and ways of playing were told apart
 // stay, to be watched, in no table: nothing says how they were played.
 TEST(StoreMigration, GamesOfTheFirstSchemaStayInNoTable) {
