@@ -321,7 +321,7 @@ TEST_F(Hall, AGamesFiguresAreItsReplaysAndEqualScoresShareAPlace) {
         // A game whose lives and level were the same would not tell them apart.
         ASSERT_NE(recording.end.level, recording.end.lives);
         for (int status : {201, 200}) {
-            auto res = client.Post("/games", Body(game), "application/octet-stream");
+            auto res = SendGame(client, Body(game));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, status) << res->body;
             EXPECT_NE(res->body.find(figures), std::string::npos) << figures << " in " << res->body;
