@@ -264,13 +264,80 @@ TEST(FrozenBall, TheRulesHoldItInPlace) {
     }
 }
 
-// The run of level 8 with seed 1545 names its frozen ball and the brick.
+// The runs of level 8 with seed 1545 and of level 11 with seed 1496 name
+// their frozen balls (back every pass, and every third) and the bricks.
 TEST(FrozenBall, TheRunNamesIt) {
+    struct Case {
+        const char* file;
+        uint32_t seed;
+        const char* cell;  // the brick, as "row,column"
+    };
+    const Case cases[] = {{"008.txt", 1545, "2,1"}, {"011.txt", 1496, "2,15"}};
     CheckSettings settings;
     settings.searchOrbits = false;
-    const RunResult r = PlayLevel(Fixture("008.txt"), settings, 1545);
-    EXPECT_GT(r.frozen, 0);
-    EXPECT_EQ(CellList(r.orbitCells), "2,1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = PlayLevel(Fixture(c.file), settings, c.seed);
+        EXPECT_GT(r.frozen, 0);
+        EXPECT_NE((" " + CellList(r.orbitCells) + " ").find(std::string(" ") + c.cell + " "),
+                  std::string::npos)
+            << CellList(r.orbitCells);
+    }
+}
+
+// The run's watch for circling balls waits while anything else moves: a
+// capsule falling (here in the last of their places) or a shot flying can
+// still change the game, so the clock is not run out on a ball that stands
+// frozen meanwhile. The ball is level 8's frozen one, the last brick far
+// from it, one life to play.
+TEST(FrozenBall, TheWatchWaitsForCapsulesAndShots) {
+    LevelRecord level = Fixture("008.txt");
+    for (auto& column : level.cells)
+        for (uint8_t& kind : column)
+            if (IsDestructible(kind)) kind = BrickEmpty;
+    Cell(level, 10, 5) = 1;
+    const AngleTableType& t = ExactAngleTable;
+    const Ball frozen{-t.cosTable[169] * 10, 10 - t.sinTable[215] * 10, 10, 41, 7, 7, BallNormal};
+    struct Case {
+        const char* what;
+        void (*add)();
+        bool cleared;  // before the ball could be found frozen
+        int serves;    // at least
+    };
+    const Case cases[] = {
+        {"nothing else in play", [] {}, false, 1},
+        // Under the last brick, rising: it breaks it.
+        {"a shot flying",
+         [] {
+             game.shots[1] = Shot{210, 150, 5, 1};
+         },
+         true, 1},
+        // Over the paddle: caught, a second life, so a second serve.
+        {"a life capsule falling",
+         [] {
+             game.capsules[MaxCapsules] =
+                 Capsule{uint16_t(game.paddleX + 4), 150, 2.5, 13, 6, CapsuleLife, 1};
+         },
+         false, 2},
+    };
+    CheckSettings settings;
+    settings.lives = 1;
+    settings.searchOrbits = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = PlayLevel(level, settings, 1, [&] {
+            game.balls[1] = frozen;
+            game.ballCount = 1;
+            c.add();
+        });
+        EXPECT_GE(r.serves, c.serves);
+        if (c.cleared) {
+            EXPECT_TRUE(r.cleared);
+            EXPECT_EQ(r.frozen, 0);
+        } else {
+            EXPECT_GT(r.frozen, 0);
+        }
+    }
 }
 
 // Still play is play with no brick broken and no ball at the paddle; a ball is

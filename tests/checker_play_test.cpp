@@ -128,37 +128,53 @@ TEST(Foresight, FollowsTheBallMoverStepByStep) {
     EXPECT_GT(compared, 3000);
 }
 
-// With the ball far up, a lose-a-ball capsule comes down on the paddle and a
-// life capsule beside it: the hand steps aside from the one and fetches the other.
-TEST(ComputerPlayer, FetchesALifeAndStepsAsideFromTheLoseBall) {
+// With the ball far up, a harmful capsule comes down on the paddle, and for
+// the lose-a-ball one a life capsule beside it: the hand steps aside from the
+// harmful one and fetches the other.
+TEST(ComputerPlayer, FetchesALifeAndStepsAsideFromTheHarmfulOnes) {
     const LevelRecord level = Level(100, {"................", "....11111111...."});
-    Script script;
-    script.Seed(3).FrameRate(70);
-    ComputerPlayer player(script, 3);
-    int playFrames = 0;
-    script.hand = [&](Script::HandMoment moment) {
-        if (moment == Script::HandFrame && player.phase() == ComputerPlayer::PhasePlay) {
-            if (++playFrames == 1) {
-                game.balls[1] = Ball{150, 30, 2.5, 192 + 10, 7, 7, BallNormal};  // going up
-                const int x = game.paddleX;
-                game.capsules[1] = Capsule{uint16_t(x + 4), 150, 2.5, 5, 5, CapsuleLoseBall, 1};
-                const int lifeX = x < 160 ? x + 70 : x - 70;
-                game.capsules[2] = Capsule{uint16_t(lifeX), 120, 2.5, 13, 6, CapsuleLife, 1};
+    for (const CapsuleKind harmful : {CapsuleLoseBall, CapsuleNarrower}) {
+        const bool life = harmful == CapsuleLoseBall;
+        SCOPED_TRACE(life ? "lose a ball, a life beside it" : "narrower paddle alone");
+        Script script;
+        script.Seed(3).FrameRate(70);
+        ComputerPlayer player(script, 3);
+        int playFrames = 0;
+        uint8_t width = 0;
+        script.hand = [&](Script::HandMoment moment) {
+            if (moment == Script::HandFrame && player.phase() == ComputerPlayer::PhasePlay) {
+                if (++playFrames == 1) {
+                    const int x = game.paddleX;
+                    // Going up; or, alone with the narrower capsule, held still
+                    // right above the paddle, which the hand would then not move.
+                    game.balls[1] = life ? Ball{150, 30, 2.5, 192 + 10, 7, 7, BallNormal}
+                                         : Ball{double(x + 6), 30, 0, 192 + 10, 7, 7, BallNormal};
+                    // Over the paddle's middle, or its right end: a hand can
+                    // leave that in the one pass it has once it sees the capsule land.
+                    game.capsules[1] =
+                        Capsule{uint16_t(x + (life ? 4 : 14)), 150, 2.5, 5, 5, harmful, 1};
+                    const int lifeX = x < 160 ? x + 70 : x - 70;
+                    if (life)
+                        game.capsules[2] =
+                            Capsule{uint16_t(lifeX), 120, 2.5, 13, 6, CapsuleLife, 1};
+                    width = game.paddleWidth;
+                }
+                if (playFrames == 40) return false;
             }
-            if (playFrames == 40) return false;
-        }
-        return player.Turn(moment);
-    };
-    EXPECT_EQ(script.Run([&] {
-        SetUpLevel(level, CheckSettings{});
-        ServeBall();
-        while (PlayPass()) {
-        }
-    }),
-              ScriptReturned);
-    EXPECT_EQ(playFrames, 40);
-    EXPECT_EQ(game.ballCount, 1) << "the lose-a-ball capsule was caught";
-    EXPECT_EQ(game.lives, 4) << "the life capsule was missed";
+            return player.Turn(moment);
+        };
+        EXPECT_EQ(script.Run([&] {
+            SetUpLevel(level, CheckSettings{});
+            ServeBall();
+            while (PlayPass()) {
+            }
+        }),
+                  ScriptReturned);
+        EXPECT_EQ(playFrames, 40);
+        EXPECT_EQ(game.ballCount, 1) << "the lose-a-ball capsule was caught";
+        EXPECT_EQ(game.paddleWidth, width) << "the narrower capsule was caught";
+        if (life) EXPECT_EQ(game.lives, 4) << "the life capsule was missed";
+    }
 }
 
 // Every level of the pack is cleared by the computer player in at least one
@@ -281,6 +297,62 @@ TEST(PlayLevel, LastBrickAndTimeUpInOnePass) {
     }
 }
 
+// Each life is counted once, to what took it: a ball thrown past the paddle
+// at the first pass of play, then the rest of the game on a level no run
+// can clear.
+TEST(PlayLevel, EachLifeLostIsCountedOnce) {
+    for (const int lives : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(lives) + " lives");
+        CheckSettings settings;
+        settings.lives = lives;
+        const RunResult r = PlayLevel(Level(10, Sealed), settings, 1, [] {
+            // Far from the paddle and falling fast: out of the hand's reach.
+            const double x = game.paddleX < 160 ? 300 : 10;
+            game.balls[1] = Ball{x, 180, 10, 64, 7, 7, BallNormal};
+            game.ballCount = 1;
+        });
+        EXPECT_FALSE(r.cleared);
+        EXPECT_GE(r.ballsLost, 1);
+        EXPECT_EQ(r.ballsLost + r.timeUps, lives);
+    }
+}
+
+// The summary of the runs: the median of an even number of runs is the mean
+// of the two middle ones, and runs that all end alike are warned of only when
+// there are fewer different ends than half the runs.
+TEST(CheckLevel, TheSummaryOfTheRuns) {
+    CheckSettings settings;
+    settings.searchOrbits = false;
+    settings.runs = 2;
+    const LevelRecord easy = Level(100, Easy);
+    // Two seeds in a row whose games differ by more than a second.
+    RunResult first = PlayLevel(easy, settings, 1), second;
+    for (settings.firstSeed = 1; settings.firstSeed < 40; ++settings.firstSeed, first = second) {
+        second = PlayLevel(easy, settings, settings.firstSeed + 1);
+        if (std::abs(first.seconds - second.seconds) > 1) break;
+    }
+    ASSERT_TRUE(first.cleared && second.cleared);
+    ASSERT_GT(std::abs(first.seconds - second.seconds), 1);
+    const LevelReport r = CheckLevel(easy, settings);
+    EXPECT_DOUBLE_EQ(r.medianSeconds, (first.seconds + second.seconds) / 2);
+    EXPECT_DOUBLE_EQ(r.medianServe, (first.longestServe + second.longestServe) / 2);
+
+    // Every run of this level goes the same way.
+    settings.firstSeed = 1;
+    const LevelRecord slotted =
+        Level(60, {"................", "................", "1...............", "aaaaaaaaaaaaaaa."});
+    for (const int runs : {2, 3}) {
+        SCOPED_TRACE(std::to_string(runs) + " runs");
+        settings.runs = runs;
+        const LevelReport alike = CheckLevel(slotted, settings);
+        EXPECT_EQ(alike.distinctRuns, 1);
+        bool warned = false;
+        for (const std::string& w : alike.warnings)
+            warned |= w.find("different ways") != std::string::npos;
+        EXPECT_EQ(warned, runs == 3) << "one end of " << runs << " runs";
+    }
+}
+
 // Runs with other seeds go otherwise even when the first launch clears the level.
 TEST(CheckLevel, RunsDiffer) {
     CheckSettings settings;
@@ -345,11 +417,12 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
     std::filesystem::create_directory("folder.txt");
     std::filesystem::create_directory("folder");
     {
-        // a level file as the game reads it
+        // a level file as the game reads it, and one with more after its record
         uint8_t bytes[LevelRecordSize];
         LevelToBytes(Level(100, Easy), bytes);
-        WriteFileBytes("niveau.031",
-                       std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
+        const std::string record(reinterpret_cast<char*>(bytes), sizeof bytes);
+        WriteFileBytes("niveau.031", record);
+        WriteFileBytes("long.lvl", record + std::string(LevelRecordSize, '\x04'));
     }
     struct Case {
         std::vector<std::string> arguments;
@@ -375,6 +448,8 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
          "pocket.txt: \"ESSAI\" ball can circle: 9 orbits of 83571 ghosts, in 2 of 2 runs, off "
          "the cells (row,column) 2,1 2,16 4,3 4,4 4,5 4,6 4,7 4,8 4,9 4,10 4,11 4,13 4,14\n"},
         {{"--runs", "1", "walls.txt"}, 0, "1/1", "walls.txt: \"ESSAI\" warning: nothing to break"},
+        // The game reads the first record of a longer file.
+        {{"--runs", "1", "long.lvl"}, 0, "1/1", ""},
         // In that order the second level is far easier than the first.
         {{"--runs", "2", "short-time.txt", "easy.txt"}, 0, "2/2", ""},
         {{"--runs", "2", "--rising", "short-time.txt", "easy.txt"},
@@ -394,6 +469,11 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
          "seeds 7 to 9\n",
          ""},
         {{"--runs", "2", "easy.txt"}, 0, "seeds 1 to 2\n", ""},
+        // Each option's range holds its ends.
+        {{"--runs", "1", "--seed", "4000000000", "--effect", "255", "easy.txt"},
+         0,
+         "seeds 4000000000 to 4000000000\n",
+         ""},
         {{"--seed", "0", "easy.txt"}, 2, "", "--seed wants a whole number from 1 to 4000000000\n"},
         {{"--seed", "4000000001", "easy.txt"}, 2, "", "--seed wants a whole number"},
         {{"--speed", "fast", "easy.txt"}, 2, "", "--speed wants a number from 0.1 to 100\n"},
@@ -424,6 +504,34 @@ TEST(CheckCommand, TableExitCodesAndFaults) {
             EXPECT_EQ(err.str(), "");
         }
     }
+}
+
+// The worker processes' pipes carry the whole report: the same table and
+// the same lines, every warning of every level, as in one process.
+TEST(CheckCommand, WorkersReportAsOneProcessDoes) {
+    TempDir dir;
+    WriteFileBytes("easy.txt", Text(100, Easy));
+    // Two warnings: a ball that circles, and runs that all end alike.
+    WriteFileBytes("slotted.txt", Text(60, {"................", "................",
+                                            "1...............", "aaaaaaaaaaaaaaa."}));
+    std::string outs[2], errs[2];
+    for (int jobs = 1; jobs <= 2; ++jobs) {
+        std::ostringstream out, err;
+        EXPECT_EQ(
+            CheckCommand({"--runs", "3", "--jobs", std::to_string(jobs), "slotted.txt", "easy.txt"},
+                         out, err),
+            1);
+        outs[jobs - 1] = out.str();
+        errs[jobs - 1] = err.str();
+    }
+    EXPECT_EQ(outs[1], outs[0]);
+    EXPECT_EQ(errs[1], errs[0]);
+    EXPECT_NE(errs[0].find("slotted.txt: \"ESSAI\" warning: a ball that circles"),
+              std::string::npos)
+        << errs[0];
+    EXPECT_NE(errs[0].find("slotted.txt: \"ESSAI\" warning: the 3 runs ended in only 1"),
+              std::string::npos)
+        << errs[0];
 }
 
 }  // namespace

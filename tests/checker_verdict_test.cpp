@@ -40,6 +40,22 @@ TEST(Verdict, AnswersInLinesAndNamesTheCellsNoRunHit) {
     EXPECT_EQ(err.str(), "");
 }
 
+// A ball that circles above a slotted wall, off its last cell (column 15,
+// row 4), whatever brick is left: the cell is named for the editor to frame.
+TEST(Verdict, NamesTheCellsACirclingBallMeets) {
+    LevelRecord level{};
+    SetLevelName(level, "FENTE");
+    level.timeLimit = 60;
+    Cell(level, 0, 3) = 1;
+    for (int column = 0; column < 15; ++column) Cell(level, column, 4) = 22;
+    std::ostringstream out, err;
+    ASSERT_EQ(VerdictCommand({Hex(level)}, out, err), 0) << err.str();
+    const std::string answer = out.str();
+    EXPECT_NE(answer.find("\noutcome circles circles 0\n"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\ncell 14 4\n"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("\ncell 14 3\n"), std::string::npos) << answer;
+}
+
 TEST(Verdict, RefusesWhatIsNoRecord) {
     LevelRecord level{};
     const std::string good = Hex(level);

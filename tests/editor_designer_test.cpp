@@ -362,14 +362,23 @@ TEST_F(DesignerTest, ATryShowsTheLevelsCodeOrMarksForANewLevel) {
         ClickAt(s, 25, 5).After(300);   // the launch
         s.EscDown().After(50).EscUp().After(500);
         s.EscDown().After(50).EscUp().After(100).RightClick();
-        std::string status;  // the status line during the try
+        std::string status;   // the status line during the try
+        std::string pointer;  // the strip's first line once back
+        uint8_t painted = 0;  // the cell painted before the try, once back
         s.onFrame = [&](uint64_t) {
             const std::string item = ReadScreenText(s.Screen(), 200, 2, 10);
             if (item.rfind("P : ", 0) == 0) status = item;
+            if (editor.note.rfind("ESSAI", 0) == 0) {
+                pointer = StripLine(s, 181);
+                painted = s.Screen()[5 + 320 * 25];
+            }
             return true;
         };
         ASSERT_EQ(Run(s), ScriptEnded);
         EXPECT_EQ(status, c.code + " ");
+        // Back as it was: the field drawn again, the pointer where it was left.
+        EXPECT_EQ(painted, 1);
+        EXPECT_EQ(pointer, "C 00 R 03 : 000 VIDE        F1 AIDE F2 NOUVEAU NIVEAU");
     }
 }
 
@@ -464,6 +473,282 @@ TEST(EditorVerdict, EachVerdictInFrenchWithinTheStrip) {
     EXPECT_EQ(editor.verdict, "");
 }
 
+// The strip's first line: the cell under the pointer, by its two-digit
+// column and row and the name of its kind, and nothing over the bar or the
+// strip, which cannot be painted.
+TEST_F(DesignerTest, TheStripNamesEachKindAndOnlyCellsThatCanBePainted) {
+    const std::vector<uint8_t> kinds =
+        LevelBytes("SORTES", 90, 0, {{10, 6, 3}, {9, 7, 21}, {1, 8, 22}, {4, 9, 4}});
+    struct Case {
+        int x, y;
+        std::string pointer;  // the line's text before the keys' reminder
+    };
+    const Case cases[] = {
+        {205, 65, "C 10 R 06 : 003 SIMPLE"},
+        {185, 75, "C 09 R 07 : 021 BONUS"},
+        {25, 85, "C 01 R 08 : 022 MUR"},
+        {85, 95, "C 04 R 09 : 004 INCASSABLE"},
+        {5, 179, "C 00 R 17 : 000 VIDE"},
+        {5, 11, "C 00 R 01 : 000 VIDE"},
+        {5, 10, ""},   // the bar's lowest line
+        {5, 180, ""},  // the strip's first line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
+        editor = EditorState{};
+        WriteFileBytes(LevelFileName(31), std::string(kinds.begin(), kinds.end()));
+        Script s;
+        s.Arguments({"31"});
+        KeepEach(s);
+        MouseAt(s, c.x, c.y).After(100);
+        s.EscDown().After(50).EscUp();
+        std::string line;
+        s.onFrame = [&](uint64_t) {
+            line = StripLine(s, 181);
+            return true;
+        };
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(line, c.pointer + std::string(28 - c.pointer.size(), ' ') +
+                            "F1 AIDE F2 NOUVEAU NIVEAU");
+    }
+}
+
+// Undo and redo over strokes: a stroke painted after an undo ends what could
+// be redone, a click that changes nothing is no step, the keys typed during a
+// stroke wait for its end, either shift key with Ctrl+Z redoes, and the note
+// counts the steps left (F1 twice brings it back from under the help).
+TEST_F(DesignerTest, TheHistoryGoesByWholeStrokesThatChangedTheField) {
+    using Steps = void (*)(Script&);
+    struct Case {
+        const char* what;
+        Steps steps;
+        std::vector<std::pair<int, int>> painted;  // the cells of kind 3 saved, columns and rows
+        std::string note;                          // the strip's note before the save
+    };
+    // Cells of row 2: column c is at x 20 c + 5.
+    static const auto paint = [](Script& s, int column) { ClickAt(s, 20 * column + 5, 25); };
+    const Case cases[] = {
+        {"a paint between undo and redo",
+         [](Script& s) {
+             paint(s, 1);
+             paint(s, 2);
+             s.Key(KeyUndo).After(100);
+             paint(s, 3);
+             s.Key(KeyRedo).After(100);
+         },
+         {{1, 2}, {3, 2}},
+         "RIEN A REFAIRE."},
+        {"a click that changes nothing",
+         [](Script& s) {
+             paint(s, 1);
+             paint(s, 1);
+             s.Key(KeyUndo).After(100);
+         },
+         {},
+         "ANNULE. ENCORE 0 PAS EN ARRIERE."},
+        {"Ctrl+Z while the button paints",
+         [](Script& s) {
+             MouseAt(s, 25, 25).After(20).Buttons(ButtonsLeft).After(60);
+             s.Key(KeyUndo).After(60);
+             MouseAt(s, 45, 25).After(60).Buttons(ButtonsNone).After(100);
+         },
+         {},
+         "ANNULE. ENCORE 0 PAS EN ARRIERE."},
+        {"Ctrl+Z with the left shift key",
+         [](Script& s) {
+             paint(s, 1);
+             s.Key(KeyUndo).After(100);
+             s.HoldShiftKeys(ShiftHeldLeft | CtrlHeld).After(20).Key(KeyUndo).After(100);
+             s.HoldShiftKeys(0).After(20);
+         },
+         {{1, 2}},
+         "REFAIT. ENCORE 0 PAS EN AVANT."},
+        {"three strokes, one undone",
+         [](Script& s) {
+             paint(s, 1);
+             paint(s, 2);
+             paint(s, 3);
+             s.Key(KeyUndo).After(100);
+         },
+         {{1, 2}, {2, 2}},
+         "ANNULE. ENCORE 2 PAS EN ARRIERE."},
+        {"the help shown and hidden again",
+         [](Script& s) {
+             paint(s, 1);
+             s.Key(KeyUndo).After(100);
+             s.ExtendedKey(ScanF1).After(100).ExtendedKey(ScanF1).After(100);
+         },
+         {},
+         "ANNULE. ENCORE 0 PAS EN ARRIERE."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor = EditorState{};
+        std::filesystem::remove("niveaux/niveau.031.bak");
+        WriteFileBytes(LevelFileName(31), std::string(Level31.begin(), Level31.end()));
+        Script s;
+        s.Arguments({"31"});
+        KeepEach(s);
+        ClickAt(s, 105, 5);  // kind 3
+        c.steps(s);
+        s.RightClick().After(100).Click();
+        std::string note;
+        s.onFrame = [&](uint64_t) {
+            if (!FileExists("niveaux/niveau.031.bak")) note = StripLine(s, 187);
+            return true;
+        };
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(note, c.note);
+        std::vector<uint8_t> expected = Level31;
+        for (const auto& [column, row] : c.painted) expected[CellByte(column, row)] = 3;
+        EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), expected);
+    }
+}
+
+// The checker's frames belong to the field it played: a cell painted over
+// loses its own, and an undo, which brings back another field, loses them all.
+TEST_F(DesignerTest, PaintAndUndoTakeTheCheckersFramesAway) {
+    const std::string answer =
+        "runs 10\ncleared 0\nmedian -\nlimit 90\nunhit 2\noutcome uncleared unhit 2\n"
+        "verdict CANNOT BE CLEARED: 2 bricks never hit\ncell 1 2\ncell 5 5\n";
+    Script s;
+    s.Arguments({"31"});
+    KeepEach(s);
+    ClickAt(s, 105, 5);  // kind 3
+    s.After(100);
+    ClickAt(s, 25, 25);  // column 1, row 2: framed
+    s.After(100);
+    s.Key(KeyUndo).After(100);
+    s.EscDown().After(50).EscUp();
+    bool told = false;
+    bool framedAfterPaint[2] = {true, false};  // column 1, row 2; column 5, row 5
+    s.onFrame = [&](uint64_t) {
+        // The answer arrives as PollVerdict would give it, before the paint.
+        if (!told && editor.selectedKind == 3) {
+            told = true;
+            EXPECT_TRUE(ReadVerdict(answer));
+            EXPECT_TRUE(editor.marked[1][1] && editor.marked[5][4]);
+        }
+        if (Cell(editor.level, 1, 2) == 3) {
+            framedAfterPaint[0] = editor.marked[1][1];
+            framedAfterPaint[1] = editor.marked[5][4];
+        }
+        return true;
+    };
+    ASSERT_EQ(Run(s), ScriptEnded);
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(framedAfterPaint[0]) << "the cell painted over";
+    EXPECT_TRUE(framedAfterPaint[1]) << "a cell left alone";
+    bool anyFramed = false;
+    for (const auto& column : editor.marked)
+        for (bool framed : column) anyFramed |= framed;
+    EXPECT_FALSE(anyFramed) << "after the undo";
+}
+
+// The checker's cells outside the field, and an answer without its count of
+// runs, frame nothing and show nothing.
+TEST(EditorVerdict, WhatIsNoCellOrNoAnswerIsLeftOut) {
+    editor = EditorState{};
+    const std::string head = "runs 10\ncleared 0\nmedian -\nlimit 60\nunhit 0\noutcome ok - 0\n";
+    ASSERT_TRUE(ReadVerdict(head + "cell 3 0\ncell 16 1\ncell -1 1\ncell 0 20\ncell 15 19\n"));
+    for (int column = 0; column < FieldColumns; ++column)
+        for (int row = 1; row <= FieldRows; ++row)
+            EXPECT_EQ(editor.marked[column][row - 1], column == 15 && row == 19)
+                << "column " << column << " row " << row;
+    editor = EditorState{};
+    EXPECT_FALSE(ReadVerdict(head.substr(std::string("runs 10\n").size()))) << "no runs";
+    EXPECT_EQ(editor.verdict, "");
+}
+
+// F2 is warned of as the right button is: the first press only shows why,
+// the second saves, here as a new level.
+TEST_F(DesignerTest, F2IsWarnedOfAsTheRightButtonIs) {
+    Script s;
+    s.Arguments({"31"});
+    s.At(0).TypeLine("").TypeLine("0").TypeLine("").After(200);
+    s.ExtendedKey(ScanF2).After(100);
+    std::string note;
+    bool savedAtOnce = false;
+    s.onFrame = [&](uint64_t) {
+        if (!FileExists("niveaux/niveau.001")) {
+            note = StripLine(s, 187);
+        } else if (note.empty()) {
+            savedAtOnce = true;
+        }
+        return true;
+    };
+    s.After(200).ExtendedKey(ScanF2).After(100).Click();
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_FALSE(savedAtOnce);
+    EXPECT_EQ(note, "TEMPS 0 : TIME UP AU SERVICE. ENCORE : ENREGISTRE");
+    const std::vector<uint8_t> saved = ReadFileBytes("niveaux/niveau.001");
+    ASSERT_EQ(saved.size(), Level31.size());
+    EXPECT_EQ(saved[51] | saved[52] << 8, 0) << "saved after the second F2";
+    EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), Level31);
+}
+
+// The file opened may be gone by the save: the level is saved in its place
+// all the same, with nothing to keep and nothing said to be kept.
+TEST_F(DesignerTest, ASaveInPlaceAfterTheFileWentAway) {
+    Script s;
+    s.Arguments({"31"});
+    KeepEach(s);
+    ClickAt(s, 105, 5);   // kind 3
+    ClickAt(s, 150, 15);  // column 7, row 1
+    s.After(100).RightClick().After(200).Click();
+    bool removed = false;
+    s.onFrame = [&](uint64_t) {
+        if (!removed && Cell(editor.level, 7, 1) == 3)
+            removed = std::filesystem::remove(LevelFileName(31));
+        return true;
+    };
+    ASSERT_EQ(Run(s), ScriptEnded);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_EQ(s.errorOutput, "");
+    std::vector<uint8_t> expected = Level31;
+    expected[CellByte(7, 1)] = 3;
+    EXPECT_EQ(ReadFileBytes("niveaux/niveau.031"), expected);
+    EXPECT_FALSE(FileExists("niveaux/niveau.031.bak"));
+    EXPECT_EQ(s.textOutput, "saved level 31 in place as niveaux/niveau.031, level code " +
+                                MakeLevelCode(31) + " (no previous version was there to keep)\n");
+    EXPECT_EQ(StripLine(s, 181), "NIVEAU 031 ENREGISTRE.");
+}
+
+// A file saved in place is a level, with a code, only under the name the game
+// reads and for levels 1 to 999, which the codes reach.
+TEST_F(DesignerTest, ASaveInPlaceTellsTheCodeOfLevelsTheCodesReach) {
+    struct Case {
+        const char* file;
+        std::string line;  // on stdout, before what became of the previous version
+        std::string code;  // the strip's second line
+    };
+    const Case cases[] = {
+        {"niveaux/niveau.999",
+         "saved level 999 in place as niveaux/niveau.999, level code " + MakeLevelCode(999),
+         "PASSWORD : " + MakeLevelCode(999)},
+        {"niveaux/niveau.1000", "saved level 1000 in place as niveaux/niveau.1000",
+         "PAS DE PASSWORD POUR CE FICHIER."},
+        {"niveaux/niveau.31", "saved the level in place as niveaux/niveau.31",
+         "PAS DE PASSWORD POUR CE FICHIER."},
+        {"niveaux/essai.lvl", "saved the level in place as niveaux/essai.lvl",
+         "PAS DE PASSWORD POUR CE FICHIER."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        editor = EditorState{};
+        WriteFileBytes(c.file, std::string(Level31.begin(), Level31.end()));
+        Script s;
+        s.Arguments({c.file});
+        KeepEach(s);
+        s.RightClick().After(200).Click();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(s.textOutput, c.line + "; the previous version is kept as " + c.file + ".bak\n");
+        EXPECT_EQ(StripLine(s, 187), c.code);
+    }
+}
+
 TEST_F(DesignerTest, WhatHoldsNoLevelIsRefusedBeforeAnyWindow) {
     struct Case {
         const char* argument;
@@ -476,6 +761,8 @@ TEST_F(DesignerTest, WhatHoldsNoLevelIsRefusedBeforeAnyWindow) {
         {"77", "niveaux/niveau.077: no such level file in "},
         {"0", "0: levels are numbered 1 to 65535"},
         {"70000", "70000: levels are numbered 1 to 65535"},
+        {"65536", "65536: levels are numbered 1 to 65535"},
+        {"niveaux/ailleurs/niveau.001", "niveaux/ailleurs/niveau.001: no such level file in "},
         {"niveaux/court", "niveaux/court: 10 bytes, not a level file (a level holds 358)"},
         {"niveaux/long", "niveaux/long: 359 bytes, not a level file (a level holds 358)"},
         {"briks.pcx", "briks.pcx: "},

@@ -416,6 +416,38 @@ TEST_F(EditorTest, SaysWhereItSavedAndWarnsOfATimeThatEndsEveryServe) {
     }
 }
 
+// The level prompt and the console's jump reach levels 1 to 999: the last
+// of them is saved with its code, the next without.
+TEST_F(EditorTest, LevelCodesReachLevel999) {
+    struct Case {
+        int levelsBefore;
+        std::string line;   // on stdout
+        std::string strip;  // the strip's second line
+    };
+    const Case cases[] = {
+        {998, "saved level 999 as niveaux/niveau.999, level code " + MakeLevelCode(999) + "\n",
+         "PASSWORD : " + MakeLevelCode(999)},
+        {999, "saved level 1000 as niveaux/niveau.1000 (no level code: codes reach level 999)\n",
+         "PAS DE PASSWORD : LES CODES VONT JUSQU AU NIVEAU 999."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levelsBefore);
+        std::filesystem::remove_all("niveaux");
+        std::filesystem::create_directory("niveaux");
+        for (int n = 1; n <= c.levelsBefore; ++n)
+            WriteFileBytes(LevelFileName(uint16_t(n)), std::string(358, 'x'));
+        Script s;
+        Prompts(s, "LOIN");
+        s.RightClick().After(100).Click();
+        ASSERT_EQ(Run(s), ScriptEnded);
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(s.textOutput, c.line);
+        std::string strip = ReadScreenText(s.Screen(), 0, 187, 53);
+        strip.erase(strip.find_last_not_of(' ') + 1);
+        EXPECT_EQ(strip, c.strip);
+    }
+}
+
 TEST_F(EditorTest, WithoutTheSpriteSheetItSaysSoAndStopsBeforeAnyWindow) {
     std::filesystem::remove("briks.pcx");
     Script s;

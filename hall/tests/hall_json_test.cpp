@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hall/json.h"
+#include "hall/page.h"
 #include "hall/worker.h"
 
 namespace {
@@ -23,6 +24,9 @@ TEST(Json, TextsAreEscapedWhateverTheyHold) {
         {"\xc3(", "\"\\u00c3(\""},                       // not followed by a continuation
         {"\xc0\xaf", "\"\\u00c0\\u00af\""},              // an overlong '/'
         {std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"a b&c", "\"a b\\u0026c\""},                              // a space passes, & is escaped
+        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},              // four bytes
+        {"\xf5\x80\x80\x80", "\"\\u00f5\\u0080\\u0080\\u0080\""},  // past Unicode
     };
     for (const Case& c : cases) EXPECT_EQ(JsonText(c.in), c.out) << c.in;
 }
@@ -72,6 +76,22 @@ TEST(Json, WorkerAnswersGoThroughTheirLine) {
           "ok 1 2 3 4 - 0123 -", "ok 1 2 3 4 - 0123456789abcdeg -", "ok 1 2 3 4 - 0123456789abcdef",
           "ok 1 2 3 4 - 0123456789abcdef 12", "refused", "refused nonsense why", "yes 1 2 3 4 -"})
         EXPECT_FALSE(ParseWorkerAnswer(line, back)) << line;
+}
+
+// The page's script: the player page's address goes in as a JSON string,
+// which no address can end, and the names of the tables as text, never as
+// markup.
+TEST(Page, NothingSentOrConfiguredBecomesMarkup) {
+    const std::string page = HallPage("/jouer/</script><script>alert(1)</script>&");
+    EXPECT_NE(page.find("const playerPage = \"/jouer/\\u003c/script\\u003e"), std::string::npos);
+    size_t scripts = 0;
+    for (size_t at = page.find("</script>"); at != std::string::npos;
+         at = page.find("</script>", at + 1))
+        ++scripts;
+    EXPECT_EQ(scripts, 1u) << "only the page's own script ends";
+    for (const char* markup : {"innerHTML", "outerHTML", "insertAdjacentHTML", "document.write"})
+        EXPECT_EQ(page.find(markup), std::string::npos) << markup;
+    EXPECT_NE(page.find("td.textContent = text;"), std::string::npos);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -299,6 +300,54 @@ TEST_F(Hall, AGameIsVerifiedStoredOnceAndListed) {
         EXPECT_NE(metrics->body.find(line), std::string::npos) << line << metrics->body;
 }
 
+// What the hall answers and lists of a game is what its replay reached: the
+// score, level and lives its recording ends with, in the answer when it is
+// stored and when it is sent again, and in the pack's table, where games of
+// one score share their place.
+TEST_F(Hall, AGamesFiguresAreItsReplaysAndEqualScoresShareAPlace) {
+    HallProcess hall(database);
+    ASSERT_GT(hall.port, 0);
+    auto client = hall.Client();
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto game = FreshGame();
+        ASSERT_FALSE(game.empty());
+        Recording recording;
+        std::string error;
+        ASSERT_TRUE(ParseRecording(game.data(), game.size(), recording, error)) << error;
+        const std::string figures = "\"score\":" + std::to_string(recording.end.score) +
+                                    ",\"level\":" + std::to_string(recording.end.level) +
+                                    ",\"lives\":" + std::to_string(recording.end.lives) +
+                                    ",\"passes\":" + std::to_string(recording.end.frames) + ",";
+        // A game whose lives and level were the same would not tell them apart.
+        ASSERT_NE(recording.end.level, recording.end.lives);
+        for (int status : {201, 200}) {
+            auto res = SendGame(client, Body(game));
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, status) << res->body;
+            EXPECT_NE(res->body.find(figures), std::string::npos) << figures << " in " << res->body;
+        }
+    }
+    auto table = client.Get("/packs/" + pack + "/scores");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->status, 200);
+    const std::regex entry(
+        "\"place\":([0-9]+),\"name\":\"(?:[^\"\\\\]|\\\\.)*\",\"score\":(-?[0-9]+)");
+    std::vector<std::pair<int64_t, int64_t>> rows;  // place, score
+    for (auto it = std::sregex_iterator(table->body.begin(), table->body.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        rows.emplace_back(std::stoll((*it)[1]), std::stoll((*it)[2]));
+    ASSERT_GE(rows.size(), 2u) << table->body;
+    bool shared = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int64_t higher = 0;
+        for (const auto& other : rows) higher += other.second > rows[i].second ? 1 : 0;
+        EXPECT_EQ(rows[i].first, higher + 1) << "entry " << i << " of " << table->body;
+        if (i > 0) shared |= rows[i].second == rows[i - 1].second;
+    }
+    EXPECT_TRUE(shared) << "two games of one score: " << table->body;
+}
+
 // A game's play is its first sender's: the same hand under another name, in
 // another version text or an older format is no new game, and the answer
 // says whose it is. Anyone may still watch it.
@@ -497,6 +546,10 @@ TEST_F(Hall, BadRequestsAreRefusedWithNothingStored) {
          422, "out-of-step"},
         {"1 MB and 1 byte", "/games", std::string((1u << 20) + 1, 'Z'), 413, "too-large"},
         {"a pack id with a path", "/games?pack=../../etc/x", Body(demo), 400, "bad-pack"},
+        {"a pack id with a letter past f", "/games?pack=0123456789abcdeg", Body(game), 400,
+         "bad-pack"},
+        // Taken whole, and only then found to be no recording.
+        {"1 MB exactly", "/games", std::string(1u << 20, 'Z'), 422, "damaged"},
         {"a pack id of no pack", "/games?pack=0123456789abcdef", Body(game), 422, "unknown-data"},
     };
     const int64_t before = Games(hall);

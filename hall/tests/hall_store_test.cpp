@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 
 #include "hall/server.h"
 #include "hall/store.h"
@@ -147,6 +149,111 @@ TEST_F(Store, TablesGoByScoreThenArrivalAndShareEqualPlaces) {
     ASSERT_TRUE(AddPack(*db, pack + "x", "other", error)) << error;
     ASSERT_TRUE(BestGames(*db, pack + "x", 100, best, error)) << error;
     EXPECT_TRUE(best.empty());
+}
+
+// Every field of a game comes back as it went in, from the row found by its
+// id and from the pack's table: scores below 0 and past 16 bits, the last
+// level, no lives left and the most a byte holds, passes past 16 bits, and
+// the time it came, in UTC as the tables and the page read it.
+TEST_F(Store, EveryFieldComesBackAsStored) {
+    struct Case {
+        const char* id;
+        int32_t score;
+        uint16_t level;
+        uint8_t lives;
+        uint32_t passes;
+    };
+    const Case cases[] = {
+        {"high", 2000000, 1, 0, 70000},
+        {"low", -123456, 65535, 255, 1},
+        {"plain", 4321, 12, 3, 65536},
+    };
+    std::vector<GameRow> sent;
+    for (const Case& c : cases) {
+        GameRow row = Game(c.id, c.score, std::string("N") + c.id);
+        row.level = c.level;
+        row.lives = c.lives;
+        row.passes = c.passes;
+        std::string error;
+        ASSERT_EQ(AddGame(*db, row, {7}, error), StoredNew) << error;
+        EXPECT_TRUE(std::regex_match(
+            row.received, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
+            << row.received;
+        sent.push_back(row);
+    }
+    const auto same = [](const GameRow& a, const GameRow& b) {
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.pack, b.pack);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.score, b.score);
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.lives, b.lives);
+        EXPECT_EQ(a.passes, b.passes);
+        EXPECT_EQ(a.received, b.received);
+    };
+    std::string error;
+    for (const GameRow& row : sent) {
+        SCOPED_TRACE(row.id);
+        GameRow back;
+        bool found = false;
+        ASSERT_TRUE(FindGame(*db, row.id, back, found, error)) << error;
+        ASSERT_TRUE(found);
+        same(back, row);
+    }
+    std::vector<GameRow> best;
+    ASSERT_TRUE(BestGames(*db, pack, 100, best, error)) << error;
+    ASSERT_EQ(best.size(), 3u);
+    same(best[0], sent[0]);
+    same(best[1], sent[2]);
+    same(best[2], sent[1]);
+}
+
+// A game belongs to a pack the hall holds: one of a pack never added is refused.
+TEST_F(Store, AGameOfAPackNeverAddedIsRefused) {
+    GameRow row = Game("stray", 10);
+    row.pack = pack + "-never-added";
+    std::string error;
+    EXPECT_EQ(AddGame(*db, row, {1}, error), StoreFailed);
+    bool found = true;
+    ASSERT_TRUE(FindGame(*db, row.id, row, found, error)) << error;
+    EXPECT_FALSE(found);
+}
+
+// A game answered stored is on the disk: the SQLite file is written through
+// its log and synced at each commit.
+TEST_F(Store, TheSqliteFileSyncsEachCommit) {
+    if (std::string(db->Engine()) != "sqlite") GTEST_SKIP() << "PostgreSQL syncs its own";
+    const struct {
+        const char* pragma;
+        SqlValue value;
+    } cases[] = {
+        {"PRAGMA synchronous", SqlValue::Int(2)},  // FULL
+        {"PRAGMA journal_mode", SqlValue::Str("wal")},
+        {"PRAGMA foreign_keys", SqlValue::Int(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pragma);
+        std::vector<SqlRow> rows;
+        std::string error;
+        ASSERT_TRUE(db->Run(c.pragma, {}, &rows, error)) << error;
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].integer, c.value.integer);
+        EXPECT_EQ(rows[0][0].text, c.value.text);
+    }
+}
+
+// Both spellings of a PostgreSQL address are PostgreSQL: one that does not
+// answer is an error, never a SQLite file made under that name.
+TEST(StoreAddress, APostgresAddressIsNeverAFile) {
+    TempDir dir;
+    for (const char* url :
+         {"postgresql://hall@/none?host=/nonexistent", "postgres://hall@/none?host=/nonexistent"}) {
+        SCOPED_TRACE(url);
+        std::string error;
+        EXPECT_EQ(OpenDatabase(url, error), nullptr);
+        EXPECT_NE(error.find("the database does not answer"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
 // A hall's games stored before plays and ways of playing were told apart

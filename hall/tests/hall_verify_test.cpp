@@ -467,6 +467,7 @@ TEST(Packs, AChangedLevelIsAnotherPack) {
     fs::copy(Data, "changed", fs::copy_options::recursive);
     fs::copy(Data, "more", fs::copy_options::recursive);
     WriteFileBytes("same/.stamp", std::string("hidden files are no game data"));
+    WriteFileBytes("same/niveaux/.niveau.001.swp", std::string("in any folder"));
     fs::create_directory("same/parties");
     WriteFileBytes("same/parties/partie-000001.zrec", std::string("nor the games kept"));
     std::vector<uint8_t> level = ReadFileBytes("changed/niveaux/niveau.001");
@@ -494,6 +495,11 @@ TEST(Packs, AChangedLevelIsAnotherPack) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->id, packs[0].id);
     EXPECT_EQ(FindPack({packs[0]}, claims.files, packs[2].id), nullptr);
+    // A file the game looked for and did not find is one the pack must not hold.
+    std::vector<RecordedFile> lookedFor = claims.files;
+    lookedFor.push_back({"extra.txt", false, 0, 0});
+    EXPECT_EQ(FindPack({packs[3]}, lookedFor, ""), nullptr);
+    ASSERT_NE(FindPack({packs[0]}, lookedFor, ""), nullptr);
     EXPECT_FALSE(LoadPack(dir.path + "/none", packs[0], error));
 }
 
