@@ -60,7 +60,9 @@ bool ReadGameClaims(const uint8_t* data, size_t size, GameClaims& claims, Refusa
                     std::string& error) {
     refusal = RefusalDamaged;
     Recording recording;
-    if (!ParseRecording(data, size, recording, error)) return false;
+    // The answers are the replay's to read, in its worker: here only what
+    // the recording says of itself.
+    if (!ParseRecordingAllButAnswers(data, size, recording, error)) return false;
     if (recording.program != "zelvanor") {
         error = "a recording of another program";
         return false;

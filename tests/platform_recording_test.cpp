@@ -222,10 +222,25 @@ TEST(Recording, RefusesMalformedContentsBehindAGoodChecksum) {
         {"bytes after the end", withBody({0, 0}, 0)},
         {"count not the header's", withBody({AnswerMouseX, 1, 0}, 2)},
     };
+    const Recording sample = SampleRecording();
     for (const Case& c : cases) {
         Recording out;
         std::string error;
         EXPECT_FALSE(ParseExact(c.bytes, out, error)) << c.name;
+        // What reads only the header, the facts and the end takes the file
+        // as it says it is, and leaves its answers to the replay.
+        EXPECT_TRUE(ParseRecordingAllButAnswers(c.bytes.data(), c.bytes.size(), out, error))
+            << c.name << ": " << error;
+        EXPECT_EQ(out.facts, sample.facts) << c.name;
+        EXPECT_EQ(out.end, sample.end) << c.name;
+    }
+    // ... but never a damaged or foreign one.
+    std::vector<uint8_t> damaged = EncodeRecording(sample);
+    damaged[damaged.size() / 2] ^= 1;
+    {
+        Recording out;
+        std::string error;
+        EXPECT_FALSE(ParseRecordingAllButAnswers(damaged.data(), damaged.size(), out, error));
     }
     // The screen's checksums came with format 3: an older file holding one is hand-made.
     Recording older = SampleRecording();

@@ -318,7 +318,7 @@ TEST_F(Hall, AGamesFiguresAreItsReplaysAndEqualScoresShareAPlace) {
         const std::string figures = "\"score\":" + std::to_string(recording.end.score) +
                                     ",\"level\":" + std::to_string(recording.end.level) +
                                     ",\"lives\":" + std::to_string(recording.end.lives) +
-                                    ",\"passes\":" + std::to_string(recording.end.frames) + ",";
+                                    ",\"passes\":" + std::to_string(recording.end.passes) + ",";
         // A game whose lives and level were the same would not tell them apart.
         ASSERT_NE(recording.end.level, recording.end.lives);
         for (int status : {201, 200}) {

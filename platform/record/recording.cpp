@@ -571,7 +571,10 @@ std::vector<std::string> NamesWritten(const std::vector<uint8_t>& body) {
     return names;
 }
 
-bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error) {
+namespace {
+
+bool ParseRecordingChecking(const uint8_t* data, size_t size, Recording& out, std::string& error,
+                            bool checkAnswers) {
     out = Recording{};
     if (!data || size < sizeof Magic || std::memcmp(data, Magic, sizeof Magic) != 0) {
         error = "not a Zelvanor recording";
@@ -638,6 +641,10 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
                 std::to_string(MaxRecordedPasses) + " of the longest game";
         return false;
     }
+    if (!checkAnswers) {
+        out.answerCount = answers;
+        return true;
+    }
     if (!CheckBody(out.body, out.format, out.answerCount, error)) return false;
     if (out.answerCount != answers) {
         error = "holds " + std::to_string(out.answerCount) + " answers where its header says " +
@@ -645,6 +652,17 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::strin
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error) {
+    return ParseRecordingChecking(data, size, out, error, true);
+}
+
+bool ParseRecordingAllButAnswers(const uint8_t* data, size_t size, Recording& out,
+                                 std::string& error) {
+    return ParseRecordingChecking(data, size, out, error, false);
 }
 
 bool ReadRecordingFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {

@@ -206,6 +206,11 @@ constexpr size_t MaxHelperOutputBytes = 1u << 20;
 // checked for its form, none played), the end and the closing checksum. On a
 // cut, corrupted or foreign buffer returns false and says why in `error`.
 bool ParseRecording(const uint8_t* data, size_t size, Recording& out, std::string& error);
+// The same without decoding the answers (their count is the header's): for
+// what only reads the header, the facts and the end, such as a server that
+// hands the whole file to a replay, which reads it all again.
+bool ParseRecordingAllButAnswers(const uint8_t* data, size_t size, Recording& out,
+                                 std::string& error);
 
 // The bytes of a recording file, read no further than one byte past the most
 // a recording can hold (so that ParseRecording refuses it as too large). On
