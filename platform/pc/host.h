@@ -59,10 +59,10 @@ class Host {
 
     // What a viewer of a recorded game is told of where it is (a window's title).
     virtual void Caption(std::string_view) {}
-    // A viewer's seek back to `pass`, on a host whose program cannot be run
-    // again from its start in place (the browser's, which does not unwind):
-    // the host starts the watched game again there by its own means.
-    virtual void RunAgainFrom(uint32_t) {}
+    // A viewer's seek back to `seconds` of play, on a host whose program
+    // cannot be run again from its start in place (the browser's, which does
+    // not unwind): the host starts the watched game again there by its own means.
+    virtual void RunAgainFrom(double /*seconds*/) {}
 
     // A frame was paced (the scripted machine's look at the screen, the
     // browser's count of passes).

@@ -104,7 +104,7 @@ void SeekTo(uint32_t pass) {
         GoHeadless(pass);
     } else if (pass < viewer.pass) {
         if (SeeksBack()) throw ReplayAgain{pass};
-        TheHost().RunAgainFrom(pass);
+        TheHost().RunAgainFrom(double(pass) / Rate());
     }
 }
 

@@ -147,11 +147,10 @@ class WebHost final : public Host {
     }
     // A seek back: the page starts the game again there (--from), the way
     // it starts a game it was given.
-    void RunAgainFrom(uint32_t pass) override {
-        const uint16_t rate = RecordedFrameRate() > 0 ? RecordedFrameRate() : 70;
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.3f", double(pass) / rate);
-        WebRunAgainFrom(seconds);
+    void RunAgainFrom(double seconds) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", seconds);
+        WebRunAgainFrom(text);
     }
     void FrameEnded() override { ++framesPaced; }
     [[noreturn]] void End(uint16_t exitCode) override {
@@ -186,17 +185,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebCloseGame() {
 // The frames the program has paced so far (the benchmark's count of passes).
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebFramesPaced() {
     return framesPaced;
-}
-
-// Where a watched game stands, as a --timedemo --until of the desktop tells
-// it: the passes played and page 0's checksum (the tests' look at a seek).
-extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebViewerPass() {
-    return ReplayPass();
-}
-extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageChecksum() {
-    static char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, Checksum(ScreenMemory(), 64000));
-    return text;
 }
 
 Host& DefaultHost() {

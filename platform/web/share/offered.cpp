@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "levels/codes.h"
 #include "levels/level.h"
+#include "platform/platform.h"
 #include "platform/record/recording.h"
 #include "platform/record/session.h"
 #include "tools/levels_text.h"
@@ -216,4 +218,15 @@ EMSCRIPTEN_KEEPALIVE const char* WebTakeOfferedFile(const uint8_t* data, int siz
              ",\"added\":true,\"path\":" + JsonText(path) + "}";
     return answer.c_str();
 }
+}
+
+// Where a watched game stands, as a --timedemo --until of the desktop tells
+// it: the passes played and page 0's checksum (the tests' look at a seek).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebViewerPass() {
+    return ReplayPass();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageChecksum() {
+    static char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, Checksum(ScreenMemory(), 64000));
+    return text;
 }
