@@ -37,41 +37,32 @@ var ZelvanorShare = (function () {
     lineBox.hidden = false;
   }
 
-  // ---- the browser's storage of the last game (IndexedDB)
-  function withStore(mode, work) {
+  // ---- the browser's storage (IndexedDB): one object store of a database of
+  // its own, opened for one piece of work; null when the browser keeps nothing.
+  function withObjects(database, store, mode, work) {
     return new Promise(function (resolve) {
       if (!window.indexedDB) return resolve(null);
-      var open = indexedDB.open('zelvanor-share', 1);
-      open.onupgradeneeded = function () { open.result.createObjectStore('games'); };
+      var open = indexedDB.open(database, 1);
+      open.onupgradeneeded = function () { open.result.createObjectStore(store); };
       open.onerror = function () { resolve(null); };
       open.onsuccess = function () {
-        var transaction = open.result.transaction('games', mode);
-        var request = work(transaction.objectStore('games'));
+        var transaction = open.result.transaction(store, mode);
+        var request = work(transaction.objectStore(store));
         transaction.oncomplete = function () { open.result.close(); resolve(request.result); };
-        transaction.onerror = function () { open.result.close(); resolve(null); };
+        transaction.onerror = function (event) { event.preventDefault(); open.result.close(); resolve(null); };
       };
     });
   }
+
+  // The last game.
+  function withStore(mode, work) { return withObjects('zelvanor-share', 'games', mode, work); }
 
   // ---- the player's keys: an Ed25519 pair for each name played under, kept
   // in the browser (IndexedDB), its private half never readable by a script.
   // The hall of fame keeps a name for the first key that sent a game under it.
   var SignedPrefix = 'zelvanor-hall game 1\n';
 
-  function withKeys(mode, work) {
-    return new Promise(function (resolve) {
-      if (!window.indexedDB) return resolve(null);
-      var open = indexedDB.open('zelvanor-keys', 1);
-      open.onupgradeneeded = function () { open.result.createObjectStore('keys'); };
-      open.onerror = function () { resolve(null); };
-      open.onsuccess = function () {
-        var transaction = open.result.transaction('keys', mode);
-        var request = work(transaction.objectStore('keys'));
-        transaction.oncomplete = function () { open.result.close(); resolve(request.result); };
-        transaction.onerror = function (event) { event.preventDefault(); open.result.close(); resolve(null); };
-      };
-    });
-  }
+  function withKeys(mode, work) { return withObjects('zelvanor-keys', 'keys', mode, work); }
 
   function keysOf(name) {
     return withKeys('readonly', function (store) { return store.get(name); }).then(function (kept) {
