@@ -92,3 +92,8 @@ void RunGame() {
     WaitUntilButtons(ButtonsNone);
     ShowScores();
 }
+
+const Program& GameProgram() {
+    static const Program program{"zelvanor", RunGame, GameSummary, ResetGameState};
+    return program;
+}

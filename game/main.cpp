@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
     // The one argument left after the machine's options is the directory of
     // the background pictures. A recorded game ends on the same score, level
     // and lives when replayed.
-    return RunProgram(argc, argv, {"zelvanor", RunGame, GameSummary, ResetGameState});
+    return RunProgram(argc, argv, GameProgram());
 }

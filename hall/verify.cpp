@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/record/recording.h"
 #include "platform/record/session.h"
+#include "platform/run.h"
 #include "platform/script/script.h"
 
 namespace {
@@ -96,9 +97,14 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses,
         return Refused(RefusalTooLong, "the game lasts " + std::to_string(claims.passes) +
                                            " passes, more than the " + std::to_string(maxPasses) +
                                            " the hall replays");
-    ResetGameState();
-    if (!BeginReplayOf(data, size, "game", "zelvanor", false, error))
+    if (!CheckReplayable(data, size, "game", "zelvanor", error))
         return Refused(RefusalUnknownData, error);
+    // The game's run as every host runs it, its recording given in memory.
+    CommandLine options;
+    options.replay = "game";
+    options.givenGame = data;
+    options.givenGameSize = size;
+    options.keepGames = false;
     Script s;
     // The recording gives the time; the pass bound is the only clock that counts.
     s.TimeLimitMs(1e15);
@@ -121,7 +127,7 @@ Verified ReplayHere(const uint8_t* data, size_t size, uint32_t maxPasses,
         waitedTooLong = waited + (still > LongestStill ? still : 0) > maxWaitingPasses;
         return !overran && !waitedTooLong;
     };
-    const ScriptEnd end = s.Run([] { RunGame(); });
+    const ScriptEnd end = s.Run([&] { RunProgram(options, GameProgram()); });
     if (overran)
         return Refused(RefusalTooLong,
                        "the replay went past " + std::to_string(maxPasses) + " passes");

@@ -4,6 +4,8 @@
 // options as such a line.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,13 @@ struct CommandLine {
     // Which of the four display settings above the command line gave: those
     // override the settings file for this run, and are kept in it.
     unsigned given = 0;
-    std::string dataDir;   // --data: the shipped data to set the game directory up from
-    std::string record;    // --record FILE: the game is recorded into FILE
-    std::string replay;    // --replay FILE: a recorded game played back in the window
+    std::string dataDir;  // --data: the shipped data to set the game directory up from
+    std::string record;   // --record FILE: the game is recorded into FILE
+    std::string replay;   // --replay FILE: a recorded game played back in the window
+    // A recorded game given in memory instead of `replay`'s file, which then
+    // only names it (the hall's worker, which opens no file).
+    const uint8_t* givenGame = nullptr;
+    size_t givenGameSize = 0;
     std::string timedemo;  // --timedemo FILE: played back without a window, unpaced
     std::string info;      // --info FILE: what a recording says of itself, printed
     // --from TIME (a replay starts at that time of play), --until TIME (a

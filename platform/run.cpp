@@ -33,7 +33,11 @@ bool BeginSession(CommandLine& options, const std::string& program, std::string&
         options.replay.clear();
         options.timedemo.clear();
     } else if (!options.replay.empty()) {
-        if (BeginReplay(options.replay, program, false, error)) {
+        const bool begun = options.givenGame
+                               ? BeginReplayOf(options.givenGame, options.givenGameSize,
+                                               options.replay, program, false, error)
+                               : BeginReplay(options.replay, program, false, error);
+        if (begun) {
             // At the recorded pace, unless the viewer asks for another.
             if (!(options.given & GivenRate)) pc.rate = std::min<int>(RecordedFrameRate(), MaxRate);
             return true;
@@ -59,9 +63,12 @@ bool BeginSession(CommandLine& options, const std::string& program, std::string&
 }  // namespace
 
 int RunProgram(int argc, char** argv, const Program& program) {
+    return RunProgram(ParseCommandLine(argc, argv), program);
+}
+
+int RunProgram(CommandLine options, const Program& program) {
     const std::string name = program.name;
     ResetViewer();
-    CommandLine options = ParseCommandLine(argc, argv);
     int exitCode = 0;
     if (!HostBegin(options, name, exitCode)) {
         HostEnd(static_cast<uint16_t>(exitCode));

@@ -2,6 +2,7 @@
 // into: the one owner of a run, which every program's main calls.
 #pragma once
 
+#include "platform/command_line.h"
 #include "platform/platform.h"
 
 struct Program {
@@ -22,3 +23,6 @@ struct Program {
 // replay) unwinds its stack back here; the host is then put away and the
 // exit code returned, for main to return.
 int RunProgram(int argc, char** argv, const Program& program);
+// The same for a command line already read (the hall's worker gives its
+// recorded game in memory).
+int RunProgram(CommandLine options, const Program& program);
