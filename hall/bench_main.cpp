@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -55,15 +56,14 @@ std::string NameOf(uint64_t n) {
     return name;
 }
 
-// games N DIR PACK [FIRST]: N short games, each of another player.
-int Games(int count, const std::string& dir, const std::string& pack, uint64_t first) {
+// Games FIRST to FIRST + COUNT - 1, each as `record` makes it from its
+// number, written into DIR as gNNNNNN.zrec; 1 at the first it cannot make.
+int WriteGames(int count, const std::string& dir, uint64_t first,
+               const std::function<std::vector<uint8_t>(uint64_t, std::string&)>& record) {
     fs::create_directories(dir);
-    const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         std::string error;
-        // The hall takes each play once: each game is of another hand.
-        const auto bytes = RecordGameOfHand(pack, NameOf(first + uint64_t(i)),
-                                            uint32_t((first + uint64_t(i)) % 90000), error);
+        const auto bytes = record(first + uint64_t(i), error);
         if (bytes.empty()) {
             std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
             return 1;
@@ -73,6 +73,17 @@ int Games(int count, const std::string& dir, const std::string& pack, uint64_t f
                       (unsigned long long)(first + uint64_t(i)));
         WriteAll(dir + name, bytes);
     }
+    return 0;
+}
+
+// games N DIR PACK [FIRST]: N short games, each of another player.
+int Games(int count, const std::string& dir, const std::string& pack, uint64_t first) {
+    const auto start = Clock::now();
+    // The hall takes each play once: each game is of another hand.
+    const int failed = WriteGames(count, dir, first, [&](uint64_t n, std::string& error) {
+        return RecordGameOfHand(pack, NameOf(n), uint32_t(n % 90000), error);
+    });
+    if (failed) return failed;
     std::printf("recorded %d games in %.1f s\n", count,
                 std::chrono::duration<double>(Clock::now() - start).count());
     return 0;
@@ -81,22 +92,10 @@ int Games(int count, const std::string& dir, const std::string& pack, uint64_t f
 // longgames N DIR PACK FIRST MINUTES: N games of about MINUTES of play, each of another player.
 int LongGames(int count, const std::string& dir, const std::string& pack, uint64_t first,
               double minutes) {
-    fs::create_directories(dir);
-    for (int i = 0; i < count; ++i) {
-        std::string error;
-        // Each of another hand: the hall takes a play once, under any name.
-        const auto bytes = RecordLongGame(pack, NameOf(first + uint64_t(i)), minutes, error,
-                                          uint32_t(first + uint64_t(i)));
-        if (bytes.empty()) {
-            std::fprintf(stderr, "game %d: %s\n", i, error.c_str());
-            return 1;
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "/g%06llu.zrec",
-                      (unsigned long long)(first + uint64_t(i)));
-        WriteAll(dir + name, bytes);
-    }
-    return 0;
+    // Each of another hand: the hall takes a play once, under any name.
+    return WriteGames(count, dir, first, [&](uint64_t n, std::string& error) {
+        return RecordLongGame(pack, NameOf(n), minutes, error, uint32_t(n));
+    });
 }
 
 std::vector<std::string> GamesIn(const std::string& dir) {

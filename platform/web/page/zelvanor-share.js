@@ -82,17 +82,21 @@ var ZelvanorShare = (function () {
     return text;
   }
 
+  // What a recording says of itself, as the program reads it (offered.cpp).
+  function recordingFacts(bytes) {
+    var at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    try {
+      return JSON.parse(Module.UTF8ToString(Module._WebRecordingFacts(at, bytes.length)));
+    } finally {
+      Module._free(at);
+    }
+  }
+
   // The name typed in the recorded game, as the program reads it (8 characters at most).
   function playerName(bytes) {
     try {
-      var at = Module._malloc(Math.max(1, bytes.length));
-      Module.HEAPU8.set(bytes, at);
-      var facts;
-      try {
-        facts = JSON.parse(Module.UTF8ToString(Module._WebRecordingFacts(at, bytes.length)));
-      } finally {
-        Module._free(at);
-      }
+      var facts = recordingFacts(bytes);
       return facts.answers ? facts.answers.name.slice(0, 8) : '';
     } catch (e) {
       return '';
@@ -286,14 +290,7 @@ var ZelvanorShare = (function () {
   // ---- what the recorded game played back says of itself
   // (platform/web/share/offered.cpp), one item a line under the page's line.
   function showRecordingInfo(bytes) {
-    var at = Module._malloc(Math.max(1, bytes.length));
-    Module.HEAPU8.set(bytes, at);
-    var facts;
-    try {
-      facts = JSON.parse(Module.UTF8ToString(Module._WebRecordingFacts(at, bytes.length)));
-    } finally {
-      Module._free(at);
-    }
+    var facts = recordingFacts(bytes);
     if (facts.refused) return;
     var say = ZelvanorTexts.say;
     var lacking = say('infoNotRecorded', { format: facts.format });
